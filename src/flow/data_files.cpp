@@ -1,0 +1,51 @@
+#include "flow/data_files.h"
+
+#include "platform/records/layouts.h"
+#include "procs/file_stamp.h"
+
+namespace talvo {
+
+uint8_t SaveSettingsRecord(Game& g) {
+  GameState& s = g.s;
+  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
+  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  s.DatFile.SetReal(kFieldSre, s.Bankroll);
+  s.DatFile.SetInt(kFieldSound, s.SoundOff);
+  s.DatFile.SetInt(kFieldHelp, s.HelpOff);
+  s.DatStatus = g.rt.WriteRecord(s.DatFile);
+  return s.DatStatus;
+}
+
+void CloseDataFiles(Game& g) {
+  g.s.DatStatus = g.rt.CloseRecordFile(g.s.DatFile);
+  g.s.SongStatus = g.rt.CloseRecordFile(g.s.SongFile);
+}
+
+void StampDataFiles(Game& g) {
+  GameState& s = g.s;
+  s.StampYear = 1993;
+  s.StampMonth = 8;
+  s.StampDay = 1;
+  s.StampHour = 8;
+  uint8_t status = 0;
+  FileOpenDos(g, Text("TALVO.SNG"), s.SngHandle, 1, status);
+  FileOpenDos(g, Text("TALVO.DAT"), s.DatHandle, 1, status);
+  uint8_t two_seconds = 0;
+  uint8_t minute = 0;
+  auto hour = static_cast<uint8_t>(s.StampHour);
+  auto day = static_cast<uint8_t>(s.StampDay);
+  auto month = static_cast<uint8_t>(s.StampMonth);
+  FileSetStamp(g, s.SngHandle, two_seconds, minute, hour, day, month, s.StampYear, status);
+  FileSetStamp(g, s.DatHandle, two_seconds, minute, hour, day, month, s.StampYear, status);
+  FileCloseDos(g, s.SngHandle, status);
+  FileCloseDos(g, s.DatHandle, status);
+}
+
+uint8_t SaveAndCloseDataFiles(Game& g) {
+  const uint8_t saved = SaveSettingsRecord(g);
+  CloseDataFiles(g);
+  StampDataFiles(g);
+  return saved;
+}
+
+}  // namespace talvo

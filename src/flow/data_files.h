@@ -1,0 +1,24 @@
+// The two data files in play: TALVO.DAT (settings record and colour schemes) and TALVO.SNG (the
+// song).
+#pragma once
+
+#include "state/game.h"
+
+namespace talvo {
+
+// Writes Bankroll, SoundOff and HelpOff into record 1 of TALVO.DAT, keeping its scheme fields as
+// they are (read, change, write). Returns the status of the write: kRecordDone, or why the disk
+// refused.
+uint8_t SaveSettingsRecord(Game& g);
+
+// Closes TALVO.DAT, then TALVO.SNG.
+void CloseDataFiles(Game& g);
+
+// Gives both files the game's fixed date and time, 1 August 1993 08:00:00 (TALVO.SNG first).
+void StampDataFiles(Game& g);
+
+// What quitting does to the files: record 1 saved, both files closed and stamped. Returns the
+// status of the save.
+uint8_t SaveAndCloseDataFiles(Game& g);
+
+}  // namespace talvo

@@ -1,0 +1,233 @@
+// The program's entry procedure and its exit: bring up the screen, set up the game state, open the
+// two data files, load the saved settings and colour scheme, run the game, and leave the display as
+// DOS expects it (standard palette, black screen) with exit code 0 on every path.
+#include "flow/startup.h"
+
+#include <memory>
+
+#include "flow/data_files.h"
+#include "flow/sounds.h"
+#include "options/color_schemes.h"
+#include "platform/records/layouts.h"
+#include "procs/palette_mouse.h"
+#include "procs/text_helpers.h"
+
+namespace talvo {
+
+namespace {
+
+const std::array<int16_t, 16> kStandardPalette{0,  1,  2,  3,  4,  5,  20, 7,
+                                               56, 57, 58, 59, 60, 61, 62, 63};
+const std::array<int16_t, 16> kAbortPalette{0,    0x30, 0x3F, 0x0E, 4,    5,    6,    7,
+                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// What the abort window says: a missing file, or one that is there but cannot be used.
+constexpr const char* kMissingMessage =
+    "This copy of Talvo v2.0 is missing an important file\r"
+    "that is needed to play the game.\r"
+    "The missing file is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "Please ask whoever supplied this copy of the game\r"
+    "for a complete copy, or copy the file back from\r"
+    "the original disks.\r"
+    "\r"
+    "This program will now abort!  Bye for now!";
+
+constexpr const char* kDamagedMessage =
+    "This copy of Talvo v2.0 has a damaged file that\r"
+    "is needed to play the game.\r"
+    "The damaged file is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "The file has been left exactly as it is.  Restore it\r"
+    "from a backup, or ask whoever supplied this copy\r"
+    "of the game for a fresh one.\r"
+    "\r"
+    "This program will now abort!  Bye for now!";
+
+constexpr const char* kUnreadableMessage =
+    "This copy of Talvo v2.0 cannot read a file that\r"
+    "is needed to play the game.\r"
+    "The file that cannot be read is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "Check that the file and its folder may be read by\r"
+    "you, then start the game again.  The file has been\r"
+    "left exactly as it is.\r"
+    "\r"
+    "This program will now abort!  Bye for now!";
+
+void FillScreen(Game& g, int color) {
+  g.screen.FillRect(color, 0, 0, 640, 350);
+}
+
+const Font* NeedFont(std::string_view name) {
+  const Font* f = FindFont(name);
+  return f ? f : &SystemFont();
+}
+
+// The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
+// stays for five seconds and takes the screen back with it.
+void FileAbortWindow(Game& g, const char* message) {
+  SetEgaPalette(g, kAbortPalette, g.s.PaletteStatus);
+  FillScreen(g, 1);
+
+  // Character rows 7 to 35 and columns 22 to 59: the same place as the help window.
+  g.rt.PushSaveBuffer(38, 29);
+  g.rt.PushFrame(7, 22, 35, 59);
+  g.screen.OpenWindowArea(7, 22, 38, 29);
+
+  g.screen.FillRect(3, 4, 2, 296, 33);  // the heading band
+  g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
+
+  const Font* sorry_font = NeedFont("Helv 18pt Bold");
+  const Text sorry("Sorry");
+  DrawTextInBox(g, sorry_font, 27, 203, 13, 112, sorry);  // in the text colour in force: the edge
+  SetTextColor(g, 15);
+  DrawTextInBox(g, sorry_font, 28, 204, 14, 113, sorry);  // the white word over it
+  SetTextColor(g, 0);
+
+  if (const Picture* skull = FindPicture("skull")) {
+    g.rt.DrawPicture(*skull, 108, 44, 108 + skull->width - 1, 44 + skull->height - 1);
+  }
+
+  g.screen.SetTextAttribute(0);
+  g.screen.SetFont(NeedFont("Helv Narrow 8pt"));
+  g.screen.DrawText(message, 13, 112);
+  g.screen.SetFont(NeedFont("Helv Bold 16"));
+  g.rt.DrawValueText(g.s.FileName, 87, 146);
+  g.screen.SelectSystemFont();
+
+  PlayWarning(g);
+  g.screen.WaitMs(5000);
+
+  g.rt.PopFrame();
+  g.screen.CloseWindowArea(7, 22, 38, 29);
+  g.rt.PopSaveBuffer();
+
+  FillScreen(g, 0);
+  SetTextColor(g, 0);
+  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
+}
+
+// Opens one data file; a file that is missing or cannot be used gets its window and is counted.
+void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
+                  const RecordLayout& layout) {
+  g.s.FileName.clear();
+  g.s.FileName = name;
+  status = g.rt.OpenRecordFile(file, name, layout);
+  switch (status) {
+    case kRecordDone:
+      return;
+    case kRecordNotFound:
+      MissingFileAbort(g);
+      return;
+    case kRecordDamaged:
+      FileAbortWindow(g, kDamagedMessage);
+      return;
+    default:
+      FileAbortWindow(g, kUnreadableMessage);
+      return;
+  }
+}
+
+void LoadSettings(Game& g) {
+  GameState& s = g.s;
+  s.FirstShow = 1;
+  s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::First);
+  g.rt.CreateList(s.TipShown, 5);
+
+  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
+  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  s.Bankroll = s.DatFile.GetReal(kFieldSre);
+  s.SoundOff = s.DatFile.GetInt(kFieldSound);
+  s.HelpOff = s.DatFile.GetInt(kFieldHelp);
+
+  // The last record's scheme when the file holds six records or more, else the default one.
+  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
+  if (s.DatRecordNo > 6) {
+    s.DatRecordNo = StoreLong(s.DatRecordNo - 1.0);
+    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
+    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+    s.SchemeColor1 = s.DatFile.GetInt(kFieldCNum, 0);
+    s.SchemeColor2 = s.DatFile.GetInt(kFieldCNum, 1);
+    s.SchemeColor3 = s.DatFile.GetInt(kFieldCNum, 2);
+    s.SchemeColor4 = s.DatFile.GetInt(kFieldCNum, 3);
+    s.SchemeColor5 = s.DatFile.GetInt(kFieldCNum, 4);
+  } else {
+    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
+    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+    s.SchemeColor1 = 42;
+    s.SchemeColor2 = 14;
+    s.SchemeColor3 = 47;
+    s.SchemeColor4 = 27;
+    s.SchemeColor5 = 38;
+  }
+  ApplySchemePalette(g);
+}
+
+void Shutdown(Game& g) {
+  FillScreen(g, 0);
+  SetEgaPalette(g, kStandardPalette, g.s.PaletteStatus);
+  SetDriverTextFlag(g, 1);
+  g.rt.Terminate();
+}
+
+}  // namespace
+
+void MissingFileAbort(Game& g) {
+  FileAbortWindow(g, kMissingMessage);
+}
+
+void StartUp(Game& g) {
+  GameState& s = g.s;
+  g.screen.SetFrameStyle(0);
+  g.screen.ClearScreen(0);
+
+  FillScreen(g, 0);
+  CreateLists(s);
+  SetConstants(s);
+  s.ButtonCount = s.DeckSize;
+  s.FinishKey = -1;
+
+  SetDriverTextFlag(g, 2);
+  s.Scratch = 0;
+
+  OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());
+  OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout());
+
+  if (s.Scratch == 0) {
+    LoadSettings(g);
+    s.FirstShow = StoreInteger(s.FirstShow + 1.0);
+    // The welcome screen, the opening and the game loop follow here as they land; the game loop
+    // writes record 1 and closes both files when the player quits.
+    s.FirstShow = 1;
+    CloseDataFiles(g);
+  } else {
+    CloseDataFiles(g);
+  }
+  Shutdown(g);
+}
+
+int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
+  Screen screen(backend);
+  Runtime runtime(screen, game_dir);
+  auto game = std::make_unique<Game>(runtime);
+  try {
+    StartUp(*game);
+  } catch (const PlayerQuit&) {
+    // The window was closed or the system asked us to end: keep what the player has.
+    if (game->s.DatFile.IsOpen()) {
+      SaveAndCloseDataFiles(*game);
+    } else {
+      CloseDataFiles(*game);
+    }
+  }
+  return 0;
+}
+
+}  // namespace talvo

@@ -1,0 +1,34 @@
+// talvo: the game in a real window.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "flow/startup.h"
+#include "platform/quit_signal.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+// The game keeps its data files beside the program, wherever it was started from.
+std::filesystem::path ExecutableDir(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path();
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  talvo::InstallQuitSignals();
+  std::string why;
+  std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend(&why);
+  if (!backend) {
+    // No display to show the game on: the screen driver's own words, and nothing else is touched.
+    std::fputs("THE SCREEN DRIVER IS NOT PRESENT.\r\nTHIS PROGRAM CANNOT CONTINUE.\r\n", stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  return talvo::RunTalvo(*backend, ExecutableDir(argv[0]));
+}

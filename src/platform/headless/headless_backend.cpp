@@ -1,0 +1,259 @@
+#include "platform/headless/headless_backend.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/quit_signal.h"
+
+namespace talvo {
+
+HeadlessBackend::HeadlessBackend() = default;
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options)
+    : options_(std::move(options)) {
+  start_ticks_ = options_.start_ticks;
+  uint64_t at = 0;  // arrival time of the next input
+  for (const ScriptItem& item : script) {
+    switch (item.kind) {
+      case ScriptItem::Kind::Wait:
+        at += item.ms;
+        break;
+      case ScriptItem::Kind::Key: {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Key;
+        ev.key = item.key;
+        inputs_.push_back({ev, at, seq_count_++});
+        break;
+      }
+      case ScriptItem::Kind::Press: {
+        // The pointer moves there, then the button goes down.
+        InputEvent move;
+        move.kind = InputEvent::Kind::Motion;
+        move.x = item.x;
+        move.y = item.y;
+        moves_.push_back({move, at, seq_count_});
+        InputEvent press = move;
+        press.kind = InputEvent::Kind::Press;
+        press.buttons = item.buttons;
+        inputs_.push_back({press, at, seq_count_++});
+        break;
+      }
+      case ScriptItem::Kind::Move: {
+        InputEvent move;
+        move.kind = InputEvent::Kind::Motion;
+        move.x = item.x;
+        move.y = item.y;
+        moves_.push_back({move, at, seq_count_++});
+        break;
+      }
+      case ScriptItem::Kind::Shot:
+        shots_.push_back({item.name, seq_count_});
+        break;
+      case ScriptItem::Kind::Snap:
+        snaps_.push_back({item.name, item.ms});
+        break;
+      case ScriptItem::Kind::Clock:
+        start_ticks_ = item.ticks;
+        break;
+    }
+  }
+  std::stable_sort(snaps_.begin(), snaps_.end(),
+                   [](const Snap& a, const Snap& b) { return a.at < b.at; });
+  taken_.assign(seq_count_, false);
+}
+
+void HeadlessBackend::LogLine(const std::string& event) {
+  std::string line = std::to_string(now_) + " " + event;
+  if (on_log) on_log(line);
+  log_.push_back(std::move(line));
+}
+
+void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView) {
+  fb_ = &fb;
+  palette_ = &palette;
+}
+
+void HeadlessBackend::PaletteLoaded(const EgaPalette& palette) {
+  std::string line = "palette";
+  for (uint8_t v : palette) line += " " + std::to_string(v);
+  LogLine(line);
+}
+
+void HeadlessBackend::Console(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    LogLine("console " + std::string(line));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+}
+
+void HeadlessBackend::Tone(int freq_hz, int ms) {
+  if (QuitSignalled()) throw PlayerQuit{};
+  LogLine("tone " + std::to_string(freq_hz) + " " + std::to_string(ms));
+  AdvanceTo(now_ + static_cast<uint64_t>(std::max(ms, 0)));
+}
+
+void HeadlessBackend::Wait(int ms) {
+  if (QuitSignalled()) throw PlayerQuit{};
+  LogLine("wait " + std::to_string(ms));
+  AdvanceTo(now_ + static_cast<uint64_t>(std::max(ms, 0)));
+}
+
+void HeadlessBackend::Advance(uint64_t ms) {
+  AdvanceTo(now_ + ms);
+}
+
+void HeadlessBackend::AdvanceTo(uint64_t t) {
+  while (!snaps_.empty() && snaps_.front().at <= t) {
+    if (options_.shots_dir) WriteShot(*options_.shots_dir / (snaps_.front().name + ".png"));
+    snaps_.pop_front();
+  }
+  now_ = std::max(now_, t);
+}
+
+void HeadlessBackend::MarkTaken(size_t seq) {
+  if (seq < taken_.size()) taken_[seq] = true;
+  while (first_untaken_ < taken_.size() && taken_[first_untaken_]) ++first_untaken_;
+}
+
+void HeadlessBackend::TakeDueShots() {
+  while (!shots_.empty() && shots_.front().after_inputs <= first_untaken_) {
+    if (options_.shots_dir) WriteShot(*options_.shots_dir / (shots_.front().name + ".png"));
+    shots_.pop_front();
+  }
+}
+
+void HeadlessBackend::FlushShots() {
+  while (!shots_.empty()) {
+    if (options_.shots_dir) WriteShot(*options_.shots_dir / (shots_.front().name + ".png"));
+    shots_.pop_front();
+  }
+}
+
+void HeadlessBackend::Stop() {
+  if (options_.shots_dir) WriteShot(*options_.shots_dir / "end.png");
+  throw ScriptEnded{};
+}
+
+std::string HeadlessBackend::Describe(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::Key:
+      return "input key " + std::to_string(ev.key.scan) + " " + std::to_string(ev.key.ch);
+    case InputEvent::Kind::Press:
+      return std::string(ev.buttons == 2 ? "input rclick " : "input click ") +
+             std::to_string(ev.x) + " " + std::to_string(ev.y);
+    case InputEvent::Kind::Motion:
+      return "input move " + std::to_string(ev.x) + " " + std::to_string(ev.y);
+  }
+  return "input";
+}
+
+std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
+  if (QuitSignalled()) throw PlayerQuit{};
+  TakeDueShots();
+  auto wanted = [&](const Pending& p) {
+    return filter == InputFilter::KeysAndPresses || p.event.kind == InputEvent::Kind::Key;
+  };
+  for (;;) {
+    // Pointer moves come first when they arrived before the next wanted input.
+    auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
+    const bool move_due =
+        !moves_.empty() && moves_.front().at <= now_ &&
+        (next == inputs_.end() || moves_.front().seq <= next->seq || next->at > now_);
+    if (move_due) {
+      const Pending p = moves_.front();
+      moves_.pop_front();
+      MarkTaken(p.seq);
+      LogLine(Describe(p.event));
+      return p.event;
+    }
+    if (next != inputs_.end() && next->at <= now_) {
+      const Pending p = *next;
+      inputs_.erase(next);
+      MarkTaken(p.seq);
+      LogLine(Describe(p.event));
+      return p.event;
+    }
+    // Nothing has arrived yet: the clock moves on to the next arrival, or to the deadline.
+    if (deadline_ms <= now_) return std::nullopt;
+    uint64_t arrival = kForever;
+    if (!moves_.empty()) arrival = moves_.front().at;
+    if (next != inputs_.end()) arrival = std::min(arrival, next->at);
+    if (arrival == kForever) {
+      if (deadline_ms == kForever) Stop();
+      AdvanceTo(deadline_ms);
+      return std::nullopt;
+    }
+    if (arrival > deadline_ms) {
+      AdvanceTo(deadline_ms);
+      return std::nullopt;
+    }
+    AdvanceTo(arrival);
+  }
+}
+
+void HeadlessBackend::PushKey(Key key) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Key;
+  ev.key = key;
+  inputs_.push_back({ev, now_, seq_count_++});
+  taken_.push_back(false);
+}
+
+void HeadlessBackend::PushPress(int x, int y, int buttons) {
+  PushMove(x, y);
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Press;
+  ev.x = x;
+  ev.y = y;
+  ev.buttons = buttons;
+  // The press belongs to the same input as its move.
+  inputs_.push_back({ev, now_, moves_.back().seq});
+}
+
+void HeadlessBackend::PushMove(int x, int y) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Motion;
+  ev.x = x;
+  ev.y = y;
+  moves_.push_back({ev, now_, seq_count_++});
+  taken_.push_back(false);
+}
+
+bool HeadlessBackend::WriteShot(const std::filesystem::path& path) const {
+  std::vector<uint8_t> rgb(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3, 0);
+  if (fb_ && palette_) {
+    for (size_t i = 0; i < fb_->size(); ++i) {
+      const Rgb c = EgaToRgb((*palette_)[(*fb_)[i] & 15]);
+      rgb[i * 3] = c.r;
+      rgb[i * 3 + 1] = c.g;
+      rgb[i * 3 + 2] = c.b;
+    }
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_write_row(png, &rgb[static_cast<size_t>(y) * kScreenWidth * 3]);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace talvo

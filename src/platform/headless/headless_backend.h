@@ -1,0 +1,118 @@
+// The headless backend: a real framebuffer, a virtual clock that only waits and tones advance,
+// scripted input, PNG screenshots and an event log. A whole game plays in milliseconds and every
+// run is reproducible (the tick counter seeds the random numbers).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace talvo {
+
+// One line of a script, parsed.
+struct ScriptItem {
+  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock };
+  Kind kind = Kind::Key;
+  Key key;
+  int buttons = 0;
+  int x = 0, y = 0;
+  uint64_t ms = 0;     // Wait, Snap
+  uint32_t ticks = 0;  // Clock
+  std::string name;    // Shot, Snap
+  int line = 0;
+};
+
+// Parses a script; throws ScriptError naming the line for a bad one.
+struct ScriptError {
+  int line;
+  std::string message;
+};
+std::vector<ScriptItem> ParseScript(std::string_view text);
+// A key name of the script language (Enter, Esc, Tab, ..., Ctrl+T, Space, one printable character).
+std::optional<Key> KeyFromName(std::string_view name);
+Key KeyForChar(char c);
+
+// Reached when the script has run out and the game waits for input: the test's way to stop.
+struct ScriptEnded {};
+
+class HeadlessBackend : public Backend {
+ public:
+  struct Options {
+    bool mouse = true;
+    std::optional<std::filesystem::path> shots_dir;
+    uint32_t start_ticks = 0;
+  };
+  HeadlessBackend();  // no script: every wait for input ends the run (ScriptEnded)
+  HeadlessBackend(std::vector<ScriptItem> script, Options options);
+
+  uint64_t NowMs() override { return now_; }
+  uint32_t Ticks() override { return start_ticks_ + MsToTicks(now_); }
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
+  void PaletteLoaded(const EgaPalette& palette) override;
+  std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
+  void Tone(int freq_hz, int ms) override;
+  void Wait(int ms) override;
+  bool HasMouse() override { return options_.mouse; }
+  void Console(std::string_view text) override;
+
+  // Queues more input for tests that drive the game directly (arrives now).
+  void PushKey(Key key);
+  void PushPress(int x, int y, int buttons = 1);
+  void PushMove(int x, int y);
+
+  // The event log, one line per event, each starting with the virtual time in milliseconds.
+  const std::vector<std::string>& Log() const { return log_; }
+  void LogLine(const std::string& event);
+  // Called for every log line as it is made (the harness streams them to its file).
+  std::function<void(const std::string&)> on_log;
+
+  // Writes the screen as shown (palette applied) to a PNG file; false on failure.
+  bool WriteShot(const std::filesystem::path& path) const;
+  // Writes every shot still pending (the program has ended).
+  void FlushShots();
+  // Virtual time, for tests.
+  void Advance(uint64_t ms);
+
+ private:
+  struct Pending {
+    InputEvent event;
+    uint64_t at = 0;  // arrival time
+    size_t seq = 0;   // place among the script's inputs (a click's move and press share one)
+  };
+  void AdvanceTo(uint64_t t);  // takes snaps and applies due moves on the way
+  void TakeDueShots();
+  void Stop();  // end of script: end.png, then ScriptEnded
+  void MarkTaken(size_t seq);
+  static std::string Describe(const InputEvent& ev);
+
+  Options options_;
+  uint64_t now_ = 0;
+  uint32_t start_ticks_ = 0;
+  std::deque<Pending> inputs_;  // keys and presses in script order, with their arrival times
+  std::deque<Pending> moves_;
+  struct Shot {
+    std::string name;
+    size_t after_inputs;  // shot once this many inputs have been taken
+  };
+  std::deque<Shot> shots_;
+  struct Snap {
+    std::string name;
+    uint64_t at;
+  };
+  std::deque<Snap> snaps_;
+  size_t seq_count_ = 0;
+  std::vector<bool> taken_;
+  size_t first_untaken_ = 0;  // every input before this one has been taken
+
+  const Framebuffer* fb_ = nullptr;
+  const EgaPalette* palette_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+}  // namespace talvo

@@ -1,0 +1,105 @@
+// The runtime services the game's procedures call: record files, lists, panels of buttons, keyboard
+// and mouse input, nested frames and windows, save buffers, pictures and numbers as text. It sits
+// on the screen driver (Screen) and knows nothing of the window system underneath.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/records/record_file.h"
+#include "platform/screen/screen.h"
+#include "state/game_state.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+// A button of a panel: its box relative to the panel's position, and an optional hot key (a
+// character, matched without regard to case; 0 = none).
+struct PanelButton {
+  std::string_view name;
+  int x = 0, y = 0, width = 0, height = 0;
+  int hot_key = 0;
+};
+
+// A panel object: a named set of buttons that RunPanel waits on.
+struct Panel {
+  std::string_view name;
+  std::vector<PanelButton> buttons;
+};
+
+enum class RecordMove { First, Next, Previous, End, To };
+
+// What WaitForInput gives: the key's scan and character codes, or the mouse buttons and position.
+struct InputResult {
+  bool got = false;  // false only for a no-wait call with nothing pending
+  int key_scan = 0;
+  int key_char = 0;
+  int mouse_buttons = 0;
+  int mouse_x = 0;
+  int mouse_y = 0;
+};
+
+class Runtime {
+ public:
+  Runtime(Screen& screen, std::filesystem::path game_dir);
+
+  Screen& screen() { return screen_; }
+  const std::filesystem::path& GameDir() const { return game_dir_; }
+
+  // --- Record files: names are plain file names in the game's own directory
+  // ------------------------
+  uint8_t OpenRecordFile(RecordFile& file, std::string_view name, const RecordLayout& layout);
+  int32_t MoveToRecord(RecordFile& file, RecordMove move, int32_t n = 0);
+  uint8_t ReloadRecord(RecordFile& file) { return file.Reload(); }
+  uint8_t WriteRecord(RecordFile& file) { return file.Write(); }
+  uint8_t AppendRecord(RecordFile& file) { return file.Append(); }
+  uint8_t CloseRecordFile(RecordFile& file) { return file.Close(); }
+
+  // --- Lists
+  // ----------------------------------------------------------------------------------------
+  template <class T>
+  void CreateList(List<T>& list, int n) {
+    list.Create(n);
+  }
+
+  // --- Panels and input
+  // ----------------------------------------------------------------------------- Waits for a
+  // button chosen by a click, by the arrow keys or Tab and Enter, or by its hot key; Esc and other
+  // keys are reported as such. The panel sits at a cell of the current frame.
+  PanelChoice RunPanel(const Panel& panel, int cell_row, int cell_col);
+  // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once.
+  InputResult WaitForInput(bool keys_only, bool no_wait);
+
+  // --- Frames, windows and save buffers
+  // ------------------------------------------------------------- Nested frames in cells of the
+  // current frame (inclusive); windows and drawing are relative to the current frame, at top level
+  // the screen.
+  void PushFrame(int top_row, int left_col, int bottom_row, int right_col);
+  void PopFrame();
+  // Cell window and pixel window, clipped to the current frame; the clipped rectangle comes back.
+  Rect SetCellWindow(int top_row, int left_col, int bottom_row, int right_col);
+  Rect SetPixelWindow(int left, int top, int right, int bottom);
+  void PushSaveBuffer(int cols, int rows) { screen_.PushSaveBuffer(cols, rows); }
+  void PopSaveBuffer() { screen_.PopSaveBuffer(); }
+
+  // --- Pictures and values as text
+  // -------------------------------------------------------------------
+  void DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
+    screen_.DrawPicture(picture, left, top, right, bottom);
+  }
+  void DrawValueText(const Text& value, int x, int y) { screen_.DrawText(value.view(), x, y); }
+  void DrawValueText(double value, int x, int y);
+  void DrawValueText(int16_t value, int x, int y);
+
+  // Ends the runtime: files are the game's to close; the screen goes back to the standard palette.
+  void Terminate();
+
+ private:
+  Screen& screen_;
+  std::filesystem::path game_dir_;
+  std::vector<Rect> frames_;  // absolute pixel rectangles; empty = the whole screen
+};
+
+}  // namespace talvo

@@ -1,0 +1,357 @@
+#include "platform/screen/screen.h"
+
+#include <algorithm>
+
+namespace talvo {
+
+namespace {
+constexpr Rect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+constexpr int kCell = 8;
+}  // namespace
+
+Rect Rect::Intersect(const Rect& o) const {
+  return Rect{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+              std::min(bottom, o.bottom)};
+}
+
+Screen::Screen(Backend& backend)
+    : backend_(backend), font_(&SystemFont()), has_mouse_(backend.HasMouse()) {
+  ptr_x_ = kScreenWidth / 2;
+  ptr_y_ = kScreenHeight / 2;
+  if (!has_mouse_) ptr_x_ = ptr_y_ = 0;
+}
+
+// --- Pixels
+// ----------------------------------------------------------------------------------------
+
+Rect Screen::Clip() const {
+  Rect r = kWholeScreen.Intersect(frame_);
+  if (clip_) r = r.Intersect(*clip_);
+  return r;
+}
+
+void Screen::FillAbs(int color, const Rect& area) {
+  const Rect r = area.Intersect(Clip());
+  if (r.Empty()) return;
+  const auto c = static_cast<uint8_t>(color & 15);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    uint8_t* row = &fb_[y * kScreenWidth];
+    std::fill(row + r.left, row + r.right + 1, c);
+  }
+  dirty_ = true;
+}
+
+void Screen::ClearScreen(int first_row) {
+  const std::optional<Rect> saved_clip = clip_;
+  const Rect saved_frame = frame_;
+  clip_.reset();
+  frame_ = kWholeScreen;
+  FillAbs(0, Rect{0, first_row * kCell, kScreenWidth - 1, kScreenHeight - 1});
+  frame_ = saved_frame;
+  clip_ = saved_clip;
+}
+
+void Screen::FillRect(int color, int left, int top, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const int l = left + frame_.left;
+  const int t = top + frame_.top;
+  FillAbs(color, Rect{l, t, l + width - 1, t + height - 1});
+}
+
+void Screen::DrawRect(int left, int top, int right, int bottom) {
+  FillRect(0, left, top, right - left + 1, 1);
+  FillRect(0, left, bottom, right - left + 1, 1);
+  FillRect(0, left, top, 1, bottom - top + 1);
+  FillRect(0, right, top, 1, bottom - top + 1);
+}
+
+void Screen::InvertRect(int left, int top, int right, int bottom) {
+  const Rect r =
+      Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top}
+          .Intersect(Clip());
+  if (r.Empty()) return;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) fb_[y * kScreenWidth + x] ^= 15;
+  }
+  dirty_ = true;
+}
+
+void Screen::SetClipRect(int left, int top, int right, int bottom) {
+  // The driver takes unsigned edges: 65535 reaches past any screen, which is how "no clipping"
+  // reads.
+  clip_ = Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top};
+}
+
+void Screen::ClearClipRect() {
+  clip_.reset();
+}
+
+void Screen::PutPixel(int color, int x, int y) {
+  const int ax = x + frame_.left;
+  const int ay = y + frame_.top;
+  if (!Clip().Contains(ax, ay)) return;
+  fb_[ay * kScreenWidth + ax] = static_cast<uint8_t>(color & 15);
+  dirty_ = true;
+}
+
+void Screen::DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
+  const int ox = left + frame_.left;
+  const int oy = top + frame_.top;
+  const Rect box = Rect{ox, oy, right + frame_.left, bottom + frame_.top}
+                       .Intersect(Rect{ox, oy, ox + picture.width - 1, oy + picture.height - 1})
+                       .Intersect(Clip());
+  if (box.Empty()) return;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const uint8_t* src = picture.pixels + (y - oy) * picture.width;
+    uint8_t* dst = &fb_[y * kScreenWidth];
+    for (int x = box.left; x <= box.right; ++x) {
+      const uint8_t p = src[x - ox];
+      if (p != Picture::kTransparent) dst[x] = p & 15;
+    }
+  }
+  dirty_ = true;
+}
+
+// --- Text
+// ------------------------------------------------------------------------------------------
+
+void Screen::SetFont(const Font* font) {
+  font_ = font ? font : &SystemFont();
+}
+
+int Screen::CharWidth(uint8_t ch) const {
+  const Glyph* g = font_->Find(ch);
+  return g ? g->advance : 0;
+}
+
+int Screen::SetGlyphMode(int mode) {
+  const int before = glyph_mode_;
+  glyph_mode_ = mode;
+  return before;
+}
+
+void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color) {
+  const Rect clip = Clip();
+  const int bytes_per_row = (g.width + 7) / 8;
+  const int top = baseline - g.y_offset - g.height;
+  const int left = pen_x + g.x_offset;
+  const auto c = static_cast<uint8_t>(color & 15);
+  for (int row = 0; row < g.height; ++row) {
+    const int y = top + row;
+    if (y < clip.top || y > clip.bottom) continue;
+    const uint8_t* bits = g.bits + row * bytes_per_row;
+    for (int col = 0; col < g.width; ++col) {
+      if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
+      const int x = left + col;
+      if (x < clip.left || x > clip.right) continue;
+      fb_[y * kScreenWidth + x] = c;
+    }
+  }
+  dirty_ = true;
+}
+
+void Screen::DrawText(std::string_view text, int x, int y) {
+  const Font& font = *font_;
+  const int color = TextColor();
+  // The driver's own cell font puts its glyphs down inverted (dark on a light cell) in glyph mode
+  // 0.
+  const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
+  int pen_x = x + frame_.left;
+  int line_top = y + frame_.top;
+  for (char raw : text) {
+    const auto ch = static_cast<uint8_t>(raw);
+    if (ch == 0) break;
+    if (ch == '\r') {
+      pen_x = x + frame_.left;
+      line_top += font.line_height;
+      continue;
+    }
+    if (ch == '\n') continue;
+    const Glyph* g = font.Find(ch);
+    if (!g) continue;
+    if (inverted_cells) {
+      FillAbs(color,
+              Rect{pen_x, line_top, pen_x + g->advance - 1, line_top + font.line_height - 1});
+      DrawGlyph(*g, pen_x, line_top + font.ascent, 0);
+    } else {
+      DrawGlyph(*g, pen_x, line_top + font.ascent, color);
+    }
+    pen_x += g->advance;
+  }
+}
+
+// --- Windows
+// ---------------------------------------------------------------------------------------
+
+void Screen::PushSaveBuffer(int cols, int rows) {
+  SaveBuffer b;
+  b.cols = std::max(cols, 0);
+  b.rows = std::max(rows, 0);
+  save_buffers_.push_back(std::move(b));
+}
+
+void Screen::PopSaveBuffer() {
+  if (!save_buffers_.empty()) save_buffers_.pop_back();
+}
+
+void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
+  const Rect area = Rect{left_col * kCell, top_row * kCell, (left_col + cols) * kCell - 1,
+                         (top_row + rows) * kCell - 1}
+                        .Intersect(kWholeScreen);
+  if (area.Empty()) return;
+  if (!save_buffers_.empty()) {
+    SaveBuffer& b = save_buffers_.back();
+    b.area = area;
+    const int w = area.right - area.left + 1;
+    b.pixels.resize(static_cast<size_t>(w) * (area.bottom - area.top + 1));
+    for (int y = area.top; y <= area.bottom; ++y) {
+      std::copy_n(&fb_[y * kScreenWidth + area.left], w, &b.pixels[(y - area.top) * w]);
+    }
+  }
+  // The frame: an outline, a band inside it (three pixels at the sides, one at the top and bottom,
+  // as the driver's half-cell frame glyphs came out) and the window's background inside that.
+  const std::optional<Rect> saved_clip = clip_;
+  const Rect saved_frame = frame_;
+  clip_.reset();
+  frame_ = kWholeScreen;
+  FillAbs(window_colors_[kWinFrame], area);
+  FillAbs(window_colors_[kWinBorder],
+          Rect{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1});
+  FillAbs(window_colors_[kWinBackground],
+          Rect{area.left + 4, area.top + 2, area.right - 4, area.bottom - 2});
+  frame_ = saved_frame;
+  clip_ = saved_clip;
+}
+
+void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, int /*rows*/) {
+  if (save_buffers_.empty()) return;
+  SaveBuffer& b = save_buffers_.back();
+  if (b.pixels.empty()) return;
+  const Rect& area = b.area;
+  const int w = area.right - area.left + 1;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    std::copy_n(&b.pixels[(y - area.top) * w], w, &fb_[y * kScreenWidth + area.left]);
+  }
+  b.pixels.clear();
+  dirty_ = true;
+}
+
+void Screen::SetFrame(const Rect& abs_frame) {
+  frame_ = abs_frame;
+}
+
+// --- Palette, sound, time
+// ----------------------------------------------------------------------------
+
+void Screen::LoadPalette(const EgaPalette& palette) {
+  for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
+  backend_.PaletteLoaded(palette_);
+  dirty_ = true;
+}
+
+void Screen::Present() {
+  const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
+  if (!dirty_ && view.visible == shown_pointer_.visible &&
+      (!view.visible || (view.x == shown_pointer_.x && view.y == shown_pointer_.y))) {
+    return;
+  }
+  backend_.Present(fb_, palette_, view);
+  shown_pointer_ = view;
+  dirty_ = false;
+}
+
+void Screen::SoundTone(int freq_hz, int ms) {
+  Present();
+  if (ms <= 0) return;
+  backend_.Tone(freq_hz, ms);
+}
+
+void Screen::WaitMs(int ms) {
+  Present();
+  if (ms <= 0) return;
+  backend_.Wait(ms);
+}
+
+// --- Keyboard and mouse
+// ----------------------------------------------------------------------------
+
+std::optional<Key> Screen::PollKey() {
+  auto in = NextInput(InputFilter::KeysOnly, backend_.NowMs());
+  if (!in) return std::nullopt;
+  return in->key;
+}
+
+std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms) {
+  for (;;) {
+    Present();
+    const std::optional<InputEvent> ev = backend_.NextInput(filter, deadline_ms);
+    if (!ev) return std::nullopt;
+    switch (ev->kind) {
+      case InputEvent::Kind::Motion:
+        if (has_mouse_) SetPointerAbs(ev->x, ev->y);
+        continue;
+      case InputEvent::Kind::Press:
+        if (!has_mouse_) continue;
+        SetPointerAbs(ev->x, ev->y);
+        return Input{Input::Kind::Press, Key{}, ev->buttons, ptr_x_ - frame_.left,
+                     ptr_y_ - frame_.top};
+      case InputEvent::Kind::Key:
+        return Input{Input::Kind::Key, ev->key, 0, 0, 0};
+    }
+  }
+}
+
+void Screen::SetPointerAbs(int x, int y) {
+  ptr_x_ = std::clamp(x, limits_.left, limits_.right);
+  ptr_y_ = std::clamp(y, limits_.top, limits_.bottom);
+}
+
+void Screen::HideMouse() {
+  ptr_remembered_ = ptr_visible_;
+  ptr_visible_ = false;
+}
+
+void Screen::ShowMouse() {
+  ptr_visible_ = ptr_remembered_;
+}
+
+bool Screen::PointerVisible() const {
+  return ptr_visible_ && (has_mouse_ || emulated_pointer_);
+}
+
+void Screen::SetMouseLimits(int x_min, int x_max, int y_min, int y_max) {
+  Rect r{std::min(x_min, x_max) + frame_.left, std::min(y_min, y_max) + frame_.top,
+         std::max(x_min, x_max) + frame_.left, std::max(y_min, y_max) + frame_.top};
+  r = r.Intersect(kWholeScreen);
+  if (r.Empty()) return;
+  limits_ = r;
+  SetPointerAbs(ptr_x_, ptr_y_);
+}
+
+void Screen::FreeMouse() {
+  limits_ = kWholeScreen;
+}
+
+void Screen::ResetMouse() {
+  limits_ = kWholeScreen;
+  if (has_mouse_ || emulated_pointer_)
+    MoveMouse(kScreenWidth / 2 - frame_.left, kScreenHeight / 2 - frame_.top);
+}
+
+void Screen::MoveMouse(int x, int y) {
+  if (!has_mouse_ && !emulated_pointer_) return;
+  SetPointerAbs(x + frame_.left, y + frame_.top);
+  if (has_mouse_) backend_.WarpPointer(ptr_x_, ptr_y_);
+}
+
+int Screen::MouseX() const {
+  if (!has_mouse_ && !emulated_pointer_) return 0;
+  return ptr_x_ - frame_.left;
+}
+
+int Screen::MouseY() const {
+  if (!has_mouse_ && !emulated_pointer_) return 0;
+  return ptr_y_ - frame_.top;
+}
+
+}  // namespace talvo

@@ -1,0 +1,185 @@
+// The screen driver: what the game's drawing, text, tones, waits and mouse go through.
+//
+// It keeps a 640 x 350 framebuffer of colour numbers 0..15 and the 16 EGA palette registers; the
+// backend turns the two into what the player sees, so loading a palette recolours the screen at
+// once, as the hardware did. The mouse pointer is ours, kept here and drawn by the backend over the
+// frame, never into it.
+//
+// All coordinates the game passes are relative to the current frame (the runtime's nested frames,
+// set through SetFrame); at top level the frame is the whole screen. Drawing is clipped to the
+// screen, the frame and the clip rectangle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets/assets.h"
+#include "platform/backend.h"
+
+namespace talvo {
+
+// A rectangle in pixels, all four edges inclusive.
+struct Rect {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left || bottom < top; }
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  Rect Intersect(const Rect& o) const;
+  bool operator==(const Rect&) const = default;
+};
+
+struct ScreenInfo {
+  int cols = 80;
+  int rows = 43;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  int colors = 16;
+  int planes = 4;
+};
+
+// The eight window colours of the driver. The third is the colour in which text is drawn.
+enum WindowColor : int {
+  kWinFrame = 0,       // outline of a window frame
+  kWinBackground = 1,  // inside of a window
+  kWinText = 2,        // text
+  kWinBorder = 3,      // the band of a window frame inside its outline
+};
+using WindowColors = std::array<uint8_t, 8>;
+
+// An input the game reads: a key, or a mouse button press at a position (frame-relative).
+struct Input {
+  enum class Kind { Key, Press };
+  Kind kind = Kind::Key;
+  Key key;
+  int buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+
+class Screen {
+ public:
+  explicit Screen(Backend& backend);
+
+  Backend& backend() { return backend_; }
+
+  ScreenInfo GetScreenInfo() const { return ScreenInfo{}; }
+
+  // --- Pixels -----------------------------------------------------------------------------------
+  void ClearScreen(int first_row);  // colour 0 from that cell row down
+  void FillRect(int color, int left, int top, int width, int height);
+  void DrawRect(int left, int top, int right, int bottom);     // outline in colour 0
+  void InvertRect(int left, int top, int right, int bottom);   // colour n becomes 15 - n
+  void SetClipRect(int left, int top, int right, int bottom);  // 65535 edges mean no clipping
+  void ClearClipRect();
+  void PutPixel(int color, int x, int y);
+  // A picture with its top-left corner at (left, top), clipped to the box; transparent pixels keep
+  // the screen.
+  void DrawPicture(const Picture& picture, int left, int top, int right, int bottom);
+
+  // --- Text -------------------------------------------------------------------------------------
+  void SetFont(const Font* font);  // nullptr = the system font
+  void SelectSystemFont() { SetFont(nullptr); }
+  const Font& CurrentFont() const { return *font_; }
+  void SetTextAttribute(int attribute) { text_attribute_ = attribute; }
+  int TextAttribute() const { return text_attribute_; }
+  // Top-left corner at (x, y); a carriage return starts a new line one font line lower at x, a line
+  // feed is ignored; stops at a zero byte. Drawn in the text colour on a transparent background.
+  void DrawText(std::string_view text, int x, int y);
+  int CharWidth(uint8_t ch) const;
+  int SetGlyphMode(int mode);  // returns the mode in force before
+  int GlyphMode() const { return glyph_mode_; }
+
+  // --- Window colours and window areas -----------------------------------------------------------
+  void SetWindowColors(const WindowColors& colors) { window_colors_ = colors; }
+  const WindowColors& GetWindowColors() const { return window_colors_; }
+  int TextColor() const { return window_colors_[kWinText]; }
+  void SetFrameStyle(int style) { frame_style_ = style; }
+  // Save buffers, pushed and popped in pairs around a window area.
+  void PushSaveBuffer(int cols, int rows);
+  void PopSaveBuffer();
+  // Cells are absolute screen cells (8 x 8). Open saves the screen under the area into the top save
+  // buffer and draws the window frame; Close puts the saved screen back.
+  void OpenWindowArea(int top_row, int left_col, int cols, int rows);
+  void CloseWindowArea(int top_row, int left_col, int cols, int rows);
+
+  // --- Frames (set by the runtime)
+  // ----------------------------------------------------------------- The drawing origin and the
+  // area drawing is confined to, in absolute pixels.
+  void SetFrame(const Rect& abs_frame);
+  const Rect& Frame() const { return frame_; }
+
+  // --- Palette ----------------------------------------------------------------------------------
+  void LoadPalette(const EgaPalette& palette);
+  const EgaPalette& Palette() const { return palette_; }
+
+  // --- Sound and time ---------------------------------------------------------------------------
+  void SoundTone(int freq_hz, int ms);
+  void WaitMs(int ms);
+  uint32_t Ticks() { return backend_.Ticks(); }
+
+  // --- Keyboard and mouse -----------------------------------------------------------------------
+  std::optional<Key> PollKey();
+  // Waits for an input until the deadline (Backend::kForever, or NowMs() to poll). Pointer motion
+  // is taken care of here and never returned.
+  std::optional<Input> NextInput(InputFilter filter, uint64_t deadline_ms);
+
+  void HideMouse();
+  void ShowMouse();
+  void SetMouseLimits(int x_min, int x_max, int y_min, int y_max);
+  void FreeMouse();
+  void ResetMouse();
+  void MoveMouse(int x, int y);
+  void EnableMouse(bool on) { emulated_pointer_ = on; }
+  bool HasMouse() const { return has_mouse_; }
+  // The pointer position as the game reads it (frame-relative); (0, 0) without a mouse or
+  // emulation.
+  int MouseX() const;
+  int MouseY() const;
+  bool PointerVisible() const;
+
+  // --- For the backends and tests ---------------------------------------------------------------
+  const Framebuffer& Pixels() const { return fb_; }
+  uint8_t PixelAt(int abs_x, int abs_y) const { return fb_[abs_y * kScreenWidth + abs_x]; }
+  // Shows what was drawn, if anything changed since the last time. Every blocking call does this.
+  void Present();
+
+ private:
+  void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
+  Rect Clip() const;
+  void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color);
+  void SetPointerAbs(int x, int y);  // confined to the limits
+
+  Backend& backend_;
+  Framebuffer fb_{};
+  EgaPalette palette_{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  bool dirty_ = true;
+
+  Rect frame_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  std::optional<Rect> clip_;  // frame-relative as set; kept absolute
+
+  const Font* font_;
+  int text_attribute_ = 0;
+  int glyph_mode_ = 0;
+  WindowColors window_colors_{0, 15, 0, 7, 0, 15, 0, 7};
+  int frame_style_ = 0;
+
+  struct SaveBuffer {
+    int cols = 0, rows = 0;
+    Rect area;  // where the saved pixels came from, absolute
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<SaveBuffer> save_buffers_;
+
+  // Pointer: absolute pixels.
+  bool has_mouse_;
+  bool emulated_pointer_ = false;
+  int ptr_x_ = 0, ptr_y_ = 0;
+  Rect limits_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  bool ptr_visible_ = true;
+  bool ptr_remembered_ = true;
+  PointerView shown_pointer_{};
+};
+
+}  // namespace talvo

@@ -1,0 +1,581 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/quit_signal.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_layout.h"
+#include "platform/sdl/square_synth.h"
+
+namespace talvo {
+
+// The sound card side, shared with the audio callback under the device lock.
+struct SdlAudio {
+  SDL_AudioDeviceID device = 0;
+  bool failed = false;  // no sound card: tones are silent waits
+  int rate = 0;
+  int buffer = 0;  // samples the callback renders at a time
+  std::unique_ptr<SquareSynth> synth;
+  int64_t wake_below = -1;  // the callback wakes the waiting thread once Pending() is this low
+  uint32_t wake_event = 0;
+  // Lengths are summed in milliseconds and converted as a whole, so rounding never adds up over a song.
+  uint64_t queued_ms = 0;
+  int64_t queued_samples = 0;
+  uint64_t last_sound_ms = 0;  // NowMs() when the last tone ended
+};
+
+namespace {
+
+constexpr int kSliceMs = 100;           // longest sleep before looking at the quit signal again
+constexpr size_t kTypeAhead = 15;       // keys the BIOS buffer held; presses are kept as many
+constexpr uint64_t kAudioIdleMs = 10000;  // the sound card is let go after this long without tones
+constexpr int kAudioRate = 48000;
+constexpr int kAudioBuffer = 512;
+
+// Video drivers that put nothing in front of the player.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// The window's first size: the largest of a few 4:3 sizes that fits the desktop with its frame.
+void DefaultWindowSize(int* w, int* h) {
+  SDL_Rect usable{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  static constexpr int kSizes[][2] = {{1280, 960}, {1120, 840}, {960, 720}, {800, 600}};
+  for (const auto& s : kSizes) {
+    if (s[0] + 16 <= usable.w && s[1] + 48 <= usable.h) {
+      *w = s[0];
+      *h = s[1];
+      return;
+    }
+  }
+  *w = 640;
+  *h = 480;
+}
+
+// A mouse position in window coordinates to the screen pixel under it.
+ScreenPoint WindowToScreen(SDL_Window* window, SDL_Renderer* renderer, int wx, int wy) {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  double fx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
+  double fy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
+  return OutputToScreen(FitPicture(ow, oh), (wx + 0.5) * fx, (wy + 0.5) * fy);
+}
+
+void SDLCALL AudioCallback(void* user, Uint8* stream, int len) {
+  auto* audio = static_cast<SdlAudio*>(user);
+  audio->synth->Render(reinterpret_cast<int16_t*>(stream), len / 2);
+  if (audio->wake_below >= 0 && audio->synth->Pending() <= audio->wake_below) {
+    audio->wake_below = -1;
+    SDL_Event wake{};
+    wake.type = audio->wake_event;
+    SDL_PushEvent(&wake);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend());
+  std::string reason;
+  if (!backend->Open(&reason)) {
+    if (why_not != nullptr) *why_not = reason;
+    return nullptr;
+  }
+  return backend;
+}
+
+SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()), audio_(new SdlAudio) {}
+
+SdlBackend::~SdlBackend() {
+  CloseAudio();
+  DestroyTextures();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlBackend::Open(std::string* why_not) {
+  // The program's own handlers turn SIGINT and SIGTERM into PlayerQuit (quit_signal.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Talvo");
+  // A card game waits for the player for as long as it takes: let the screen saver come meanwhile.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why_not = std::string("no display: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (ShowsNothing(driver)) {
+    *why_not = std::string("no display (SDL offers only its \"") + (driver ? driver : "?") +
+               "\" video driver)";
+    return false;
+  }
+  int w = 0, h = 0;
+  DefaultWindowSize(&w, &h);
+  window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    *why_not = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ =
+      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    *why_not = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
+  }
+  SDL_ShowCursor(SDL_DISABLE);  // the pointer is ours, drawn with the frame
+  SDL_StartTextInput();
+  wake_event_ = SDL_RegisterEvents(1);
+  start_ms_ = SDL_GetTicks64();
+  Redraw();  // black until the first frame
+
+  audio_->wake_event = wake_event_;
+  OpenAudio();
+  return true;
+}
+
+std::string SdlBackend::VideoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+std::string SdlBackend::AudioDriver() const {
+  const char* d = audio_->device != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+  return d ? d : "";
+}
+
+std::string SdlBackend::RendererName() const {
+  SDL_RendererInfo info{};
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+  return info.name ? info.name : "";
+}
+
+// --- Time --------------------------------------------------------------------------------------
+
+uint64_t SdlBackend::NowMs() { return SDL_GetTicks64() - start_ms_; }
+
+uint32_t SdlBackend::Ticks() {
+  // The BIOS counts from local midnight.
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto ms_part = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  uint64_t ms = ((local.tm_hour * 60ull + local.tm_min) * 60ull + local.tm_sec) * 1000ull +
+                static_cast<uint64_t>(ms_part);
+  return MsToTicks(ms);
+}
+
+// --- Drawing -----------------------------------------------------------------------------------
+
+void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) {
+  bool same = have_frame_ && !dirty_ && pointer.visible == shown_pointer_.visible &&
+              (!pointer.visible || (pointer.x == shown_pointer_.x && pointer.y == shown_pointer_.y)) &&
+              palette == shown_palette_ && fb == *shown_;
+  if (same) return;
+  *shown_ = fb;
+  shown_palette_ = palette;
+  shown_pointer_ = pointer;
+  have_frame_ = true;
+  Redraw();
+}
+
+void SdlBackend::PaletteLoaded(const EgaPalette& /*palette*/) {
+  dirty_ = true;  // the next Present shows it even if nothing else changed
+}
+
+bool SdlBackend::EnsureTextures(int prescaled_w, int prescaled_h) {
+  if (frame_ == nullptr) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+    if (frame_ == nullptr) return false;
+  }
+  if (prescaled_w == 0) return true;
+  if (prescaled_ != nullptr && prescaled_w_ == prescaled_w && prescaled_h_ == prescaled_h) return true;
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 prescaled_w, prescaled_h);
+  prescaled_w_ = prescaled_ ? prescaled_w : 0;
+  prescaled_h_ = prescaled_ ? prescaled_h : 0;
+  return prescaled_ != nullptr;
+}
+
+void SdlBackend::DestroyTextures() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+  prescaled_ = frame_ = nullptr;
+  prescaled_w_ = prescaled_h_ = 0;
+}
+
+void SdlBackend::Redraw() {
+  dirty_ = false;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  OutputRect picture = FitPicture(ow, oh);
+  SDL_Texture* source = nullptr;
+  if (have_frame_ && picture.w > 0 && EnsureTextures(0, 0)) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0) {
+      ComposeFrame(*shown_, shown_palette_, shown_pointer_, static_cast<uint32_t*>(pixels),
+                   pitch / 4);
+      SDL_UnlockTexture(frame_);
+    }
+    source = frame_;
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+    // Whole-number enlargement first, crisp, then the filtered step to the 4:3 picture.
+    Prescale k = PrescaleFor(picture, max_texture_);
+    if (targets_ && (k.x > 1 || k.y > 1) &&
+        EnsureTextures(kScreenWidth * k.x, kScreenHeight * k.y)) {
+      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+      if (SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+        bool exact = picture.w == prescaled_w_ && picture.h == prescaled_h_;
+        SDL_SetTextureScaleMode(prescaled_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        source = prescaled_;
+      } else {
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+      }
+    }
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (source != nullptr) {
+    SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
+    SDL_RenderCopy(renderer_, source, nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::ToggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
+}
+
+// --- Events ------------------------------------------------------------------------------------
+
+void SdlBackend::CheckQuit() {
+  if (QuitSignalled()) quit_ = true;
+  if (quit_) throw PlayerQuit{};
+}
+
+void SdlBackend::Pump(int wait_ms) {
+  CheckQuit();
+  SDL_Event event;
+  if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms) == 1) Handle(event);
+  for (int n = 0; n < 1000 && SDL_PollEvent(&event) == 1; ++n) Handle(event);
+  if (dirty_) Redraw();
+  CheckQuit();
+}
+
+void SdlBackend::Queue(const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::Motion) {
+    // Only the latest position matters.
+    std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
+    inputs_.push_back(event);
+    return;
+  }
+  size_t same = std::count_if(inputs_.begin(), inputs_.end(),
+                              [&event](const InputEvent& e) { return e.kind == event.kind; });
+  if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
+}
+
+std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
+  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
+    if (filter == InputFilter::KeysOnly && it->kind == InputEvent::Kind::Press) continue;
+    InputEvent event = *it;
+    inputs_.erase(it);
+    return event;
+  }
+  return std::nullopt;
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      dirty_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      DestroyTextures();  // made again on the next draw
+      dirty_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& ks = e.key.keysym;
+      if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
+        if (e.key.repeat == 0) ToggleFullscreen();  // ours, never the game's
+        text_scan_ = 0;
+        drop_text_ = true;
+        break;
+      }
+      KeyDown down = TranslateKeyDown(ks.sym, ks.mod);
+      text_scan_ = down.text_scan;
+      drop_text_ = down.drop_text;
+      if (down.key) {
+        InputEvent event;
+        event.kind = InputEvent::Kind::Key;
+        event.key = *down.key;
+        Queue(event);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      if (drop_text_) break;
+      for (const Key& key : KeysForText(e.text.text, text_scan_)) {
+        InputEvent event;
+        event.kind = InputEvent::Kind::Key;
+        event.key = key;
+        Queue(event);
+      }
+      text_scan_ = 0;
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (warped_ && e.motion.x == warp_wx_ && e.motion.y == warp_wy_) {
+        warped_ = false;  // the warp's own echo: the game knows where the pointer is
+        break;
+      }
+      ScreenPoint p = WindowToScreen(window_, renderer_, e.motion.x, e.motion.y);
+      InputEvent event;
+      event.kind = InputEvent::Kind::Motion;
+      event.x = p.x;
+      event.y = p.y;
+      Queue(event);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      int buttons = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      if (buttons == 0) break;
+      ScreenPoint p = WindowToScreen(window_, renderer_, e.button.x, e.button.y);
+      InputEvent event;
+      event.kind = InputEvent::Kind::Press;
+      event.buttons = buttons;
+      event.x = p.x;
+      event.y = p.y;
+      Queue(event);
+      break;
+    }
+    case SDL_AUDIODEVICEREMOVED:
+      if (e.adevice.iscapture == 0 && e.adevice.which == audio_->device) CloseAudio();
+      break;
+    default:
+      break;  // the audio callback's wake-up among them: it only ends the wait
+  }
+}
+
+std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
+  int wait = 0;
+  for (;;) {
+    Pump(wait);
+    if (auto event = Take(filter)) return event;
+    uint64_t now = NowMs();
+    if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
+    ReleaseIdleAudio(now);
+    wait = deadline_ms == kForever ? kSliceMs
+                                   : static_cast<int>(std::min<uint64_t>(kSliceMs, deadline_ms - now));
+  }
+}
+
+void SdlBackend::Wait(int ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(std::max(0, ms));
+  int wait = 0;
+  for (;;) {
+    Pump(wait);
+    uint64_t now = NowMs();
+    if (now >= end) return;
+    ReleaseIdleAudio(now);
+    wait = static_cast<int>(std::min<uint64_t>(kSliceMs, end - now));
+  }
+}
+
+void SdlBackend::WarpPointer(int x, int y) {
+  if (SDL_GetMouseFocus() != window_) return;  // the player's cursor is elsewhere: leave it there
+  x = std::clamp(x, 0, kScreenWidth - 1);
+  y = std::clamp(y, 0, kScreenHeight - 1);
+  int cx = 0, cy = 0;
+  SDL_GetMouseState(&cx, &cy);
+  if (WindowToScreen(window_, renderer_, cx, cy) == ScreenPoint{x, y}) return;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) return;
+  OutputPoint o = ScreenToOutput(FitPicture(ow, oh), x, y);
+  warp_wx_ = static_cast<int>(o.x * ww / ow);
+  warp_wy_ = static_cast<int>(o.y * wh / oh);
+  warped_ = true;
+  // A motion still queued from before would move the game's pointer back.
+  std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
+  SDL_WarpMouseInWindow(window_, warp_wx_, warp_wy_);
+}
+
+void SdlBackend::Console(std::string_view text) {
+  // The game ends its lines DOS-style; a POSIX console wants plain newlines.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// --- Sound -------------------------------------------------------------------------------------
+
+bool SdlBackend::OpenAudio() {
+  SdlAudio& a = *audio_;
+  if (a.device != 0) return true;
+  if (a.failed) return false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    a.failed = true;
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kAudioBuffer;
+  want.callback = AudioCallback;
+  want.userdata = &a;
+  SDL_AudioSpec have{};
+  // Any rate and buffer the card likes (SDL converts the format and channels if it must).
+  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (a.device == 0) {
+    a.failed = true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The callback has not run yet (the device starts paused): set up for the rate we got.
+  a.rate = have.freq;
+  a.buffer = have.samples;
+  a.synth = std::make_unique<SquareSynth>(a.rate);
+  a.queued_ms = 0;
+  a.queued_samples = 0;
+  a.wake_below = -1;
+  a.last_sound_ms = NowMs();
+  SDL_PauseAudioDevice(a.device, 0);
+  return true;
+}
+
+void SdlBackend::CloseAudio() {
+  if (audio_ == nullptr || audio_->device == 0) return;
+  SDL_CloseAudioDevice(audio_->device);
+  audio_->device = 0;
+  audio_->synth.reset();
+}
+
+void SdlBackend::ReleaseIdleAudio(uint64_t now) {
+  // The audio thread wakes every few milliseconds while a device is open, even for silence: let the
+  // card go while the game is quiet, and open it again for the next tone.
+  SdlAudio& a = *audio_;
+  if (a.device == 0 || now - a.last_sound_ms < kAudioIdleMs) return;
+  SDL_LockAudioDevice(a.device);
+  bool idle = a.synth->Idle();
+  SDL_UnlockAudioDevice(a.device);
+  if (idle) CloseAudio();
+}
+
+void SdlBackend::Tone(int freq_hz, int ms) {
+  CheckQuit();
+  if (ms <= 0) {
+    Pump(0);
+    return;
+  }
+  if (!OpenAudio()) {
+    Wait(ms);
+    return;
+  }
+  SdlAudio& a = *audio_;
+  SDL_LockAudioDevice(a.device);
+  if (a.synth->Pending() == 0) {
+    a.queued_ms = 0;
+    a.queued_samples = 0;
+  }
+  a.queued_ms += static_cast<uint64_t>(ms);
+  int64_t total = static_cast<int64_t>(a.queued_ms * static_cast<uint64_t>(a.rate) / 1000);
+  a.synth->Queue(SpeakerFrequency(freq_hz), total - a.queued_samples);
+  a.queued_samples = total;
+  SDL_UnlockAudioDevice(a.device);
+
+  // Done when no more than one callback's worth is left: the card is then playing the tone's end,
+  // and the next tone, queued at once, follows it without a gap.
+  const int64_t lead = a.buffer;
+  const uint64_t ends = NowMs() + static_cast<uint64_t>(ms);
+  const uint64_t give_up = ends + 1000;
+  try {
+    for (;;) {
+      if (a.device == 0) {  // the card went away while we waited: wait out the rest in silence
+        uint64_t now = NowMs();
+        if (now < ends) Wait(static_cast<int>(ends - now));
+        break;
+      }
+      SDL_LockAudioDevice(a.device);
+      int64_t pending = a.synth->Pending();
+      a.wake_below = pending > lead ? lead : -1;
+      SDL_UnlockAudioDevice(a.device);
+      if (pending <= lead) break;
+      if (NowMs() >= give_up) {  // the card stopped taking samples
+        SDL_LockAudioDevice(a.device);
+        a.synth->Clear();
+        SDL_UnlockAudioDevice(a.device);
+        break;
+      }
+      int64_t wait = ((pending - lead) * 1000 + a.rate - 1) / a.rate;
+      Pump(static_cast<int>(std::clamp<int64_t>(wait, 1, kSliceMs)));
+    }
+  } catch (const PlayerQuit&) {
+    if (a.device != 0) {
+      SDL_LockAudioDevice(a.device);
+      a.synth->Clear();  // fades out
+      SDL_UnlockAudioDevice(a.device);
+    }
+    throw;
+  }
+  a.last_sound_ms = NowMs();
+}
+
+}  // namespace talvo

@@ -1,0 +1,107 @@
+// The real program's backend: an SDL2 window showing the EGA screen at 4:3, keyboard and mouse
+// input as the PC reported them, and the speaker's tones through the sound card.
+//
+// All the waiting calls (NextInput, Tone, Wait) sleep in SDL's event wait, in slices of at most 100 ms
+// so that a quit signal is noticed, and keep the window alive meanwhile: an exposed or resized window
+// is drawn again, keys and presses are kept as type-ahead, closing the window throws PlayerQuit.
+// The program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT and SIGHUP to
+// end the game the same way; SDL's own signal handlers are left out.
+//
+// One SdlBackend at a time per process (SDL is initialised and shut down with it).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace talvo {
+
+struct SdlAudio;
+
+// Opens the window and the sound card. nullptr with the reason when no display a player could see can
+// be opened (no DISPLAY, or SDL could only offer its offscreen or dummy video). Having no sound card is
+// no reason: tones are then silent waits of the same length.
+std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not);
+
+class SdlBackend final : public Backend {
+ public:
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  uint64_t NowMs() override;
+  uint32_t Ticks() override;
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
+  void PaletteLoaded(const EgaPalette& palette) override;
+  std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
+  void Tone(int freq_hz, int ms) override;
+  void Wait(int ms) override;
+  bool HasMouse() override { return true; }
+  void WarpPointer(int x, int y) override;
+  void Console(std::string_view text) override;
+
+  // The SDL drivers in use, for the program's log.
+  std::string VideoDriver() const;
+  std::string AudioDriver() const;  // empty without sound
+  std::string RendererName() const;
+
+ private:
+  friend std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not);
+
+  SdlBackend();
+  bool Open(std::string* why_not);
+  bool OpenAudio();
+  void CloseAudio();
+  void ReleaseIdleAudio(uint64_t now);
+
+  // Waits up to wait_ms for an event (0: only looks), handles everything pending, draws the window
+  // again if it needs it, then throws PlayerQuit if the player or the system asked to quit.
+  void Pump(int wait_ms);
+  void Handle(const SDL_Event& event);
+  void CheckQuit();
+  void Queue(const InputEvent& event);
+  std::optional<InputEvent> Take(InputFilter filter);
+  void Redraw();
+  void ToggleFullscreen();
+  bool EnsureTextures(int prescaled_w, int prescaled_h);
+  void DestroyTextures();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;      // 640 x 350, streaming
+  SDL_Texture* prescaled_ = nullptr;  // whole-number enlargement, render target
+  int prescaled_w_ = 0, prescaled_h_ = 0;
+  int max_texture_ = 0;
+  bool targets_ = true;  // the renderer can draw into textures
+  uint64_t start_ms_ = 0;
+
+  // What was presented last, kept to draw the window again when it is exposed or resized.
+  bool have_frame_ = false;
+  std::unique_ptr<Framebuffer> shown_;
+  EgaPalette shown_palette_{};
+  PointerView shown_pointer_;
+  bool dirty_ = true;
+
+  // Keys and presses in arrival order, and the latest motion among them.
+  std::deque<InputEvent> inputs_;
+  int text_scan_ = 0;       // scan code for the text of the key that just went down
+  bool drop_text_ = false;  // the text of the key that just went down is not for the game
+  bool warped_ = false;     // a warp's own motion event is still to come
+  int warp_wx_ = 0, warp_wy_ = 0;
+  bool quit_ = false;
+
+  std::unique_ptr<SdlAudio> audio_;
+  uint32_t wake_event_ = 0;  // pushed by the audio callback when a tone has nearly played
+};
+
+}  // namespace talvo

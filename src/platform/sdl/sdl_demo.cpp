@@ -1,0 +1,152 @@
+// A test card for the SDL backend, tried by hand: the 16 colours, stripes and a checker at the edges
+// to judge crispness, a square and a circle that must look round at 4:3, our pointer following the
+// mouse, tones, and Alt+Enter for full screen.
+//
+//   talvo-sdl-demo [--tune] [--quit-after MS] [--idle]
+//
+// Keys: t plays a scale, p rotates the palette, w puts the pointer in the middle, h hides or shows
+// it, Esc ends. Every input is printed as a line, with the screen position for the mouse.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/quit_signal.h"
+#include "platform/sdl/sdl_backend.h"
+
+using namespace talvo;
+
+namespace {
+
+void Fill(Framebuffer& fb, int left, int top, int w, int h, int color) {
+  for (int y = top; y < top + h; ++y)
+    for (int x = left; x < left + w; ++x)
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) fb[y * kScreenWidth + x] = color;
+}
+
+void DrawTestCard(Framebuffer& fb) {
+  fb.fill(1);
+  // A one-pixel checker of white and black round the edge, 8 pixels wide.
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (x < 8 || y < 8 || x >= kScreenWidth - 8 || y >= kScreenHeight - 8)
+        fb[y * kScreenWidth + x] = ((x + y) & 1) ? 15 : 0;
+  // The 16 colours.
+  for (int c = 0; c < 16; ++c) Fill(fb, 16 + c * 38, 16, 36, 40, c);
+  // Stripes: one-pixel columns, one-pixel rows, two-pixel columns.
+  for (int y = 70; y < 150; ++y)
+    for (int x = 0; x < 160; ++x) {
+      fb[y * kScreenWidth + 24 + x] = (x & 1) ? 15 : 0;
+      fb[y * kScreenWidth + 200 + x] = (y & 1) ? 15 : 0;
+      fb[y * kScreenWidth + 376 + x] = (x & 2) ? 14 : 4;
+    }
+  // A square (137 x 100 pixels: square at 4:3) and a circle, both must look true.
+  Fill(fb, 40, 180, 137, 100, 10);
+  Fill(fb, 42, 182, 133, 96, 2);
+  const double cx = 420, cy = 250, ry = 70, rx = ry * 480.0 / 350.0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      double dx = (x - cx) / rx, dy = (y - cy) / ry;
+      if (dx * dx + dy * dy <= 1.0) fb[y * kScreenWidth + x] = 12;
+    }
+  // A diagonal line, one pixel thick.
+  for (int i = 0; i < 120; ++i) fb[(200 + i / 2) * kScreenWidth + 200 + i] = 14;
+}
+
+EgaPalette DefaultPalette() { return EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}; }
+
+void PlayScale(Backend& b) {
+  static const int kNotes[] = {262, 294, 330, 349, 392, 440, 494, 523};
+  uint64_t t0 = b.NowMs();
+  for (int f : kNotes) b.Tone(f, 120);
+  uint64_t t1 = b.NowMs();
+  b.Tone(18, 300);  // the speaker's lowest
+  uint64_t t2 = b.NowMs();
+  b.Wait(100);
+  uint64_t t3 = b.NowMs();
+  std::printf("tones: scale 8 x 120 ms took %llu ms, 18 Hz 300 ms took %llu ms, wait 100 took %llu ms\n",
+              static_cast<unsigned long long>(t1 - t0), static_cast<unsigned long long>(t2 - t1),
+              static_cast<unsigned long long>(t3 - t2));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool tune = false, idle = false;
+  long quit_after = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tune") == 0) tune = true;
+    else if (std::strcmp(argv[i], "--idle") == 0) idle = true;
+    else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) quit_after = std::atol(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: talvo-sdl-demo [--tune] [--idle] [--quit-after MS]\n");
+      return 2;
+    }
+  }
+  InstallQuitSignals();
+  std::string why;
+  auto backend = CreateSdlBackend(&why);
+  if (!backend) {
+    std::printf("no window: %s\n", why.c_str());
+    return 3;
+  }
+  auto& sdl = static_cast<SdlBackend&>(*backend);
+  std::printf("video %s, renderer %s, audio %s, ticks %u\n", sdl.VideoDriver().c_str(),
+              sdl.RendererName().c_str(),
+              sdl.AudioDriver().empty() ? "none" : sdl.AudioDriver().c_str(), sdl.Ticks());
+  std::fflush(stdout);
+
+  static Framebuffer fb;
+  static EgaPalette palette = DefaultPalette();
+  DrawTestCard(fb);
+  PointerView pointer{!idle, 320, 175};
+  try {
+    backend->Present(fb, palette, pointer);
+    if (tune) PlayScale(*backend);
+    uint64_t deadline = quit_after >= 0 ? backend->NowMs() + quit_after : Backend::kForever;
+    for (;;) {
+      backend->Present(fb, palette, pointer);
+      auto in = backend->NextInput(InputFilter::KeysAndPresses, deadline);
+      if (!in) break;
+      switch (in->kind) {
+        case InputEvent::Kind::Motion:
+          pointer.x = in->x;
+          pointer.y = in->y;
+          std::printf("motion %d %d\n", in->x, in->y);
+          break;
+        case InputEvent::Kind::Press:
+          std::printf("press %d at %d %d\n", in->buttons, in->x, in->y);
+          Fill(fb, in->x - 1, in->y - 1, 3, 3, in->buttons == 1 ? 14 : 13);
+          backend->Present(fb, palette, pointer);
+          backend->Tone(in->buttons == 1 ? 880 : 440, 40);
+          break;
+        case InputEvent::Kind::Key:
+          std::printf("key %d %d\n", in->key.scan, in->key.ch);
+          if (in->key.ch == 27) throw PlayerQuit{};
+          if (in->key.ch == 't') PlayScale(*backend);
+          if (in->key.ch == 'h') pointer.visible = !pointer.visible;
+          if (in->key.ch == 'w') {
+            pointer.x = 320;
+            pointer.y = 175;
+            backend->WarpPointer(320, 175);
+          }
+          if (in->key.ch == 'p') {
+            uint8_t first = palette[1];
+            for (int i = 1; i < 15; ++i) palette[i] = palette[i + 1];
+            palette[15] = first;
+            backend->PaletteLoaded(palette);
+          }
+          break;
+      }
+      std::fflush(stdout);
+    }
+    std::printf("deadline\n");
+  } catch (const PlayerQuit&) {
+    std::printf("quit\n");
+  }
+  std::fflush(stdout);
+  return 0;
+}

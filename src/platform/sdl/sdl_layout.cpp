@@ -1,0 +1,71 @@
+#include "platform/sdl/sdl_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvo {
+
+OutputRect FitPicture(int out_w, int out_h) {
+  if (out_w <= 0 || out_h <= 0) return OutputRect{};
+  int w = 0, h = 0;
+  if (static_cast<int64_t>(out_w) * 3 >= static_cast<int64_t>(out_h) * 4) {
+    h = out_h;  // wider than 4:3: bars left and right
+    w = std::min(out_w, static_cast<int>((static_cast<int64_t>(out_h) * 4 + 1) / 3));
+  } else {
+    w = out_w;  // taller: bars above and below
+    h = std::min(out_h, static_cast<int>((static_cast<int64_t>(out_w) * 3 + 2) / 4));
+  }
+  return OutputRect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+Prescale PrescaleFor(const OutputRect& picture, int max_texture) {
+  auto factor = [max_texture](int size, int source) {
+    int k = std::max(1, (size + source - 1) / source);
+    if (max_texture > 0) k = std::max(1, std::min(k, max_texture / source));
+    return k;
+  };
+  return Prescale{factor(picture.w, kScreenWidth), factor(picture.h, kScreenHeight)};
+}
+
+ScreenPoint OutputToScreen(const OutputRect& picture, double ox, double oy) {
+  if (picture.w <= 0 || picture.h <= 0) return ScreenPoint{};
+  auto axis = [](double pos, int origin, int size, int pixels) {
+    double s = std::floor((pos - origin) * pixels / size);
+    return static_cast<int>(std::clamp(s, 0.0, static_cast<double>(pixels - 1)));
+  };
+  return ScreenPoint{axis(ox, picture.x, picture.w, kScreenWidth),
+                     axis(oy, picture.y, picture.h, kScreenHeight)};
+}
+
+OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy) {
+  return OutputPoint{picture.x + (sx + 0.5) * picture.w / kScreenWidth,
+                     picture.y + (sy + 0.5) * picture.h / kScreenHeight};
+}
+
+void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer, uint32_t* out,
+                  int pitch) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    Rgb c = EgaToRgb(palette[i] & 63);
+    colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* src = fb.data() + y * kScreenWidth;
+    uint32_t* dst = out + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < kScreenWidth; ++x) dst[x] = colours[src[x] & 15];
+  }
+  if (!pointer.visible) return;
+  for (int row = 0; row < kArrowHeight; ++row) {
+    int y = pointer.y + row;
+    if (y < 0 || y >= kScreenHeight) continue;
+    for (int col = 0; col < kArrowWidth; ++col) {
+      int x = pointer.x + col;
+      if (x < 0 || x >= kScreenWidth) continue;
+      char c = kArrow[row][col];
+      if (c == '#') out[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFF000000u;
+      if (c == '.') out[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFFFFFFFFu;
+    }
+  }
+}
+
+}  // namespace talvo

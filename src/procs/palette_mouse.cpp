@@ -1,0 +1,42 @@
+#include "procs/palette_mouse.h"
+
+namespace talvo {
+
+void SetEgaPalette(Game& g, const std::array<int16_t, 16>& values, uint8_t& result) {
+  if (g.screen.GetScreenInfo().colors <= 2) {
+    result = 2;
+    return;
+  }
+  // The hardware waited for a vertical retrace and wrote the attribute controller; our screen layer
+  // recolours the whole frame from the new registers when it next shows it.
+  EgaPalette palette{};
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(values[i] & 0x3F);
+  g.screen.LoadPalette(palette);
+  result = 1;
+}
+
+void SetDriverTextFlag(Game& g, int16_t n) {
+  g.screen.SetGlyphMode((n - 1) & 0xFF);
+}
+
+void MouseRestore(Game& g) {
+  g.screen.ShowMouse();
+}
+
+void MouseLimit(Game& g, int16_t bottom, int16_t right, int16_t top, int16_t left) {
+  g.screen.SetMouseLimits(left, right, top, bottom);
+}
+
+void MouseUnlimit(Game& g) {
+  g.screen.FreeMouse();
+}
+
+void MouseMoveTo(Game& g, int16_t x, int16_t y) {
+  g.screen.MoveMouse(x, y);
+}
+
+void MouseEnable(Game& g, int16_t n) {
+  g.screen.EnableMouse(n - 1 != 0);
+}
+
+}  // namespace talvo

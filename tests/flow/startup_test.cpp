@@ -1,0 +1,359 @@
+// Start-up and shutdown on the headless backend: loading the settings and the scheme, the windows
+// for missing and damaged files, the way the display is left, and what quitting writes.
+#include "flow/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "flow/data_files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/quit_signal.h"
+#include "platform/records/layouts.h"
+
+namespace talvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scheme {
+  const char* name;
+  std::array<int16_t, 5> colors;
+};
+
+void MakeDat(const fs::path& path, const std::vector<Scheme>& schemes, double bankroll = 100.0,
+             int16_t sound = 0, int16_t help = 0) {
+  ASSERT_EQ(RecordFile::Create(path, SettingsLayout(), {}), kRecordDone);
+  RecordFile f;
+  ASSERT_EQ(f.Open(path, SettingsLayout()), kRecordDone);
+  for (const Scheme& s : schemes) {
+    f.SetText(kFieldCName, s.name);
+    for (int i = 0; i < 5; ++i) f.SetInt(kFieldCNum, s.colors[i], i);
+    f.SetReal(kFieldSre, bankroll);
+    f.SetInt(kFieldSound, sound);
+    f.SetInt(kFieldHelp, help);
+    ASSERT_EQ(f.Append(), kRecordDone);
+  }
+  f.Close();
+}
+
+void MakeSng(const fs::path& path, int notes = 142) {
+  ASSERT_EQ(RecordFile::Create(path, SongLayout(), {}), kRecordDone);
+  RecordFile f;
+  ASSERT_EQ(f.Open(path, SongLayout()), kRecordDone);
+  for (int i = 0; i < notes; ++i) {
+    f.SetInt(kFieldFreq, static_cast<int16_t>(262 + i));
+    f.SetInt(kFieldDuration, 100);
+    ASSERT_EQ(f.Append(), kRecordDone);
+  }
+  f.Close();
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::vector<Scheme> kFiveSchemes{{"Talvo Classic", {42, 14, 47, 27, 38}},
+                                       {"Sea", {1, 3, 9, 11, 17}},
+                                       {"Forest", {2, 10, 18, 26, 34}},
+                                       {"Sunset", {4, 12, 20, 28, 36}},
+                                       {"Night", {5, 13, 21, 29, 37}}};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("talvo-startup-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int CountLines(std::string_view what) const {
+    int n = 0;
+    for (const std::string& line : backend_.Log()) n += line.find(what) != std::string::npos;
+    return n;
+  }
+
+  fs::path dir_;
+  HeadlessBackend backend_;
+};
+
+// The palettes loaded, in order, as the log shows them.
+std::vector<std::string> PalettesIn(const HeadlessBackend& backend) {
+  std::vector<std::string> out;
+  for (const std::string& line : backend.Log()) {
+    const size_t at = line.find(" palette ");
+    if (at != std::string::npos) out.push_back(line.substr(at + 9));
+  }
+  return out;
+}
+
+const char* const kStandardPalette = "0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63";
+const char* const kAbortPalette = "0 48 63 14 4 5 6 7 56 57 58 59 60 61 62 63";
+
+TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
+  struct Case {
+    int records;
+    std::array<int16_t, 5> scheme;
+    int32_t record_no;
+  } cases[] = {
+      {5, {42, 14, 47, 27, 38}, 1},  // five records: the default scheme, record 1 current
+      {6, {7, 8, 9, 10, 11}, 6},     // six: the last record's scheme and record
+      {7, {12, 13, 15, 16, 19}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::vector<Scheme> schemes = kFiveSchemes;
+    if (c.records >= 6) schemes.push_back({"Mine", {7, 8, 9, 10, 11}});
+    if (c.records >= 7) schemes.push_back({"Later", {12, 13, 15, 16, 19}});
+    MakeDat(dir_ / "TALVO.DAT", schemes, 1234.25, 1, 0);
+    MakeSng(dir_ / "TALVO.SNG");
+    const std::string dat_before = ReadAll(dir_ / "TALVO.DAT");
+
+    HeadlessBackend backend;
+    Screen screen(backend);
+    Runtime rt(screen, dir_);
+    auto g = std::make_unique<Game>(rt);
+    StartUp(*g);
+
+    const GameState& s = g->s;
+    EXPECT_EQ(s.Bankroll, 1234.25);
+    EXPECT_EQ(s.SoundOff, 1);
+    EXPECT_EQ(s.HelpOff, 0);
+    EXPECT_EQ((std::array<int16_t, 5>{s.SchemeColor1, s.SchemeColor2, s.SchemeColor3,
+                                      s.SchemeColor4, s.SchemeColor5}),
+              c.scheme);
+    EXPECT_EQ(s.DatRecordNo, c.record_no);
+    EXPECT_EQ(s.SongRecordNo, 1);
+    EXPECT_EQ(s.Scratch, 0);
+    EXPECT_EQ(s.ButtonCount, 52);
+    EXPECT_EQ(s.FinishKey, -1);
+    EXPECT_EQ(s.CardBtnLeft.Room(), 56);
+    EXPECT_EQ(s.TipShown.Room(), 8);
+
+    // The scheme's palette, then the standard one at exit, and a black screen.
+    const std::vector<std::string> palettes = PalettesIn(backend);
+    const auto& k = c.scheme;
+    std::ostringstream scheme_palette;
+    scheme_palette << "0 " << k[0] << " " << k[1] << " " << k[1] << " 4 0 63 63 " << k[3]
+                   << " 63 0 63 " << k[0] << " " << k[1] << " 62 63";
+    EXPECT_EQ(palettes, (std::vector<std::string>{scheme_palette.str(), kStandardPalette}));
+    const Framebuffer& fb = screen.Pixels();
+    EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()));
+    EXPECT_FALSE(s.DatFile.IsOpen());
+    EXPECT_FALSE(s.SongFile.IsOpen());
+    EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before) << "start-up alone writes nothing";
+  }
+}
+
+// What the "Sorry" window shows, looked at while it waits its five seconds.
+struct SorryWindow {
+  Framebuffer fb;
+  uint8_t at(int x, int y) const { return fb[y * kScreenWidth + x]; }
+  int Count(int color, int l, int t, int r, int b) const {
+    int n = 0;
+    for (int y = t; y <= b; ++y) {
+      for (int x = l; x <= r; ++x) n += at(x, y) == color;
+    }
+    return n;
+  }
+};
+
+std::vector<SorryWindow> RunCatchingWindows(HeadlessBackend& backend, Screen& screen,
+                                            const fs::path& dir, int* code) {
+  std::vector<SorryWindow> windows;
+  backend.on_log = [&](const std::string& line) {
+    if (line.ends_with(" wait 5000")) windows.push_back({screen.Pixels()});
+  };
+  Runtime rt(screen, dir);
+  *code = 0;
+  auto g = std::make_unique<Game>(rt);
+  StartUp(*g);
+  return windows;
+}
+
+TEST_F(StartupTest, AMissingFileGetsTheSorryWindowAndNothingIsCreated) {
+  struct Case {
+    bool sng, dat;
+    int windows;
+  } cases[] = {{false, true, 1}, {true, false, 1}, {false, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sng " << c.sng << " dat " << c.dat);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (c.sng) MakeSng(dir_ / "TALVO.SNG");
+    if (c.dat) MakeDat(dir_ / "TALVO.DAT", kFiveSchemes);
+
+    HeadlessBackend backend;
+    Screen screen(backend);
+    int code = -1;
+    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_, &code);
+    ASSERT_EQ(static_cast<int>(windows.size()), c.windows);
+
+    for (const SorryWindow& w : windows) {
+      EXPECT_EQ(w.at(30, 30), 1) << "the screen behind the window";
+      EXPECT_EQ(w.at(176, 56), 0) << "the window's outline";
+      EXPECT_EQ(w.at(276, 76), 3) << "the heading band";
+      EXPECT_EQ(w.at(200, 92), 0) << "the dark rule under the band";
+      EXPECT_EQ(w.at(456, 281), 15) << "the inside of the window";
+      EXPECT_GT(w.Count(15, 288, 69, 381, 85), 20) << "\"Sorry\" in white on the band";
+      EXPECT_GT(w.Count(0, 288, 69, 381, 85), 20) << "and its dark edge";
+      EXPECT_GT(w.Count(0, 284, 100, 370, 147), 200) << "the skull";
+      EXPECT_GT(w.Count(0, 189, 168, 460, 180), 50) << "the message";
+      EXPECT_GT(w.Count(0, 263, 202, 400, 222), 30) << "the file's name";
+    }
+    if (c.windows == 2) {
+      // First TALVO.SNG, then TALVO.DAT: the names differ where they are drawn.
+      int differ = 0;
+      for (int y = 202; y <= 222; ++y) {
+        for (int x = 263; x <= 400; ++x) differ += windows[0].at(x, y) != windows[1].at(x, y);
+      }
+      EXPECT_GT(differ, 0);
+    }
+
+    // Per window: its palette, the warning sound (sound is on at this point) and five seconds.
+    int tones_200 = 0, tones_100 = 0;
+    for (const std::string& line : backend.Log()) {
+      tones_200 += line.ends_with("tone 200 200");
+      tones_100 += line.ends_with("tone 100 300");
+    }
+    EXPECT_EQ(tones_200, c.windows);
+    EXPECT_EQ(tones_100, c.windows);
+    EXPECT_EQ(backend.NowMs(), static_cast<uint64_t>(c.windows) * 5500);
+    const std::vector<std::string> palettes = PalettesIn(backend);
+    ASSERT_FALSE(palettes.empty());
+    EXPECT_EQ(palettes.front(), kAbortPalette);
+    EXPECT_EQ(palettes.back(), kStandardPalette);
+    const Framebuffer& fb = screen.Pixels();
+    EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()));
+
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+    EXPECT_EQ(files, static_cast<size_t>(c.sng + c.dat)) << "no data file is created";
+  }
+}
+
+TEST_F(StartupTest, ADamagedFileIsReportedAndLeftExactlyAsItIs) {
+  MakeSng(dir_ / "good.sng");
+  MakeDat(dir_ / "good.dat", kFiveSchemes);
+  const std::string sng = ReadAll(dir_ / "good.sng");
+  const std::string dat = ReadAll(dir_ / "good.dat");
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+  };
+  std::string flipped = dat;
+  flipped[flipped.size() - 7] ^= 0x10;
+  const Case cases[] = {
+      {"a truncated song", "TALVO.SNG", sng.substr(0, sng.size() - 3)},
+      {"a flipped byte in the settings", "TALVO.DAT", flipped},
+      {"the song file where the settings belong", "TALVO.DAT", sng},
+      {"garbage", "TALVO.DAT", std::string(300, 'x')},
+      {"an empty file", "TALVO.SNG", std::string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "TALVO.SNG");
+    fs::remove(dir_ / "TALVO.DAT");
+    fs::copy_file(dir_ / "good.sng", dir_ / "TALVO.SNG");
+    fs::copy_file(dir_ / "good.dat", dir_ / "TALVO.DAT");
+    { std::ofstream(dir_ / c.name, std::ios::binary | std::ios::trunc) << c.bytes; }
+    const auto mtime = fs::last_write_time(dir_ / c.name);
+
+    HeadlessBackend backend;
+    Screen screen(backend);
+    int code = -1;
+    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_, &code);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].at(276, 76), 3);
+    EXPECT_GT(windows[0].Count(0, 263, 202, 400, 222), 30) << "the file's name";
+    EXPECT_EQ(ReadAll(dir_ / c.name), c.bytes);
+    EXPECT_EQ(fs::last_write_time(dir_ / c.name), mtime);
+    const Framebuffer& fb = screen.Pixels();
+    EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()));
+  }
+}
+
+TEST_F(StartupTest, RunTalvoEndsWithExitCodeZeroOnEveryPath) {
+  EXPECT_EQ(RunTalvo(backend_, dir_), 0);  // both files missing
+  MakeSng(dir_ / "TALVO.SNG");
+  MakeDat(dir_ / "TALVO.DAT", kFiveSchemes);
+  HeadlessBackend again;
+  EXPECT_EQ(RunTalvo(again, dir_), 0);
+}
+
+TEST_F(StartupTest, QuittingWritesRecordOneAndStampsBothFiles) {
+  std::vector<Scheme> six = kFiveSchemes;
+  six.push_back({"Mine", {7, 8, 9, 10, 11}});
+  MakeDat(dir_ / "TALVO.DAT", six);
+  MakeSng(dir_ / "TALVO.SNG");
+
+  Screen screen(backend_);
+  Runtime rt(screen, dir_);
+  auto g = std::make_unique<Game>(rt);
+  GameState& s = g->s;
+  ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+  ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+  rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
+  rt.ReloadRecord(s.DatFile);
+  s.Bankroll = 0.25;
+  s.SoundOff = 1;
+  s.HelpOff = 1;
+  EXPECT_EQ(SaveAndCloseDataFiles(*g), kRecordDone);
+  EXPECT_FALSE(s.DatFile.IsOpen());
+  EXPECT_FALSE(s.SongFile.IsOpen());
+
+  RecordFile dat;
+  ASSERT_EQ(dat.Open(dir_ / "TALVO.DAT", SettingsLayout()), kRecordDone);
+  ASSERT_EQ(dat.Count(), 6);
+  dat.MoveFirst();
+  dat.Reload();
+  EXPECT_EQ(dat.GetReal(kFieldSre), 0.25);
+  EXPECT_EQ(dat.GetInt(kFieldSound), 1);
+  EXPECT_EQ(dat.GetInt(kFieldHelp), 1);
+  EXPECT_EQ(dat.GetText(kFieldCName), "Talvo Classic") << "the scheme fields go back unchanged";
+  EXPECT_EQ(dat.GetInt(kFieldCNum, 0), 42);
+  dat.MoveTo(6);
+  dat.Reload();
+  EXPECT_EQ(dat.GetText(kFieldCName), "Mine");
+  EXPECT_EQ(dat.GetReal(kFieldSre), 100.0) << "only record 1 is written";
+  dat.Close();
+
+  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &st), 0);
+    std::tm local{};
+    localtime_r(&st.st_mtime, &local);
+    EXPECT_EQ(local.tm_year + 1900, 1993) << name;
+    EXPECT_EQ(local.tm_mon + 1, 8) << name;
+    EXPECT_EQ(local.tm_mday, 1) << name;
+    EXPECT_EQ(local.tm_hour, 8) << name;
+    EXPECT_EQ(local.tm_min, 0) << name;
+    EXPECT_EQ(local.tm_sec, 0) << name;
+  }
+}
+
+TEST_F(StartupTest, TheSystemEndingTheProgramDuringAWindowStillExitsZero) {
+  MakeSng(dir_ / "TALVO.SNG");  // TALVO.DAT missing: its window waits five seconds
+  InstallQuitSignals();
+  std::raise(SIGTERM);
+  ASSERT_TRUE(QuitSignalled());
+  EXPECT_EQ(RunTalvo(backend_, dir_), 0);
+  ResetQuitSignal();
+  EXPECT_FALSE(fs::exists(dir_ / "TALVO.DAT"));
+  EXPECT_EQ(CountLines("wait 5000"), 0) << "the first blocking call ended the run";
+}
+
+}  // namespace
+}  // namespace talvo

@@ -1,0 +1,183 @@
+// The headless backend and its script language: virtual time, queued input, shots and the log.
+#include "platform/headless/headless_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/screen/screen.h"
+
+namespace talvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+HeadlessBackend Scripted(std::string_view script, HeadlessBackend::Options options = {}) {
+  return HeadlessBackend(ParseScript(script), std::move(options));
+}
+
+fs::path TempDir(const char* name) {
+  fs::path dir =
+      fs::temp_directory_path() / (std::string("talvo-") + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(Script, KeyNames) {
+  struct Case {
+    const char* name;
+    Key key;
+  } cases[] = {
+      {"Enter", {28, 13}}, {"Esc", {1, 27}},     {"Tab", {15, 9}},    {"Backspace", {14, 8}},
+      {"Delete", {83, 0}}, {"Up", {72, 0}},      {"Down", {80, 0}},   {"Left", {75, 0}},
+      {"Right", {77, 0}},  {"Home", {71, 0}},    {"End", {79, 0}},    {"PgUp", {73, 0}},
+      {"PgDn", {81, 0}},   {"Ctrl+T", {20, 20}}, {"Space", {57, 32}}, {"a", {30, 'a'}},
+      {"A", {30, 'A'}},    {"1", {2, '1'}},      {"$", {5, '$'}},     {"/", {53, '/'}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Key> k = KeyFromName(c.name);
+    ASSERT_TRUE(k) << c.name;
+    EXPECT_EQ(*k, c.key) << c.name;
+  }
+  EXPECT_FALSE(KeyFromName("enter"));
+  EXPECT_FALSE(KeyFromName("F1"));
+  EXPECT_FALSE(KeyFromName(""));
+}
+
+TEST(Script, BadLinesNameTheirLine) {
+  struct Case {
+    const char* script;
+    int line;
+  } cases[] = {
+      {"key Enter\nfrob 1\n", 2},
+      {"# comment\n\nkey Return\n", 3},
+      {"click 640 10\n", 1},
+      {"click 10\n", 1},
+      {"move -1 5\n", 1},
+      {"wait soon\n", 1},
+      {"wait 10\nwait 10 20\n", 2},
+      {"shot ../escape\n", 1},
+      {"snap 100\n", 1},
+      {"clock x\n", 1},
+      {"key\n", 1},
+      {"type\n", 1},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseScript(c.script);
+      ADD_FAILURE() << "accepted: " << c.script;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.line, c.line) << c.script << ": " << e.message;
+      EXPECT_FALSE(e.message.empty());
+    }
+  }
+}
+
+TEST(Script, TypeTakesTheRestOfTheLineAsItStands) {
+  const std::vector<ScriptItem> items = ParseScript("type Hi # there\n  key Enter # done\n");
+  ASSERT_EQ(items.size(), 11u);
+  std::string typed;
+  for (size_t i = 0; i < 10; ++i) typed += static_cast<char>(items[i].key.ch);
+  EXPECT_EQ(typed, "Hi # there");
+  EXPECT_EQ(items[10].key, (Key{28, 13}));
+}
+
+TEST(Headless, InputsArriveAfterTheirWaitsAndQueueWhileTheGameIsBusy) {
+  HeadlessBackend b = Scripted("wait 100\nkey Enter\nwait 50\nkey Esc\nwait 1000\nkey a\n");
+  std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->key.ch, 13);
+  EXPECT_EQ(b.NowMs(), 100u) << "the clock moved on to the input";
+  b.Wait(200);  // busy: Esc arrives at 150 and waits in the keyboard buffer
+  ev = b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->key.ch, 27);
+  EXPECT_EQ(b.NowMs(), 300u);
+  // A poll before 'a' is due takes no time; a wait with a deadline stops at the deadline.
+  EXPECT_FALSE(b.NextInput(InputFilter::KeysAndPresses, b.NowMs()));
+  EXPECT_EQ(b.NowMs(), 300u);
+  EXPECT_FALSE(b.NextInput(InputFilter::KeysAndPresses, 500));
+  EXPECT_EQ(b.NowMs(), 500u);
+  ev = b.NextInput(InputFilter::KeysAndPresses, 2000);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->key.ch, 'a');
+  EXPECT_EQ(b.NowMs(), 1150u);
+  EXPECT_THROW(b.NextInput(InputFilter::KeysAndPresses, Backend::kForever), ScriptEnded);
+  const std::vector<std::string> expected{"100 input key 28 13", "100 wait 200",
+                                          "300 input key 1 27", "1150 input key 30 97"};
+  EXPECT_EQ(b.Log(), expected);
+}
+
+TEST(Headless, KeysOnlyLeavesClicksQueuedButThePointerMoves) {
+  HeadlessBackend b = Scripted("click 10 20\nwait 5\nkey x\nrclick 30 40\n");
+  std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysOnly, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Motion);
+  EXPECT_EQ(ev->x, 10);
+  ev = b.NextInput(InputFilter::KeysOnly, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Key);
+  EXPECT_EQ(ev->key.ch, 'x');
+  EXPECT_EQ(b.NowMs(), 5u);
+  ev = b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Press) << "the click waited in the mouse queue";
+  EXPECT_EQ(ev->buttons, 1);
+  EXPECT_EQ(ev->y, 20);
+  ev = b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Motion);
+  ev = b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->buttons, 2);
+  // Only a click is left for a keys-only wait: the script has run out for it.
+  HeadlessBackend c = Scripted("click 1 1\n");
+  c.NextInput(InputFilter::KeysOnly, Backend::kForever);  // the click's move
+  EXPECT_THROW(c.NextInput(InputFilter::KeysOnly, Backend::kForever), ScriptEnded);
+}
+
+TEST(Headless, TheClockSeedsTheTickCounter) {
+  HeadlessBackend b = Scripted("clock 1000\n");
+  EXPECT_EQ(b.Ticks(), 1000u);
+  b.Wait(1000);
+  EXPECT_EQ(b.Ticks(), 1018u);
+  b.Tone(18, 10000);
+  EXPECT_EQ(b.Ticks(), 1000u + MsToTicks(11000));
+  EXPECT_EQ(MsToTicks(11000), 200u);
+}
+
+TEST(Headless, ShotsAndSnapsCatchTheScreenAsShown) {
+  const fs::path dir = TempDir("shots");
+  HeadlessBackend b =
+      Scripted("shot first\nkey a\nshot after-a\nsnap 250 quarter\nwait 1000\nkey b\nshot last\n",
+               HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
+  Screen screen(b);
+  screen.FillRect(4, 0, 0, 640, 350);
+  ASSERT_TRUE(screen.NextInput(InputFilter::KeysOnly, Backend::kForever));  // 'a'
+  EXPECT_TRUE(fs::exists(dir / "first.png"));
+  EXPECT_FALSE(fs::exists(dir / "after-a.png")) << "only when the game asks for input again";
+  screen.FillRect(2, 0, 0, 640, 350);
+  screen.WaitMs(500);  // the snap at 250 comes during this wait
+  EXPECT_TRUE(fs::exists(dir / "quarter.png"));
+  EXPECT_FALSE(fs::exists(dir / "after-a.png"));
+  ASSERT_TRUE(screen.NextInput(InputFilter::KeysOnly, Backend::kForever));  // 'b'
+  EXPECT_TRUE(fs::exists(dir / "after-a.png"));
+  EXPECT_THROW(screen.NextInput(InputFilter::KeysOnly, Backend::kForever), ScriptEnded);
+  EXPECT_TRUE(fs::exists(dir / "last.png"));
+  EXPECT_TRUE(fs::exists(dir / "end.png"));
+  EXPECT_GT(fs::file_size(dir / "end.png"), 100u);
+  fs::remove_all(dir);
+}
+
+TEST(Headless, PaletteAndConsoleAreLogged) {
+  HeadlessBackend b;
+  b.PaletteLoaded(EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63});
+  b.Console("ONE.\r\nTWO.\r\n");
+  const std::vector<std::string> expected{"0 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
+                                          "0 console ONE.", "0 console TWO."};
+  EXPECT_EQ(b.Log(), expected);
+}
+
+}  // namespace
+}  // namespace talvo

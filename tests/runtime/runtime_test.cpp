@@ -1,0 +1,156 @@
+// The runtime: panels, input, frames and windows.
+#include "platform/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_backend.h"
+
+namespace talvo {
+namespace {
+
+const Key kEnter{28, 13};
+const Key kEsc{1, 27};
+const Key kTab{15, 9};
+const Key kShiftTab{15, 0};
+const Key kDown{80, 0};
+const Key kUp{72, 0};
+
+// Three buttons like the welcome screen's, placed at cell row 24, column 35 (pixel 280, 192).
+const Panel kPanel{
+    "INIT_SET",
+    {{"SOUND", 0, 5, 85, 17, 'S'}, {"HELP", 0, 29, 85, 17, 'H'}, {"PLAY", 0, 53, 85, 17, 'P'}}};
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  HeadlessBackend backend;
+  Screen screen{backend};
+  Runtime rt{screen, "."};
+};
+
+TEST_F(RuntimeTest, PanelChoices) {
+  struct Case {
+    const char* what;
+    std::vector<std::function<void(HeadlessBackend&)>> inputs;
+    PanelChoice::Kind kind;
+    const char* button;
+    int key_char;
+  };
+  auto key = [](Key k) { return [k](HeadlessBackend& b) { b.PushKey(k); }; };
+  auto click = [](int x, int y, int buttons = 1) {
+    return [=](HeadlessBackend& b) { b.PushPress(x, y, buttons); };
+  };
+  const Case cases[] = {
+      {"click on the second button", {click(300, 225)}, PanelChoice::Kind::Button, "HELP", 0},
+      {"click on a button's last pixel", {click(364, 261)}, PanelChoice::Kind::Button, "PLAY", 0},
+      {"clicks beside the buttons are ignored",
+       {click(365, 261), click(300, 214), click(280, 197)},
+       PanelChoice::Kind::Button,
+       "SOUND",
+       0},
+      {"a right click chooses nothing",
+       {click(300, 225, 2), key(kEsc)},
+       PanelChoice::Kind::Esc,
+       "",
+       27},
+      {"Tab twice and Enter",
+       {key(kTab), key(kTab), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "HELP",
+       0},
+      {"Tab wraps round",
+       {key(kTab), key(kTab), key(kTab), key(kTab), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "SOUND",
+       0},
+      {"Shift+Tab starts from the end",
+       {key(kShiftTab), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "PLAY",
+       0},
+      {"arrow keys move too",
+       {key(kDown), key(kDown), key(kUp), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "SOUND",
+       0},
+      {"hot key, either case", {key(Key{35, 'h'})}, PanelChoice::Kind::Button, "HELP", 0},
+      {"Esc", {key(kEsc)}, PanelChoice::Kind::Esc, "", 27},
+      {"another key", {key(Key{16, 'q'})}, PanelChoice::Kind::Key, "", 'q'},
+      {"Enter with no button highlighted is a key", {key(kEnter)}, PanelChoice::Kind::Key, "", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.FillRect(3, 0, 0, 640, 350);
+    const Framebuffer before = screen.Pixels();
+    for (const auto& push : c.inputs) push(backend);
+    const PanelChoice choice = rt.RunPanel(kPanel, 24, 35);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.panel, "INIT_SET");
+    EXPECT_EQ(choice.button, c.button);
+    EXPECT_EQ(choice.key_char, c.key_char);
+    if (c.kind == PanelChoice::Kind::Button) EXPECT_TRUE(choice.Is("init_set", c.button));
+    EXPECT_EQ(screen.Pixels(), before) << "the keyboard highlight is gone when the panel returns";
+  }
+}
+
+TEST_F(RuntimeTest, KeyboardHighlightShowsOnTheButton) {
+  screen.FillRect(3, 0, 0, 640, 350);
+  backend.PushKey(kTab);
+  // Look at the screen when the panel waits again after the Tab.
+  bool seen = false;
+  backend.on_log = [&](const std::string& line) {
+    if (line.find("input key 15 9") != std::string::npos) seen = true;
+  };
+  backend.PushKey(kEsc);
+  Framebuffer during{};
+  backend.on_log = [&](const std::string& line) {
+    if (line.find("input key 1 27") != std::string::npos) during = screen.Pixels();
+  };
+  rt.RunPanel(kPanel, 24, 35);
+  EXPECT_FALSE(seen);
+  EXPECT_EQ(during[198 * 640 + 300], 15 - 3) << "top row of the highlight ring of SOUND";
+  EXPECT_EQ(during[205 * 640 + 300], 3) << "the inside of the button is left alone";
+}
+
+TEST_F(RuntimeTest, WaitForInputKeysOnlyLeavesClicksQueued) {
+  backend.PushPress(10, 20);
+  backend.PushKey(Key{30, 'a'});
+  InputResult r = rt.WaitForInput(/*keys_only=*/true, /*no_wait=*/false);
+  EXPECT_TRUE(r.got);
+  EXPECT_EQ(r.key_char, 'a');
+  EXPECT_EQ(r.key_scan, 30);
+  r = rt.WaitForInput(false, false);
+  EXPECT_EQ(r.mouse_buttons, 1);
+  EXPECT_EQ(r.mouse_x, 10);
+  EXPECT_EQ(r.mouse_y, 20);
+  r = rt.WaitForInput(false, /*no_wait=*/true);
+  EXPECT_FALSE(r.got);
+  EXPECT_EQ(r.key_char, 0);
+  EXPECT_EQ(backend.NowMs(), 0u) << "a no-wait poll takes no time";
+}
+
+TEST_F(RuntimeTest, FramesNestAndWindowsAreClippedToThem) {
+  rt.PushFrame(7, 22, 35, 59);  // (176,56)-(479,287)
+  EXPECT_EQ(screen.Frame(), (Rect{176, 56, 479, 287}));
+  rt.PushFrame(1, 1, 2, 2);
+  EXPECT_EQ(screen.Frame(), (Rect{184, 64, 199, 79}));
+  EXPECT_EQ(rt.SetPixelWindow(-5, 3, 100, 10), (Rect{0, 3, 15, 10}));
+  EXPECT_EQ(rt.SetCellWindow(0, 0, 9, 9), (Rect{0, 0, 1, 1}));
+  rt.PopFrame();
+  EXPECT_EQ(rt.SetCellWindow(0, 0, 99, 99), (Rect{0, 0, 37, 28}));
+  rt.PopFrame();
+  rt.PopFrame();  // one too many does no harm
+  EXPECT_EQ(screen.Frame(), (Rect{0, 0, 639, 349}));
+}
+
+TEST_F(RuntimeTest, ValuesAreDrawnAsText) {
+  screen.SetWindowColors({0, 15, 9, 7, 0, 0, 0, 0});
+  rt.DrawValueText(int16_t{7}, 10, 10);
+  const Framebuffer seven = screen.Pixels();
+  screen.FillRect(0, 0, 0, 640, 350);
+  rt.DrawValueText(Text("7"), 10, 10);
+  EXPECT_EQ(screen.Pixels(), seven);
+  EXPECT_GT(std::count(seven.begin(), seven.end(), 9), 0);
+}
+
+}  // namespace
+}  // namespace talvo

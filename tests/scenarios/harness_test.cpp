@@ -1,0 +1,138 @@
+// talvo-headless, the program as a test drives it: command line, script errors, the log and shots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/records/layouts.h"
+
+namespace talvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBin = TALVO_BIN_DIR;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) out.push_back(line);
+  return out;
+}
+
+class HarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("talvo-harness-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "game");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs talvo-headless with the arguments; returns its exit code.
+  int Run(const std::string& args, const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    const std::string cmd =
+        (kBin / "talvo-headless").string() + " " + args + " 2>" + (dir_ / "stderr.txt").string();
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Args(const std::string& extra = "") const {
+    return extra + " --log " + (dir_ / "log.txt").string() + " --shots " +
+           (dir_ / "shots").string() + " " + (dir_ / "game").string() + " " +
+           (dir_ / "script.txt").string();
+  }
+  void CopyShippedData() {
+    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
+      fs::copy_file(kBin / name, dir_ / "game" / name, fs::copy_options::overwrite_existing);
+    }
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HarnessTest, ABadScriptNamesItsLineAndExitsTwo) {
+  EXPECT_EQ(Run(Args(), "key Enter\n# fine\nfrob 3\n"), 2);
+  const std::string err = ReadAll(dir_ / "stderr.txt");
+  EXPECT_NE(err.find("script.txt:3: unknown command: frob"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "log.txt") && !ReadAll(dir_ / "log.txt").empty());
+}
+
+TEST_F(HarnessTest, ABadCommandLineExitsTwo) {
+  EXPECT_EQ(Run("--frob " + (dir_ / "game").string() + " x", ""), 2);
+  EXPECT_EQ(Run((dir_ / "nowhere").string() + " " + (dir_ / "script.txt").string(), ""), 2);
+  EXPECT_EQ(Run((dir_ / "game").string(), ""), 2);
+}
+
+TEST_F(HarnessTest, MissingFilesRunInVirtualTimeWithTheirLogAndShots) {
+  ASSERT_EQ(Run(Args(), "snap 1000 sorry-sng\nsnap 6500 sorry-dat\n"), 0);
+  const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ(log.front(), "0 palette 0 48 63 14 4 5 6 7 56 57 58 59 60 61 62 63");
+  EXPECT_EQ(log[1], "0 tone 200 200");
+  EXPECT_EQ(log[2], "200 tone 100 300");
+  EXPECT_EQ(log[3], "500 wait 5000");
+  EXPECT_EQ(log.back(), "11000 exit 0");
+  EXPECT_EQ(log[log.size() - 2], "11000 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63");
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "sorry-sng.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "sorry-dat.png"));
+  EXPECT_NE(ReadAll(dir_ / "shots" / "sorry-sng.png"), ReadAll(dir_ / "shots" / "sorry-dat.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "TALVO.DAT"));
+}
+
+TEST_F(HarnessTest, TheShippedFilesLoadAndAreLeftAlone) {
+  CopyShippedData();
+  const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
+  ASSERT_EQ(Run(Args(), "# nothing to press yet\n"), 0);
+  const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63")
+      << "five records: the default scheme";
+  EXPECT_EQ(log[1], "0 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63");
+  EXPECT_EQ(log[2], "0 exit 0");
+  EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat);
+}
+
+TEST_F(HarnessTest, TheShippedDataFilesAreWhatTheGameExpects) {
+  RecordFile dat;
+  ASSERT_EQ(dat.Open(kBin / "TALVO.DAT", SettingsLayout()), kRecordDone);
+  EXPECT_EQ(dat.Count(), 5);
+  dat.MoveFirst();
+  dat.Reload();
+  EXPECT_EQ(dat.GetReal(kFieldSre), 100.0);
+  EXPECT_EQ(dat.GetInt(kFieldSound), 0);
+  EXPECT_EQ(dat.GetInt(kFieldHelp), 0);
+  for (int r = 1; r <= 5; ++r) {
+    dat.MoveTo(r);
+    dat.Reload();
+    EXPECT_FALSE(dat.GetText(kFieldCName).empty()) << "record " << r << " is a named scheme";
+    for (int i = 0; i < 5; ++i) {
+      const int v = dat.GetInt(kFieldCNum, i);
+      EXPECT_TRUE(v >= 0 && v <= 63) << "record " << r << " value " << i;
+    }
+  }
+  RecordFile sng;
+  ASSERT_EQ(sng.Open(kBin / "TALVO.SNG", SongLayout()), kRecordDone);
+  EXPECT_GE(sng.Count(), 142);
+  for (int r = 1; r <= sng.Count(); ++r) {
+    sng.MoveTo(r);
+    sng.Reload();
+    EXPECT_GT(sng.GetInt(kFieldDuration), 0) << "note " << r;
+    EXPECT_GE(sng.GetInt(kFieldFreq), 0) << "note " << r;
+  }
+}
+
+}  // namespace
+}  // namespace talvo

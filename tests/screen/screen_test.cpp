@@ -1,0 +1,266 @@
+// The screen driver: pixels, clipping, frames, text, window areas, palette and the pointer.
+#include "platform/screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/headless/headless_backend.h"
+
+namespace talvo {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  int Count(int color, const Rect& r) const {
+    int n = 0;
+    for (int y = r.top; y <= r.bottom; ++y) {
+      for (int x = r.left; x <= r.right; ++x) n += screen.PixelAt(x, y) == color;
+    }
+    return n;
+  }
+  int Area(const Rect& r) const { return (r.right - r.left + 1) * (r.bottom - r.top + 1); }
+
+  HeadlessBackend backend;
+  Screen screen{backend};
+};
+
+TEST_F(ScreenTest, FillRectIsClippedToTheScreenTheFrameAndTheClipRectangle) {
+  screen.FillRect(5, -10, -10, 20, 20);  // off the top-left corner
+  EXPECT_EQ(Count(5, {0, 0, 9, 9}), 100);
+  EXPECT_EQ(Count(5, {0, 0, 639, 349}), 100);
+
+  screen.FillRect(6, 630, 340, 50, 50);  // off the bottom-right corner
+  EXPECT_EQ(Count(6, {0, 0, 639, 349}), 10 * 10);
+
+  screen.SetFrame({100, 50, 199, 99});  // drawing is relative to the frame and stays inside it
+  screen.FillRect(7, 0, 0, 300, 300);
+  EXPECT_EQ(Count(7, {0, 0, 639, 349}), 100 * 50);
+  EXPECT_EQ(screen.PixelAt(100, 50), 7);
+  EXPECT_EQ(screen.PixelAt(99, 50), 0);
+
+  screen.SetClipRect(10, 10, 19, 14);  // frame-relative too
+  screen.FillRect(8, 0, 0, 100, 100);
+  EXPECT_EQ(Count(8, {0, 0, 639, 349}), 10 * 5);
+  EXPECT_EQ(screen.PixelAt(110, 60), 8);
+
+  screen.SetClipRect(0, 0, 65535, 65535);  // the driver's "no clipping"
+  screen.FillRect(9, 0, 0, 100, 50);
+  EXPECT_EQ(Count(9, {100, 50, 199, 99}), 100 * 50);
+}
+
+TEST_F(ScreenTest, DrawRectIsAnOutlineInColourZeroAndInvertTwiceRestores) {
+  screen.FillRect(3, 0, 0, 640, 350);
+  screen.DrawRect(10, 20, 19, 29);
+  EXPECT_EQ(Count(0, {10, 20, 19, 29}), 36);
+  EXPECT_EQ(screen.PixelAt(15, 25), 3);
+
+  const Framebuffer before = screen.Pixels();
+  screen.InvertRect(5, 5, 50, 50);
+  EXPECT_EQ(screen.PixelAt(15, 25), 15 - 3);
+  EXPECT_EQ(screen.PixelAt(10, 20), 15);
+  screen.InvertRect(5, 5, 50, 50);
+  EXPECT_EQ(screen.Pixels(), before);
+}
+
+TEST_F(ScreenTest, PictureIsClippedToItsBoxAndKeepsTheScreenWhereTransparent) {
+  const uint8_t T = Picture::kTransparent;
+  const uint8_t pixels[] = {1, 2,  T,  4,  //
+                            5, T,  7,  8,  //
+                            9, 10, 11, 12};
+  const Picture pic{"test", 4, 3, pixels};
+  screen.FillRect(14, 0, 0, 20, 20);
+  screen.DrawPicture(pic, 2, 3, 4, 100);  // only three columns fit the box
+  EXPECT_EQ(screen.PixelAt(2, 3), 1);
+  EXPECT_EQ(screen.PixelAt(4, 3), 14);  // transparent
+  EXPECT_EQ(screen.PixelAt(3, 4), 14);  // transparent
+  EXPECT_EQ(screen.PixelAt(4, 5), 11);
+  EXPECT_EQ(screen.PixelAt(5, 3), 14);  // right of the box
+  EXPECT_EQ(screen.PixelAt(2, 6), 14);  // below the picture
+}
+
+TEST_F(ScreenTest, TextFollowsCarriageReturnsIgnoresLineFeedsAndStopsAtZero) {
+  screen.SetWindowColors({0, 15, 12, 7, 0, 0, 0, 0});  // text colour 12
+  screen.SetGlyphMode(1);  // as the game keeps it: glyphs over what is on the screen
+  auto render = [&](std::string_view text, int x, int y) {
+    screen.FillRect(1, 0, 0, 640, 350);
+    screen.DrawText(text, x, y);
+    return screen.Pixels();
+  };
+  const Font& font = screen.CurrentFont();
+  const Framebuffer ab = render("AB", 40, 30);
+  EXPECT_GT(std::count(ab.begin(), ab.end(), 12), 0);
+  EXPECT_EQ(std::count(ab.begin(), ab.end(), 12) + std::count(ab.begin(), ab.end(), 1),
+            static_cast<long>(ab.size()))
+      << "glyphs are drawn in the text colour on a transparent background";
+  EXPECT_EQ(render("A\nB", 40, 30), ab);
+  EXPECT_EQ(render(std::string_view("AB\0C", 4), 40, 30), ab);
+
+  screen.FillRect(1, 0, 0, 640, 350);
+  screen.DrawText("A", 40, 30);
+  screen.DrawText("B", 40, 30 + font.line_height);
+  const Framebuffer two_lines = screen.Pixels();
+  EXPECT_EQ(render("A\rB", 40, 30), two_lines);
+  EXPECT_EQ(screen.CharWidth('A'), font.Find('A')->advance);
+
+  // Glyph mode 0, the driver's own default: its cell glyphs come out dark on a light cell.
+  screen.SetGlyphMode(0);
+  const Framebuffer inverted = render("A", 40, 30);
+  const Rect cell{40, 30, 40 + font.Find('A')->advance - 1, 30 + font.line_height - 1};
+  int lit = 0, dark = 0;
+  for (int y = cell.top; y <= cell.bottom; ++y) {
+    for (int x = cell.left; x <= cell.right; ++x) {
+      lit += inverted[y * 640 + x] == 12;
+      dark += inverted[y * 640 + x] == 0;
+    }
+  }
+  EXPECT_EQ(lit + dark, Area(cell));
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(lit, dark);
+}
+
+TEST_F(ScreenTest, WindowAreaDrawsItsFrameAndPutsTheScreenBack) {
+  for (int y = 0; y < 350; ++y) screen.FillRect(y % 16, 0, y, 640, 1);
+  const Framebuffer before = screen.Pixels();
+
+  screen.SetWindowColors({0, 15, 0, 7, 0, 0, 0, 0});
+  screen.PushSaveBuffer(38, 29);
+  screen.OpenWindowArea(7, 22, 38, 29);  // pixels (176,56)-(479,287)
+  EXPECT_EQ(screen.PixelAt(176, 56), 0);
+  EXPECT_EQ(screen.PixelAt(479, 287), 0);
+  EXPECT_EQ(screen.PixelAt(178, 100), 7);
+  EXPECT_EQ(Count(15, {180, 58, 475, 285}), Area({180, 58, 475, 285}));
+  EXPECT_EQ(screen.PixelAt(175, 100), before[100 * 640 + 175]);
+  EXPECT_EQ(screen.PixelAt(480, 100), before[100 * 640 + 480]);
+
+  screen.FillRect(4, 200, 100, 50, 50);
+  screen.CloseWindowArea(7, 22, 38, 29);
+  screen.PopSaveBuffer();
+  EXPECT_EQ(screen.Pixels(), before);
+}
+
+TEST_F(ScreenTest, NestedWindowsComeBackInOrder) {
+  screen.FillRect(2, 0, 0, 640, 350);
+  const Framebuffer empty = screen.Pixels();
+  screen.PushSaveBuffer(10, 10);
+  screen.OpenWindowArea(2, 2, 10, 10);
+  const Framebuffer one = screen.Pixels();
+  screen.PushSaveBuffer(10, 10);
+  screen.OpenWindowArea(6, 6, 10, 10);
+  screen.CloseWindowArea(6, 6, 10, 10);
+  screen.PopSaveBuffer();
+  EXPECT_EQ(screen.Pixels(), one);
+  screen.CloseWindowArea(2, 2, 10, 10);
+  screen.PopSaveBuffer();
+  EXPECT_EQ(screen.Pixels(), empty);
+}
+
+TEST_F(ScreenTest, LoadingAPaletteRecoloursWithoutRedrawing) {
+  screen.FillRect(6, 0, 0, 640, 350);
+  screen.Present();
+  const Framebuffer before = screen.Pixels();
+  EgaPalette black{};
+  screen.LoadPalette(black);
+  EXPECT_EQ(screen.Pixels(), before);
+  EXPECT_EQ(screen.Palette()[6], 0);
+  ASSERT_FALSE(backend.Log().empty());
+  EXPECT_EQ(backend.Log().back(), "0 palette 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+
+  const EgaPalette standard{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  screen.LoadPalette(standard);
+  EXPECT_EQ(screen.Pixels(), before);
+  const Rgb brown = EgaToRgb(screen.Palette()[6]);
+  EXPECT_EQ(brown.r, 0xAA);
+  EXPECT_EQ(brown.g, 0x55);
+  EXPECT_EQ(brown.b, 0x00);
+}
+
+TEST(EgaColours, EachComponentTakesItsTwoBits) {
+  struct Case {
+    uint8_t value;
+    Rgb rgb;
+  } cases[] = {
+      {0, {0, 0, 0}},           {1, {0, 0, 0xAA}},          {2, {0, 0xAA, 0}},
+      {4, {0xAA, 0, 0}},        {8, {0, 0, 0x55}},          {0x30, {0x55, 0x55, 0}},
+      {20, {0xAA, 0x55, 0}},    {56, {0x55, 0x55, 0x55}},   {62, {0xFF, 0xFF, 0x55}},
+      {63, {0xFF, 0xFF, 0xFF}}, {0x0E, {0xAA, 0xAA, 0x55}},
+  };
+  for (const Case& c : cases) {
+    const Rgb got = EgaToRgb(c.value);
+    EXPECT_EQ(got.r, c.rgb.r) << int(c.value);
+    EXPECT_EQ(got.g, c.rgb.g) << int(c.value);
+    EXPECT_EQ(got.b, c.rgb.b) << int(c.value);
+  }
+}
+
+TEST_F(ScreenTest, PointerIsConfinedAndItsVisibilityRemembered) {
+  screen.SetMouseLimits(100, 200, 50, 60);
+  screen.MoveMouse(0, 0);
+  EXPECT_EQ(screen.MouseX(), 100);
+  EXPECT_EQ(screen.MouseY(), 50);
+  backend.PushPress(600, 300);  // a click outside lands where the confined pointer is
+  const std::optional<Input> in = screen.NextInput(InputFilter::KeysAndPresses, 0);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->kind, Input::Kind::Press);
+  EXPECT_EQ(in->x, 200);
+  EXPECT_EQ(in->y, 60);
+
+  screen.FreeMouse();
+  screen.MoveMouse(639, 349);
+  EXPECT_EQ(screen.MouseX(), 639);
+  EXPECT_EQ(screen.MouseY(), 349);
+
+  EXPECT_TRUE(screen.PointerVisible());
+  screen.HideMouse();
+  EXPECT_FALSE(screen.PointerVisible());
+  screen.HideMouse();  // the second hide remembers "hidden"
+  screen.ShowMouse();
+  EXPECT_FALSE(screen.PointerVisible());
+}
+
+TEST_F(ScreenTest, MouseCoordinatesAreRelativeToTheFrame) {
+  screen.SetFrame({176, 56, 479, 287});
+  screen.SetMouseLimits(4, 299, 2, 229);
+  screen.MoveMouse(0, 0);
+  EXPECT_EQ(screen.MouseX(), 4);
+  EXPECT_EQ(screen.MouseY(), 2);
+  screen.SetFrame({0, 0, 639, 349});
+  EXPECT_EQ(screen.MouseX(), 180);
+  EXPECT_EQ(screen.MouseY(), 58);
+}
+
+TEST(ScreenWithoutMouse, TheEmulatedPointerDecides) {
+  HeadlessBackend backend(
+      {}, HeadlessBackend::Options{.mouse = false, .shots_dir = {}, .start_ticks = 0});
+  Screen screen(backend);
+  screen.MoveMouse(100, 10);  // emulation off: nothing moves, the position reads (0, 0)
+  EXPECT_EQ(screen.MouseX(), 0);
+  EXPECT_EQ(screen.MouseY(), 0);
+  EXPECT_FALSE(screen.PointerVisible());
+
+  screen.EnableMouse(true);
+  screen.FreeMouse();
+  screen.MoveMouse(700, 10);
+  EXPECT_EQ(screen.MouseX(), 639);
+  EXPECT_EQ(screen.MouseY(), 10);
+  EXPECT_TRUE(screen.PointerVisible());
+
+  backend.PushPress(5, 5);  // no mouse: no clicks reach the game
+  backend.PushKey(Key{28, 13});
+  const std::optional<Input> in = screen.NextInput(InputFilter::KeysAndPresses, 0);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->kind, Input::Kind::Key);
+  EXPECT_EQ(screen.MouseX(), 639);
+}
+
+TEST_F(ScreenTest, TonesAndWaitsShowTheScreenFirstAndTakeTheirTime) {
+  screen.SoundTone(440, 120);
+  screen.WaitMs(30);
+  screen.SoundTone(440, 0);  // nothing to sound
+  EXPECT_EQ(backend.NowMs(), 150u);
+  const std::vector<std::string> expected{"0 tone 440 120", "120 wait 30"};
+  EXPECT_EQ(backend.Log(), expected);
+}
+
+}  // namespace
+}  // namespace talvo
