@@ -38,9 +38,9 @@ class DamageTest : public ::testing::Test {
   TempDir dir_;
   fs::path path_ = dir_ / "TALVO.DAT";
   std::string settings_ = SerializeRecordFile(SettingsLayout(), FiveSchemes());
-  std::string song_ =
-      SerializeRecordFile(SongLayout(), {SongRecord(523, 120), SongRecord(659, 120),
-                                         SongRecord(784, 120), SongRecord(1047, 700)});
+  std::string song_ = SerializeRecordFile(
+      SongLayout(),
+      {SongRecord(523, 120), SongRecord(659, 120), SongRecord(784, 120), SongRecord(1047, 700)});
 };
 
 TEST_F(DamageTest, TheUndamagedFilesOpen) {
@@ -64,16 +64,15 @@ TEST_F(DamageTest, EveryByteFlipped) {
     const std::string& bytes;
     const RecordLayout& layout;
   };
-  const File files[] = {{"settings", settings_, SettingsLayout()},
-                        {"song", song_, SongLayout()}};
+  const File files[] = {{"settings", settings_, SettingsLayout()}, {"song", song_, SongLayout()}};
   for (const File& file : files) {
     for (size_t i = 0; i < file.bytes.size(); ++i) {
       for (uint8_t mask : {0xFF, 0x01, 0x80}) {
         std::string bad = file.bytes;
         bad[i] = static_cast<char>(bad[i] ^ mask);
-        ExpectDamaged(bad, file.layout,
-                      std::string(file.name) + " byte " + std::to_string(i) + " ^ " +
-                          std::to_string(mask));
+        ExpectDamaged(
+            bad, file.layout,
+            std::string(file.name) + " byte " + std::to_string(i) + " ^ " + std::to_string(mask));
       }
     }
   }
@@ -228,9 +227,15 @@ TEST_F(DamageTest, RandomDamageIsAlwaysCaught) {
     for (int k = 0; k < changes; ++k) {
       const size_t at = rng() % bad.size();
       switch (rng() % 3) {
-        case 0: bad[at] = static_cast<char>(bad[at] ^ (1 + rng() % 255)); break;
-        case 1: bad.erase(at, 1 + rng() % 8); break;
-        default: bad.insert(at, 1 + rng() % 8, static_cast<char>(rng())); break;
+        case 0:
+          bad[at] = static_cast<char>(bad[at] ^ (1 + rng() % 255));
+          break;
+        case 1:
+          bad.erase(at, 1 + rng() % 8);
+          break;
+        default:
+          bad.insert(at, 1 + rng() % 8, static_cast<char>(rng()));
+          break;
       }
       if (bad.empty()) bad = "T";
     }

@@ -61,7 +61,8 @@ inline void Put16(std::vector<uint8_t>& r, size_t at, int v) {
   r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-// A TALVO.DAT record: C_NME at 0 (22 bytes), C_NUM at 22 (5 x 2), SRE at 32, SOUND at 40, HELP at 42.
+// A TALVO.DAT record: C_NME at 0 (22 bytes), C_NUM at 22 (5 x 2), SRE at 32, SOUND at 40, HELP
+// at 42.
 inline std::vector<uint8_t> SettingsRecord(std::string_view name, std::vector<int> colors,
                                            double sre, int sound, int help) {
   std::vector<uint8_t> r(44, 0);
@@ -92,7 +93,9 @@ inline std::vector<std::vector<uint8_t>> FiveSchemes() {
 }
 
 // Header layout offsets of format version 1.
-inline size_t HeaderSizeOf(const RecordLayout& layout) { return 44 + 24 * layout.fields.size(); }
+inline size_t HeaderSizeOf(const RecordLayout& layout) {
+  return 44 + 24 * layout.fields.size();
+}
 
 inline uint32_t Get32(std::string_view b, size_t at) {
   uint32_t v = 0;

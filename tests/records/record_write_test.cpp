@@ -77,13 +77,15 @@ class WriteTest : public ::testing::Test {
   // Both kinds of write are refused, memory stays as on disk, and the caller's buffer is kept.
   std::string BothWritesRefused() {
     std::ostringstream wrong;
-    if (const uint8_t s = ChangeRecordOne(); s != kRecordIoError) wrong << "write gave " << +s << "; ";
+    if (const uint8_t s = ChangeRecordOne(); s != kRecordIoError)
+      wrong << "write gave " << +s << "; ";
     if (file_.GetReal(kFieldSre) != 12.5) wrong << "buffer lost; ";
     wrong << MemoryAsOnDisk(1);
     file_.MoveFirst();
     if (file_.Reload() != kRecordDone || file_.GetReal(kFieldSre) != 100.0)
       wrong << "record 1 reads back changed; ";
-    if (const uint8_t s = AppendScheme(); s != kRecordIoError) wrong << "append gave " << +s << "; ";
+    if (const uint8_t s = AppendScheme(); s != kRecordIoError)
+      wrong << "append gave " << +s << "; ";
     if (file_.GetText(kFieldCName) != "Saved") wrong << "buffer lost; ";
     wrong << MemoryAsOnDisk(6);
     if (const uint8_t s = file_.Write(); s != kRecordIoError)  // at the end: an append
@@ -117,7 +119,8 @@ class WriteTest : public ::testing::Test {
 };
 
 TEST_F(WriteTest, AWriteReplacesTheFileAndLeavesNoTemporary) {
-  struct stat before{}, after{};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(stat(path_.c_str(), &before), 0);
   ASSERT_EQ(ChangeRecordOne(), kRecordDone);
   ASSERT_EQ(stat(path_.c_str(), &after), 0);
@@ -135,7 +138,7 @@ TEST_F(WriteTest, PermissionBitsAreKept) {
   for (mode_t mode : {0600, 0640, 0604, 0660, 0755}) {
     ASSERT_EQ(chmod(path_.c_str(), mode), 0);
     ASSERT_EQ(AppendScheme(), kRecordDone);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
@@ -172,7 +175,9 @@ TEST_F(WriteTest, RefusedWhenTheDiskTakesOnlyPartOfTheFile) {
   const int code = RunInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlim_t limit = on_disk_.size() - 10;
-    struct rlimit rl{limit, limit};
+    struct rlimit rl {
+      limit, limit
+    };
     if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return kSkipExit;
     const std::string wrong = BothWritesRefused();
     if (!wrong.empty()) {
@@ -216,7 +221,7 @@ TEST_F(WriteTest, RefusedForAReadOnlyFile) {
   if (code == kSkipExit) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(code, 0);
   ExpectDiskUnchanged();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }

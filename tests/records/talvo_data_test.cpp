@@ -28,8 +28,8 @@ class TalvoDataTest : public ::testing::Test {
   Result Run(const std::string& args) {
     const fs::path out = dir_ / "stdout.txt";
     const fs::path err = dir_ / "stderr.txt";
-    const std::string command = std::string(TALVO_DATA_TOOL) + " " + args + " >" + out.string() +
-                                " 2>" + err.string();
+    const std::string command =
+        std::string(TALVO_DATA_TOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
     fs::remove(out);
@@ -241,7 +241,8 @@ TEST_F(TalvoDataTest, BadSourcesNameTheFileAndLine) {
     const fs::path source = dir_ / "BAD.txt";
     WriteBytes(source, c.text);
     WriteBytes(out, "old contents");
-    const Result r = Run(std::string("build ") + c.kind + " " + source.string() + " " + out.string());
+    const Result r =
+        Run(std::string("build ") + c.kind + " " + source.string() + " " + out.string());
     const std::string where = source.string() + ":" + std::to_string(c.line) + ": ";
     EXPECT_EQ(r.exit_code, 2) << c.text;
     EXPECT_NE(r.err.find(where), std::string::npos) << c.text << "\n" << r.err;
@@ -301,7 +302,8 @@ TEST_F(TalvoDataTest, MissingSourceAndUnwritableOutputAreErrors) {
   WriteBytes(dir_ / "OK.txt", "1\t440\t100\n");
   r = Run("build sng " + (dir_ / "OK.txt").string() + " " + (dir_ / "NOFOLDER" / "X.SNG").string());
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.err.find((dir_ / "NOFOLDER" / "X.SNG").string() + ": cannot write"), std::string::npos)
+  EXPECT_NE(r.err.find((dir_ / "NOFOLDER" / "X.SNG").string() + ": cannot write"),
+            std::string::npos)
       << r.err;
 }
 

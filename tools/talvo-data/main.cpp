@@ -166,7 +166,8 @@ bool UnescapeText(std::string_view s, std::string& out, std::string& error) {
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {
-      return (error = std::string("unknown escape \"\\") + e + "\" (use \\\\, \\t or \\xHH)", false);
+      return (error = std::string("unknown escape \"\\") + e + "\" (use \\\\, \\t or \\xHH)",
+              false);
     }
   }
   return true;
@@ -191,7 +192,8 @@ bool ParseReal(std::string_view s, uint64_t& bits, std::string& error) {
     double d;
     std::memcpy(&d, &v, sizeof d);
     if (hex.size() != 16 || ec != std::errc() || ptr != hex.data() + hex.size() || !std::isnan(d))
-      return (error = "\"" + std::string(s) + "\" is not nan: and the 16 hex digits of a NaN", false);
+      return (error = "\"" + std::string(s) + "\" is not nan: and the 16 hex digits of a NaN",
+              false);
     bits = v;
     return true;
   }
@@ -349,4 +351,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace talvo
 
-int main(int argc, char** argv) { return talvo::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return talvo::Run(argc, argv);
+}

@@ -1,7 +1,7 @@
 // The record layouts of the game's two data files.
 //
-// TALVO.DAT, the settings layout: record 1 holds the saved bankroll, sound and help settings and the
-// first color scheme; every record holds one color scheme (name and five EGA color values).
+// TALVO.DAT, the settings layout: record 1 holds the saved bankroll, sound and help settings and
+// the first color scheme; every record holds one color scheme (name and five EGA color values).
 // TALVO.SNG, the song layout: one note per record.
 #pragma once
 
@@ -10,11 +10,11 @@
 namespace talvo {
 
 // Fields of the settings layout, in field-table order.
-inline constexpr int kFieldCName = 0;  // C_NME: text of 22 bytes, the scheme's name
-inline constexpr int kFieldCNum = 1;   // C_NUM: 5 x int16, the scheme's color values
-inline constexpr int kFieldSre = 2;    // SRE: real, the bankroll in dollars
-inline constexpr int kFieldSound = 3;  // SOUND: int16, 0 = sound on, 1 = off
-inline constexpr int kFieldHelp = 4;   // HELP: int16, 0 = help tips on, 1 = off
+inline constexpr int kFieldCName = 0;        // C_NME: text of 22 bytes, the scheme's name
+inline constexpr int kFieldCNum = 1;         // C_NUM: 5 x int16, the scheme's color values
+inline constexpr int kFieldSre = 2;          // SRE: real, the bankroll in dollars
+inline constexpr int kFieldSound = 3;        // SOUND: int16, 0 = sound on, 1 = off
+inline constexpr int kFieldHelp = 4;         // HELP: int16, 0 = help tips on, 1 = off
 inline constexpr int kSchemeNameBytes = 22;  // at most 21 characters and the terminator
 inline constexpr int kSchemeColors = 5;
 

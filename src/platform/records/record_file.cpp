@@ -20,7 +20,9 @@ constexpr size_t kFieldEntry = 24;
 constexpr size_t kTitleBytes = 16;
 constexpr size_t kNameBytes = 16;
 
-size_t HeaderSize(size_t fields) { return kFixedHeader + kFieldEntry * fields + 4; }
+size_t HeaderSize(size_t fields) {
+  return kFixedHeader + kFieldEntry * fields + 4;
+}
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> table{};
@@ -33,7 +35,9 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -77,7 +81,9 @@ bool ReadPadded(const uint8_t* p, size_t size, bool need_zero, std::string& text
   return true;
 }
 
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string ErrnoText(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
@@ -251,8 +257,7 @@ uint8_t ParseRecordFile(std::string_view bytes, RecordLayout& layout_out,
   if (size < want)
     return damaged("truncated: " + std::to_string(size) + " bytes, the header says " +
                    std::to_string(want));
-  if (size > want)
-    return damaged(std::to_string(size - want) + " bytes after the last record");
+  if (size > want) return damaged(std::to_string(size - want) + " bytes after the last record");
   const uint8_t* data = p + header_size;
   if (Crc32(data, size - header_size) != records_crc)
     return damaged("record checksum does not match");
@@ -284,7 +289,7 @@ uint8_t ReadRecordFile(const std::filesystem::path& path, RecordLayout& layout,
     Fail(why, ErrnoText("cannot open"));
     return kRecordIoError;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     Fail(why, ErrnoText("cannot stat"));
     ::close(fd);
@@ -343,7 +348,7 @@ uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_vi
     if (ec) return io_error("cannot follow the link: " + ec.message());
     path = target;
   }
-  struct stat st{};
+  struct stat st {};
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return io_error(ErrnoText("cannot stat"));
   if (exists && !S_ISREG(st.st_mode)) return io_error("not a regular file");
@@ -430,12 +435,22 @@ uint8_t RecordFile::Close() {
   return kRecordDone;
 }
 
-int32_t RecordFile::Count() const { return static_cast<int32_t>(records_.size()); }
+int32_t RecordFile::Count() const {
+  return static_cast<int32_t>(records_.size());
+}
 
-int32_t RecordFile::MoveFirst() { return MoveTo(1); }
-int32_t RecordFile::MoveNext() { return MoveTo(position_ + 1); }
-int32_t RecordFile::MovePrevious() { return MoveTo(position_ - 1); }
-int32_t RecordFile::MoveEnd() { return MoveTo(Count() + 1); }
+int32_t RecordFile::MoveFirst() {
+  return MoveTo(1);
+}
+int32_t RecordFile::MoveNext() {
+  return MoveTo(position_ + 1);
+}
+int32_t RecordFile::MovePrevious() {
+  return MoveTo(position_ - 1);
+}
+int32_t RecordFile::MoveEnd() {
+  return MoveTo(Count() + 1);
+}
 
 int32_t RecordFile::MoveTo(int32_t n) {
   if (!open_) return 0;

@@ -1,7 +1,7 @@
 // Record files: a file of equally laid-out records read and written one record at a time through a
-// record buffer. The whole file lives in memory while it is open; every write persists the whole file
-// atomically (temporary file in the same folder, flushed, renamed over the old one, folder flushed), so
-// a crash at any moment leaves either the old file or the new one on disk, whole.
+// record buffer. The whole file lives in memory while it is open; every write persists the whole
+// file atomically (temporary file in the same folder, flushed, renamed over the old one, folder
+// flushed), so a crash at any moment leaves either the old file or the new one on disk, whole.
 //
 // The on-disk format, version 1 (all numbers little-endian):
 //
@@ -20,11 +20,11 @@
 //   40 + 24F    4       CRC-32 of all header bytes before it
 //   44 + 24F    N * S   the records, record 1 first
 //
-// The file is exactly 44 + 24F + N*S bytes long. Inside a record, a text field holds its characters,
-// then a zero, then zeros to its end; bytes that belong to no field are zero.
-// A file is validated completely when it is opened (sizes bounded before anything is allocated, every
-// header value checked, both CRCs, the layout compared with the one the caller expects); one that fails
-// is reported and never written.
+// The file is exactly 44 + 24F + N*S bytes long. Inside a record, a text field holds its
+// characters, then a zero, then zeros to its end; bytes that belong to no field are zero. A file is
+// validated completely when it is opened (sizes bounded before anything is allocated, every header
+// value checked, both CRCs, the layout compared with the one the caller expects); one that fails is
+// reported and never written.
 #pragma once
 
 #include <cstddef>
@@ -75,9 +75,10 @@ bool CheckLayout(const RecordLayout& layout, std::string* why = nullptr);
 enum RecordStatus : uint8_t {
   kRecordDone = 1,
   kRecordNotFound = 2,  // open: no such file
-  kRecordDamaged = 3,   // open: not a valid record file of this layout (bad header, truncated, bad CRC,
-                        // trailing bytes, other layout); Create: invalid layout or records
-  kRecordIoError = 4,   // the disk refused a read or a write (read-only folder or file, disk full, ...)
+  kRecordDamaged = 3,   // open: not a valid record file of this layout (bad header, truncated, bad
+                       // CRC, trailing bytes, other layout); Create: invalid layout or records
+  kRecordIoError =
+      4,  // the disk refused a read or a write (read-only folder or file, disk full, ...)
   kRecordNotOpen = 5,   // operation on a closed file
   kRecordNoRecord = 6,  // reload at the end position: there is no record to read
 };
@@ -92,18 +93,19 @@ class RecordFile {
 
   // Opens an existing file and checks it against the layout. Never creates or repairs a file.
   // Done: position 1 (the end position when the file has no records), buffer all zeros.
-  // Not found (2) only when there is no such file; damaged (3) for anything that is not a valid file
-  // of this layout; I/O error (4) when the file exists but cannot be read. On failure the file is
-  // closed (a file that was open before is closed too).
+  // Not found (2) only when there is no such file; damaged (3) for anything that is not a valid
+  // file of this layout; I/O error (4) when the file exists but cannot be read. On failure the file
+  // is closed (a file that was open before is closed too).
   uint8_t Open(const std::filesystem::path& path, const RecordLayout& layout);
-  // Writes a new file with these records (the build's and talvo-data's way to make one), atomically;
-  // an existing file of that name is replaced and keeps its permission bits.
+  // Writes a new file with these records (the build's and talvo-data's way to make one),
+  // atomically; an existing file of that name is replaced and keeps its permission bits.
   static uint8_t Create(const std::filesystem::path& path, const RecordLayout& layout,
                         const std::vector<std::vector<uint8_t>>& records);
   uint8_t Close();  // kRecordNotOpen when it was not open
   bool IsOpen() const { return open_; }
 
-  // Positions, 1-based; the end position is Count() + 1. On a closed file they do nothing and give 0.
+  // Positions, 1-based; the end position is Count() + 1. On a closed file they do nothing and give
+  // 0.
   int32_t MoveFirst();
   int32_t MoveNext();      // stops at the end position
   int32_t MovePrevious();  // stops at 1
@@ -123,8 +125,8 @@ class RecordFile {
   // position then stays.
   uint8_t Append();
 
-  // The record buffer's fields, by index into the layout's field table. A field index or element out
-  // of range (or a closed file) reads as 0 or "" and is not written.
+  // The record buffer's fields, by index into the layout's field table. A field index or element
+  // out of range (or a closed file) reads as 0 or "" and is not written.
   std::string GetText(int field) const;
   void SetText(int field, std::string_view text);  // cut to fit, zero-terminated, zero-padded
   int16_t GetInt(int field, int element = 0) const;
