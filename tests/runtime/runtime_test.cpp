@@ -87,7 +87,9 @@ TEST_F(RuntimeTest, PanelChoices) {
     EXPECT_EQ(choice.panel, "INIT_SET");
     EXPECT_EQ(choice.button, c.button);
     EXPECT_EQ(choice.key_char, c.key_char);
-    if (c.kind == PanelChoice::Kind::Button) EXPECT_TRUE(choice.Is("init_set", c.button));
+    if (c.kind == PanelChoice::Kind::Button) {
+      EXPECT_TRUE(choice.Is("init_set", c.button));
+    }
     EXPECT_EQ(screen.Pixels(), before) << "the keyboard highlight is gone when the panel returns";
   }
 }
