@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick
+  clang libclang-rt-14-dev
 )
 
 missing=()

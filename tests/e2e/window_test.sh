@@ -24,6 +24,9 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display
+# The window's system libraries (D-Bus, Mesa) keep some memory until the process ends; our own code's
+# leaks are looked for by every headless test of the sanitizer build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
@@ -70,6 +73,23 @@ code=$?
 set -e
 talvo_pid=""
 [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
+
+# The system ending the program while a window waits: it ends at once, with exit code 0.
+(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+talvo_pid=$!
+sleep 1.5
+start=$(date +%s%N)
+kill -TERM "$talvo_pid"
+set +e
+wait "$talvo_pid"
+code=$?
+set -e
+talvo_pid=""
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "SIGTERM: exit code $code after $took ms"
+[ "$code" -eq 0 ] || { echo "talvo exited with $code after SIGTERM"; fails=$((fails + 1)); }
+[ "$took" -lt 3000 ] || { echo "talvo took $took ms to end after SIGTERM"; fails=$((fails + 1)); }
+
 extra=$(cd "$work" && ls | grep -v -x -e talvo -e talvo.out -e xvfb.log -e shot.png || true)
 [ -z "$extra" ] || { echo "talvo created files: $extra"; fails=$((fails + 1)); }
 [ "$fails" -eq 0 ]

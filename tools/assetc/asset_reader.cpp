@@ -205,6 +205,8 @@ class BdfReader {
           if (p.rest.empty()) lines_.Fail("property " + std::string(p.keyword) + " has no value");
           if (!seen.insert(std::string(p.keyword)).second)
             lines_.Fail("property " + std::string(p.keyword) + " given twice");
+          if (p.keyword == "TALVO_NAME" && p.rest.front() != '"')
+            lines_.Fail("TALVO_NAME must be a quoted string");
           if (p.rest.front() == '"') {
             std::string s = ParseString(p.rest, p.keyword);
             if (p.keyword == "TALVO_NAME") font_.name = s;
@@ -214,8 +216,6 @@ class BdfReader {
             if (p.keyword == "FONT_DESCENT") descent = v;
             if (p.keyword == "DEFAULT_CHAR") default_char = v;
           }
-          if (p.keyword == "TALVO_NAME" && p.rest.front() != '"')
-            lines_.Fail("TALVO_NAME must be a quoted string");
         }
         BdfLine end = NextLine("ENDPROPERTIES");
         if (end.keyword != "ENDPROPERTIES")
@@ -312,16 +312,15 @@ class BdfReader {
     g.y_offset = bbx[3];
     std::string where = "glyph " + glyph_name + " (" + Hex2(code) + ")";
     if (g.height > 0 && g.width > 0) {
-      if (g.x_offset < bbox_[2] || g.y_offset < bbox_[3] ||
-          g.x_offset + g.width > bbox_[2] + bbox_[0] ||
-          g.y_offset + g.height > bbox_[3] + bbox_[1])
-        lines_.Fail(where + ": BBX lies outside the FONTBOUNDINGBOX");
       if (g.y_offset + g.height > font_.ascent)
         lines_.Fail(where + " reaches " + std::to_string(g.y_offset + g.height) +
                     " rows above the baseline; FONT_ASCENT is " + std::to_string(font_.ascent));
       if (-g.y_offset > font_.descent)
         lines_.Fail(where + " reaches " + std::to_string(-g.y_offset) +
                     " rows below the baseline; FONT_DESCENT is " + std::to_string(font_.descent));
+      if (g.x_offset < bbox_[2] || g.y_offset < bbox_[3] ||
+          g.x_offset + g.width > bbox_[2] + bbox_[0] || g.y_offset + g.height > bbox_[3] + bbox_[1])
+        lines_.Fail(where + ": BBX lies outside the FONTBOUNDINGBOX");
     }
     const int row_bytes = (g.width + 7) / 8;
     for (int y = 0; y < g.height; ++y) {
@@ -353,7 +352,8 @@ class BdfReader {
     BdfLine end = NextLine("ENDFONT");
     if (end.keyword == "STARTCHAR")
       lines_.Fail("more glyphs than CHARS " + std::to_string(chars_) + " announced");
-    if (end.keyword != "ENDFONT") lines_.Fail("expected ENDFONT, found " + std::string(end.keyword));
+    if (end.keyword != "ENDFONT")
+      lines_.Fail("expected ENDFONT, found " + std::string(end.keyword));
     while (auto line = lines_.Next()) {
       if (line->find_first_not_of(" \t") != std::string_view::npos)
         lines_.Fail("text after ENDFONT");
@@ -422,7 +422,9 @@ class XpmScanner {
     }
   }
 
-  [[noreturn]] void Fail(std::string_view message) const { throw AssetError(file_, line_, message); }
+  [[noreturn]] void Fail(std::string_view message) const {
+    throw AssetError(file_, line_, message);
+  }
 
  private:
   // "static char *name[] =", with an optional const before char and before the name.
@@ -455,8 +457,8 @@ class XpmScanner {
     take("const");
     if (!take("char") || !take("*")) return false;
     take("const");
-    if (t >= tokens.size() || !(std::isalpha(static_cast<unsigned char>(tokens[t][0])) ||
-                                tokens[t][0] == '_'))
+    if (t >= tokens.size() ||
+        !(std::isalpha(static_cast<unsigned char>(tokens[t][0])) || tokens[t][0] == '_'))
       return false;
     ++t;
     return take("[") && take("]") && take("=") && t == tokens.size();
@@ -598,10 +600,9 @@ PictureData ParseXpm(std::string_view text, std::string_view file) {
   if (cpp > 4) throw AssetError(file, values.line, "more than 4 characters per pixel");
   if (static_cast<int>(strings.size()) != 1 + colours + pic.height)
     throw AssetError(file, strings.back().line,
-                     "expected " + std::to_string(1 + colours + pic.height) +
-                         " strings (values, " + std::to_string(colours) + " colours, " +
-                         std::to_string(pic.height) + " rows), found " +
-                         std::to_string(strings.size()));
+                     "expected " + std::to_string(1 + colours + pic.height) + " strings (values, " +
+                         std::to_string(colours) + " colours, " + std::to_string(pic.height) +
+                         " rows), found " + std::to_string(strings.size()));
 
   std::map<std::string, uint8_t, std::less<>> table;
   for (int i = 0; i < colours; ++i) {
@@ -708,9 +709,9 @@ std::string GenerateCpp(const std::vector<FontData>& fonts,
       out << ", true},  // " << Hex2(c) << "\n";
     }
     out << "};\n";
-    out << "const Font kFont" << f << " = {" << CppString(font.name) << ", " << font.ascent
-        << ", " << font.descent << ", " << font.ascent + font.descent << ", "
-        << font.default_char << ", kFontGlyphs" << f << "};\n\n";
+    out << "const Font kFont" << f << " = {" << CppString(font.name) << ", " << font.ascent << ", "
+        << font.descent << ", " << font.ascent + font.descent << ", " << font.default_char
+        << ", kFontGlyphs" << f << "};\n\n";
   }
   for (size_t p = 0; p < pictures.size(); ++p) {
     const PictureData& pic = pictures[p];

@@ -36,9 +36,7 @@ class Canvas {
 
   int height() const { return height_; }
 
-  void Clip(int left, int top, int right, int bottom) {
-    clip_ = {left, top, right, bottom};
-  }
+  void Clip(int left, int top, int right, int bottom) { clip_ = {left, top, right, bottom}; }
   void NoClip() { clip_ = {0, 0, width_ - 1, height_ - 1}; }
 
   void Put(int x, int y, uint32_t colour) {
@@ -63,8 +61,8 @@ class Canvas {
   }
 
   // The game's DrawTextInBox: nothing right of `right` or below `bottom`.
-  void TextInBox(const Font& font, std::string_view text, int left, int top, int right,
-                 int bottom, uint32_t colour) {
+  void TextInBox(const Font& font, std::string_view text, int left, int top, int right, int bottom,
+                 uint32_t colour) {
     Clip(0, 0, right, bottom);
     Text(font, text, left, top, colour);
     NoClip();
@@ -90,8 +88,8 @@ class Canvas {
       return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, width_ * sx, (last_row - first_row + 1) * sy, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width_ * sx, (last_row - first_row + 1) * sy, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(width_ * sx * 3);
     for (int y = first_row; y <= last_row; ++y) {
@@ -117,7 +115,8 @@ class Canvas {
 
 // The "Sorry" window of a missing data file, drawn as the game draws it (window at (176,56)).
 void SorryWindow(Canvas& c, int top) {
-  const int regs[16] = {0, 0x30, 0x3F, 0x0E, 4, 5, 6, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  const int regs[16] = {0,    0x30, 0x3F, 0x0E, 4,    5,    6,    7,
+                        0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   uint32_t pal[16];
   for (int i = 0; i < 16; ++i) pal[i] = EgaRegisterColour(regs[i]);
   c.Fill(0, top, 639, top + 349, pal[1]);
@@ -227,8 +226,8 @@ int main(int argc, char** argv) {
     c.Text(*f, sample, 4, y, kEga[0]);
     y += f->line_height;
     if (f->name == "KVLSystem GU 8") {
-      c.Text(*f, "\xDA 2  \xDB 3  \xDC Queen  \xDD Ace  \xB3icket 1  \xE6 \xE6 You Lost \xE6 \xE6", 4,
-             y, kEga[0]);
+      c.Text(*f, "\xDA 2  \xDB 3  \xDC Queen  \xDD Ace  \xB3icket 1  \xE6 \xE6 You Lost \xE6 \xE6",
+             4, y, kEga[0]);
       y += f->line_height;
     }
     if (f == &sys) {
@@ -243,8 +242,9 @@ int main(int argc, char** argv) {
   }
   y = pictures_top;
   for (const Picture* p : talvo::AllPictures()) {
-    c.Text(sys, std::string(p->name) + " " + std::to_string(p->width) + " x " +
-                    std::to_string(p->height) + " (on white and on grey)",
+    c.Text(sys,
+           std::string(p->name) + " " + std::to_string(p->width) + " x " +
+               std::to_string(p->height) + " (on white and on grey)",
            4, y, kEga[1]);
     y += sys.line_height + 2;
     c.Fill(4, y, 4 + p->width + 7, y + p->height + 3, kEga[15]);

@@ -64,6 +64,14 @@ class Glyph:
             g.advance += 1
         return g
 
+    def narrowed(self, n):
+        """The glyph with n columns taken out of its middle, and an advance n smaller."""
+        g = self.copy()
+        start = (g.width - n) // 2
+        g.rows = [r[:start] + r[start + n:] for r in g.rows]
+        g.advance -= n
+        return g
+
     def art(self):
         return ["".join("#" if b else "." for b in r) for r in self.rows]
 

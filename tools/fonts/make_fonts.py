@@ -12,13 +12,16 @@ Every font keeps the game's 8-bit character codes: ASCII for 0x20-0x7E and, in t
 game's own symbols above 0x7F. See assets/fonts/README.md for what each font is made from.
 """
 
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+
 import argparse
 import filecmp
 import gzip
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 import bdf
@@ -33,8 +36,8 @@ ASCII = range(0x20, 0x7F)
 
 ADOBE_COPYRIGHT = ("Copyright (c) 1984, 1987 Adobe Systems Incorporated. All Rights Reserved. "
                    "Copyright (c) 1988, 1991 Digital Equipment Corporation. All Rights Reserved.")
-ADOBE_NOTICE = ("Bitmaps derived from the Adobe/DEC 75 and 100 dpi X11 bitmap fonts; "
-                "see LICENSES/xfonts-75dpi.copyright")
+ADOBE_NOTICE = ("Bitmaps derived from the Adobe/DEC X11 bitmap fonts (%s); "
+                "see LICENSES/%s.copyright")
 
 
 def run(*cmd):
@@ -111,6 +114,7 @@ def caption_font(work):
 
 def helv(work, path, game_name, weight, ascent=None, descent=None, edit=None):
     src = from_pcf(work, path)
+    package = "xfonts-100dpi" if "/100dpi/" in path else "xfonts-75dpi"
     glyphs = pick(src, ASCII)
     if edit:
         edit(glyphs)
@@ -119,7 +123,7 @@ def helv(work, path, game_name, weight, ascent=None, descent=None, edit=None):
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name=game_name, family="Talvo Helv", weight=weight,
                 pixel_size=int(src.props["PIXEL_SIZE"]), ascent=asc, descent=desc,
-                copyright_text=ADOBE_COPYRIGHT, notice=ADOBE_NOTICE)
+                copyright_text=ADOBE_COPYRIGHT, notice=ADOBE_NOTICE % (package, package))
 
 
 def narrow_helv8(glyphs):
@@ -149,6 +153,8 @@ def old_english(work):
     src = from_outline(work, "/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf",
                        19, 120, 72)
     glyphs = pick(src, ASCII)
+    # Its "0" is its "O": make the digit narrower.
+    glyphs[ord("0")] = glyphs[ord("0")].narrowed(2)
     letters = [ord(c) for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"]
     asc, desc = tight_metrics(glyphs, letters)
     fit(glyphs, asc, desc)
@@ -204,11 +210,26 @@ def draftman(work):
         "..#..",
         "#####",
     ], advance=one.advance + 2, x_off=max(0, one.x_off - 1), y_off=0)
+    # Its "0" is its "O": a narrower oval (drawn here with the final, bold pen).
+    zero = glyphs[ord("0")]
+    bold_zero = glyph_from_art([
+        "..###..",
+        ".##.##.",
+        "##...##",
+        "##...##",
+        "##...##",
+        "##...##",
+        "##...##",
+        "##...##",
+        ".##.##.",
+        "..###..",
+    ], advance=zero.advance - 2, x_off=zero.x_off, y_off=0)
     for c, g in glyphs.items():
         # Drawn with a pen one pixel wider; the letters are spaced widely enough to keep their
         # advances.
         glyphs[c] = g.emboldened()
         glyphs[c].advance = g.advance
+    glyphs[ord("0")] = bold_zero
     asc, desc = tight_metrics(glyphs, ASCII)
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name="Draftman 12 B", family="Talvo Draftman", weight="Bold",
@@ -396,14 +417,14 @@ FONTS = [
     ("kvlsystem-gu-8.bdf", caption_font),
     ("helv-normal-8.bdf", lambda w: helv(w, X11 + "/75dpi/helvR08-ISO8859-1.pcf.gz",
                                          "Helv Normal 8", "Medium")),
-    ("helv-narrow-8.bdf", lambda w: helv(w, X11 + "/75dpi/helvR08-ISO8859-1.pcf.gz",
+    ("helv-narrow-8pt.bdf", lambda w: helv(w, X11 + "/75dpi/helvR08-ISO8859-1.pcf.gz",
                                          "Helv Narrow 8pt", "Medium", ascent=7, descent=2,
                                          edit=narrow_helv8)),
     ("helv-normal-12.bdf", lambda w: helv(w, X11 + "/75dpi/helvR12-ISO8859-1.pcf.gz",
                                           "Helv Normal 12", "Medium")),
     # The "Sorry" heading is drawn in a box 15 rows high: helvB14 with one row above its capitals
     # fits the whole word, the "y" too (helvB18 would lose the tail of the "y").
-    ("helv-bold-18.bdf", lambda w: helv(w, X11 + "/75dpi/helvB14-ISO8859-1.pcf.gz",
+    ("helv-18pt-bold.bdf", lambda w: helv(w, X11 + "/75dpi/helvB14-ISO8859-1.pcf.gz",
                                         "Helv 18pt Bold", "Bold", ascent=12, descent=3)),
     ("helv-bold-16.bdf", lambda w: helv(w, X11 + "/100dpi/helvB12-ISO8859-1.pcf.gz",
                                         "Helv Bold 16", "Bold")),

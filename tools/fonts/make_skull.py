@@ -9,6 +9,10 @@ times taller than wide, so every shape is evaluated at (x, 1.37 y) and looks rou
 White (colour 15) shapes with black (colour 0) outlines, black holes, transparent elsewhere.
 """
 
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+
 import argparse
 import math
 import os

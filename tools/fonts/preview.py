@@ -6,8 +6,11 @@
 Only for looking at fonts while making them; the game's own sample is tools/assetc's font-sample.
 """
 
-import struct
 import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+
+import struct
 import zlib
 
 import bdf

@@ -23,17 +23,20 @@ struct SdlAudio {
   std::unique_ptr<SquareSynth> synth;
   int64_t wake_below = -1;  // the callback wakes the waiting thread once Pending() is this low
   uint32_t wake_event = 0;
-  // Lengths are summed in milliseconds and converted as a whole, so rounding never adds up over a song.
+  // Lengths are summed in milliseconds and converted as a whole, so rounding never adds up over a
+  // song.
   uint64_t queued_ms = 0;
   int64_t queued_samples = 0;
   uint64_t last_sound_ms = 0;  // NowMs() when the last tone ended
+  bool behind = false;         // the last tone ended on our clock, the card still playing it
 };
 
 namespace {
 
-constexpr int kSliceMs = 100;           // longest sleep before looking at the quit signal again
-constexpr size_t kTypeAhead = 15;       // keys the BIOS buffer held; presses are kept as many
+constexpr int kSliceMs = 100;             // longest sleep before looking at the quit signal again
+constexpr size_t kTypeAhead = 15;         // keys the BIOS buffer held; presses are kept as many
 constexpr uint64_t kAudioIdleMs = 10000;  // the sound card is let go after this long without tones
+constexpr int kToneSlackMs = 20;  // how much longer than asked a tone may take on a slow card
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBuffer = 512;
 
@@ -173,7 +176,9 @@ std::string SdlBackend::RendererName() const {
 
 // --- Time --------------------------------------------------------------------------------------
 
-uint64_t SdlBackend::NowMs() { return SDL_GetTicks64() - start_ms_; }
+uint64_t SdlBackend::NowMs() {
+  return SDL_GetTicks64() - start_ms_;
+}
 
 uint32_t SdlBackend::Ticks() {
   // The BIOS counts from local midnight.
@@ -191,19 +196,17 @@ uint32_t SdlBackend::Ticks() {
 // --- Drawing -----------------------------------------------------------------------------------
 
 void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) {
-  bool same = have_frame_ && !dirty_ && pointer.visible == shown_pointer_.visible &&
-              (!pointer.visible || (pointer.x == shown_pointer_.x && pointer.y == shown_pointer_.y)) &&
-              palette == shown_palette_ && fb == *shown_;
+  // Drawn again only when something shows differently; a palette load alone is such a change.
+  bool same =
+      have_frame_ && !dirty_ && pointer.visible == shown_pointer_.visible &&
+      (!pointer.visible || (pointer.x == shown_pointer_.x && pointer.y == shown_pointer_.y)) &&
+      palette == shown_palette_ && fb == *shown_;
   if (same) return;
   *shown_ = fb;
   shown_palette_ = palette;
   shown_pointer_ = pointer;
   have_frame_ = true;
   Redraw();
-}
-
-void SdlBackend::PaletteLoaded(const EgaPalette& /*palette*/) {
-  dirty_ = true;  // the next Present shows it even if nothing else changed
 }
 
 bool SdlBackend::EnsureTextures(int prescaled_w, int prescaled_h) {
@@ -213,7 +216,8 @@ bool SdlBackend::EnsureTextures(int prescaled_w, int prescaled_h) {
     if (frame_ == nullptr) return false;
   }
   if (prescaled_w == 0) return true;
-  if (prescaled_ != nullptr && prescaled_w_ == prescaled_w && prescaled_h_ == prescaled_h) return true;
+  if (prescaled_ != nullptr && prescaled_w_ == prescaled_w && prescaled_h_ == prescaled_h)
+    return true;
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                  prescaled_w, prescaled_h);
@@ -387,7 +391,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEBUTTONDOWN: {
-      int buttons = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      int buttons = e.button.button == SDL_BUTTON_LEFT    ? 1
+                    : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                          : 0;
       if (buttons == 0) break;
       ScreenPoint p = WindowToScreen(window_, renderer_, e.button.x, e.button.y);
       InputEvent event;
@@ -414,8 +420,9 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
     ReleaseIdleAudio(now);
-    wait = deadline_ms == kForever ? kSliceMs
-                                   : static_cast<int>(std::min<uint64_t>(kSliceMs, deadline_ms - now));
+    wait = deadline_ms == kForever
+               ? kSliceMs
+               : static_cast<int>(std::min<uint64_t>(kSliceMs, deadline_ms - now));
   }
 }
 
@@ -529,8 +536,16 @@ void SdlBackend::Tone(int freq_hz, int ms) {
     Wait(ms);
     return;
   }
+  // The tone is timed by the sound card: it is over when the callback has taken all but its last
+  // callback's worth, and the next tone, queued at once, then follows it without a gap, however the
+  // card's clock differs from ours. A card that stalls (a sound server starting its stream) must
+  // not hold the game up: the tone never takes much longer than it should, and what the card fell
+  // behind by is dropped when the next tone comes (more than the lead is still queued only then),
+  // so the sound catches up with the game at once.
   SdlAudio& a = *audio_;
+  const int64_t lead = a.buffer;
   SDL_LockAudioDevice(a.device);
+  if (a.synth->Pending() > lead) a.synth->Clear();
   if (a.synth->Pending() == 0) {
     a.queued_ms = 0;
     a.queued_samples = 0;
@@ -541,30 +556,29 @@ void SdlBackend::Tone(int freq_hz, int ms) {
   a.queued_samples = total;
   SDL_UnlockAudioDevice(a.device);
 
-  // Done when no more than one callback's worth is left: the card is then playing the tone's end,
-  // and the next tone, queued at once, follows it without a gap.
-  const int64_t lead = a.buffer;
-  const uint64_t ends = NowMs() + static_cast<uint64_t>(ms);
-  const uint64_t give_up = ends + 1000;
+  // On a card that is behind, the game keeps to its own time exactly.
+  const int slack = a.behind ? 0 : kToneSlackMs;
+  const uint64_t latest = NowMs() + static_cast<uint64_t>(ms + slack);
+  a.behind = false;
   try {
     for (;;) {
-      if (a.device == 0) {  // the card went away while we waited: wait out the rest in silence
+      if (a.device == 0) {  // the card went away meanwhile: wait out the rest in silence
         uint64_t now = NowMs();
-        if (now < ends) Wait(static_cast<int>(ends - now));
+        if (now + slack < latest) Wait(static_cast<int>(latest - slack - now));
         break;
       }
       SDL_LockAudioDevice(a.device);
       int64_t pending = a.synth->Pending();
       a.wake_below = pending > lead ? lead : -1;
       SDL_UnlockAudioDevice(a.device);
+      uint64_t now = NowMs();
       if (pending <= lead) break;
-      if (NowMs() >= give_up) {  // the card stopped taking samples
-        SDL_LockAudioDevice(a.device);
-        a.synth->Clear();
-        SDL_UnlockAudioDevice(a.device);
+      if (now >= latest) {
+        a.behind = true;
         break;
       }
       int64_t wait = ((pending - lead) * 1000 + a.rate - 1) / a.rate;
+      wait = std::min<int64_t>(wait, static_cast<int64_t>(latest - now));
       Pump(static_cast<int>(std::clamp<int64_t>(wait, 1, kSliceMs)));
     }
   } catch (const PlayerQuit&) {
@@ -574,6 +588,11 @@ void SdlBackend::Tone(int freq_hz, int ms) {
       SDL_UnlockAudioDevice(a.device);
     }
     throw;
+  }
+  if (a.device != 0) {
+    SDL_LockAudioDevice(a.device);
+    a.wake_below = -1;  // no wake-up left over for a later wait
+    SDL_UnlockAudioDevice(a.device);
   }
   a.last_sound_ms = NowMs();
 }

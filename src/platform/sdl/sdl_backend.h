@@ -1,11 +1,11 @@
 // The real program's backend: an SDL2 window showing the EGA screen at 4:3, keyboard and mouse
 // input as the PC reported them, and the speaker's tones through the sound card.
 //
-// All the waiting calls (NextInput, Tone, Wait) sleep in SDL's event wait, in slices of at most 100 ms
-// so that a quit signal is noticed, and keep the window alive meanwhile: an exposed or resized window
-// is drawn again, keys and presses are kept as type-ahead, closing the window throws PlayerQuit.
-// The program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT and SIGHUP to
-// end the game the same way; SDL's own signal handlers are left out.
+// All the waiting calls (NextInput, Tone, Wait) sleep in SDL's event wait, in slices of at most 100
+// ms so that a quit signal is noticed, and keep the window alive meanwhile: an exposed or resized
+// window is drawn again, keys and presses are kept as type-ahead, closing the window throws
+// PlayerQuit. The program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT
+// and SIGHUP to end the game the same way; SDL's own signal handlers are left out.
 //
 // One SdlBackend at a time per process (SDL is initialised and shut down with it).
 #pragma once
@@ -28,9 +28,9 @@ namespace talvo {
 
 struct SdlAudio;
 
-// Opens the window and the sound card. nullptr with the reason when no display a player could see can
-// be opened (no DISPLAY, or SDL could only offer its offscreen or dummy video). Having no sound card is
-// no reason: tones are then silent waits of the same length.
+// Opens the window and the sound card. nullptr with the reason when no display a player could see
+// can be opened (no DISPLAY, or SDL could only offer its offscreen or dummy video). Having no sound
+// card is no reason: tones are then silent waits of the same length.
 std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not);
 
 class SdlBackend final : public Backend {
@@ -42,7 +42,6 @@ class SdlBackend final : public Backend {
   uint64_t NowMs() override;
   uint32_t Ticks() override;
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
-  void PaletteLoaded(const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;

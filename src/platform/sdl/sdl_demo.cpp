@@ -1,13 +1,12 @@
-// A test card for the SDL backend, tried by hand: the 16 colours, stripes and a checker at the edges
-// to judge crispness, a square and a circle that must look round at 4:3, our pointer following the
-// mouse, tones, and Alt+Enter for full screen.
+// A test card for the SDL backend, tried by hand: the 16 colours, stripes and a checker at the
+// edges to judge crispness, a square and a circle that must look round at 4:3, our pointer
+// following the mouse, tones, and Alt+Enter for full screen.
 //
-//   talvo-sdl-demo [--tune] [--quit-after MS] [--idle]
+//   talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS]
 //
 // Keys: t plays a scale, p rotates the palette, w puts the pointer in the middle, h hides or shows
 // it, Esc ends. Every input is printed as a line, with the screen position for the mouse.
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,8 @@ namespace {
 void Fill(Framebuffer& fb, int left, int top, int w, int h, int color) {
   for (int y = top; y < top + h; ++y)
     for (int x = left; x < left + w; ++x)
-      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) fb[y * kScreenWidth + x] = color;
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+        fb[y * kScreenWidth + x] = color;
 }
 
 void DrawTestCard(Framebuffer& fb) {
@@ -55,34 +55,46 @@ void DrawTestCard(Framebuffer& fb) {
   for (int i = 0; i < 120; ++i) fb[(200 + i / 2) * kScreenWidth + 200 + i] = 14;
 }
 
-EgaPalette DefaultPalette() { return EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}; }
+EgaPalette DefaultPalette() {
+  return EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+}
 
 void PlayScale(Backend& b) {
   static const int kNotes[] = {262, 294, 330, 349, 392, 440, 494, 523};
   uint64_t t0 = b.NowMs();
-  for (int f : kNotes) b.Tone(f, 120);
+  std::string each;
+  for (int f : kNotes) {
+    uint64_t t = b.NowMs();
+    b.Tone(f, 120);
+    each += " " + std::to_string(b.NowMs() - t);
+  }
   uint64_t t1 = b.NowMs();
   b.Tone(18, 300);  // the speaker's lowest
   uint64_t t2 = b.NowMs();
   b.Wait(100);
   uint64_t t3 = b.NowMs();
-  std::printf("tones: scale 8 x 120 ms took %llu ms, 18 Hz 300 ms took %llu ms, wait 100 took %llu ms\n",
-              static_cast<unsigned long long>(t1 - t0), static_cast<unsigned long long>(t2 - t1),
-              static_cast<unsigned long long>(t3 - t2));
+  std::printf(
+      "tones: scale 8 x 120 ms took %llu ms (%s), 18 Hz 300 ms took %llu ms, wait 100 took %llu "
+      "ms\n",
+      static_cast<unsigned long long>(t1 - t0), each.c_str(),
+      static_cast<unsigned long long>(t2 - t1), static_cast<unsigned long long>(t3 - t2));
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool tune = false, idle = false;
+  bool tune = false, hide_pointer = false;
   long quit_after = -1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--tune") == 0) tune = true;
-    else if (std::strcmp(argv[i], "--idle") == 0) idle = true;
-    else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) quit_after = std::atol(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: talvo-sdl-demo [--tune] [--idle] [--quit-after MS]\n");
+    if (std::strcmp(argv[i], "--tune") == 0) {
+      tune = true;
+    } else if (std::strcmp(argv[i], "--hide-pointer") == 0) {
+      hide_pointer = true;
+    } else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
+      quit_after = std::atol(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS]\n");
       return 2;
     }
   }
@@ -102,7 +114,7 @@ int main(int argc, char** argv) {
   static Framebuffer fb;
   static EgaPalette palette = DefaultPalette();
   DrawTestCard(fb);
-  PointerView pointer{!idle, 320, 175};
+  PointerView pointer{!hide_pointer, 320, 175};
   try {
     backend->Present(fb, palette, pointer);
     if (tune) PlayScale(*backend);

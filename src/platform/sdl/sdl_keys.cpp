@@ -6,22 +6,29 @@
 namespace talvo {
 namespace {
 
-// Scan codes of the letters a..z.
-constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The US keyboard's rows: what consecutive keys type, unshifted and shifted, from a scan code on.
+struct KeyRow {
+  const char* chars;
+  int first_scan;
+};
+constexpr KeyRow kRows[] = {
+    {"1234567890-=", 2},  {"!@#$%^&*()_+", 2},  {"qwertyuiop[]", 16},
+    {"QWERTYUIOP{}", 16}, {"asdfghjkl;'`", 30}, {"ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", 43}, {"|ZXCVBNM<>?", 43},  {" ", 57},
+};
 
-// The keypad: scan code, and the key it is with Num Lock off (scan, 0), or none.
+// The keypad's keys and their scan codes; with Num Lock off most are cursor keys of the same code.
 struct KeypadKey {
   int32_t sym;
   int scan;
   bool navigates;  // with Num Lock off it is a cursor key of the same scan code
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDLK_KP_7, 71, true},       {SDLK_KP_8, 72, true},      {SDLK_KP_9, 73, true},
-    {SDLK_KP_MINUS, 74, false},  {SDLK_KP_4, 75, true},      {SDLK_KP_5, 76, false},
-    {SDLK_KP_6, 77, true},       {SDLK_KP_PLUS, 78, false},  {SDLK_KP_1, 79, true},
-    {SDLK_KP_2, 80, true},       {SDLK_KP_3, 81, true},      {SDLK_KP_0, 82, true},
-    {SDLK_KP_PERIOD, 83, true},  {SDLK_KP_MULTIPLY, 55, false}, {SDLK_KP_DIVIDE, 53, false},
+    {SDLK_KP_7, 71, true},      {SDLK_KP_8, 72, true},         {SDLK_KP_9, 73, true},
+    {SDLK_KP_MINUS, 74, false}, {SDLK_KP_4, 75, true},         {SDLK_KP_5, 76, false},
+    {SDLK_KP_6, 77, true},      {SDLK_KP_PLUS, 78, false},     {SDLK_KP_1, 79, true},
+    {SDLK_KP_2, 80, true},      {SDLK_KP_3, 81, true},         {SDLK_KP_0, 82, true},
+    {SDLK_KP_PERIOD, 83, true}, {SDLK_KP_MULTIPLY, 55, false}, {SDLK_KP_DIVIDE, 53, false},
 };
 
 // Latin-1 characters U+00A0..U+00FF as code page 437 codes (0: not in the code page).
@@ -37,42 +44,20 @@ constexpr uint8_t kLatin1ToCp437[96] = {
 }  // namespace
 
 int UsScanForChar(char c) {
-  if (c >= 'a' && c <= 'z') return kLetterScan[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetterScan[c - 'A'];
-  if (c >= '1' && c <= '9') return c - '1' + 2;
-  switch (c) {
-    case '0': case ')': return 11;
-    case '!': return 2;
-    case '@': return 3;
-    case '#': return 4;
-    case '$': return 5;
-    case '%': return 6;
-    case '^': return 7;
-    case '&': return 8;
-    case '*': return 9;
-    case '(': return 10;
-    case '-': case '_': return 12;
-    case '=': case '+': return 13;
-    case '[': case '{': return 26;
-    case ']': case '}': return 27;
-    case ';': case ':': return 39;
-    case '\'': case '"': return 40;
-    case '`': case '~': return 41;
-    case '\\': case '|': return 43;
-    case ',': case '<': return 51;
-    case '.': case '>': return 52;
-    case '/': case '?': return 53;
-    case ' ': return 57;
-    default: return 0;
+  for (const KeyRow& row : kRows) {
+    for (int i = 0; row.chars[i] != '\0'; ++i) {
+      if (row.chars[i] == c) return row.first_scan + i;
+    }
   }
+  return 0;
 }
 
 KeyDown TranslateKeyDown(int32_t sym, uint16_t mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool left_alt = (mod & KMOD_LALT) != 0;
-  // Right Alt is AltGr on many layouts (and arrives as Ctrl plus right Alt on some systems): what it
-  // types is a character like any other.
+  // Right Alt is AltGr on many layouts (and arrives as Ctrl plus right Alt on some systems): what
+  // it types is a character like any other.
   const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
   KeyDown down;
   auto at_once = [&down](int scan, int ch) {
@@ -80,28 +65,43 @@ KeyDown TranslateKeyDown(int32_t sym, uint16_t mod) {
     return down;
   };
   switch (sym) {
-    case SDLK_ESCAPE: return at_once(1, 27);
+    case SDLK_ESCAPE:
+      return at_once(1, 27);
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return at_once(28, ctrl ? 10 : 13);
-    case SDLK_TAB: return at_once(15, shift ? 0 : 9);
-    case SDLK_BACKSPACE: return at_once(14, ctrl ? 127 : 8);
-    case SDLK_DELETE: return at_once(83, 0);
-    case SDLK_INSERT: return at_once(82, 0);
-    case SDLK_UP: return at_once(72, 0);
-    case SDLK_DOWN: return at_once(80, 0);
-    case SDLK_LEFT: return at_once(75, 0);
-    case SDLK_RIGHT: return at_once(77, 0);
-    case SDLK_HOME: return at_once(71, 0);
-    case SDLK_END: return at_once(79, 0);
-    case SDLK_PAGEUP: return at_once(73, 0);
-    case SDLK_PAGEDOWN: return at_once(81, 0);
-    default: break;
+    case SDLK_KP_ENTER:
+      return at_once(28, ctrl ? 10 : 13);
+    case SDLK_TAB:
+      return at_once(15, shift ? 0 : 9);
+    case SDLK_BACKSPACE:
+      return at_once(14, ctrl ? 127 : 8);
+    case SDLK_DELETE:
+      return at_once(83, 0);
+    case SDLK_INSERT:
+      return at_once(82, 0);
+    case SDLK_UP:
+      return at_once(72, 0);
+    case SDLK_DOWN:
+      return at_once(80, 0);
+    case SDLK_LEFT:
+      return at_once(75, 0);
+    case SDLK_RIGHT:
+      return at_once(77, 0);
+    case SDLK_HOME:
+      return at_once(71, 0);
+    case SDLK_END:
+      return at_once(79, 0);
+    case SDLK_PAGEUP:
+      return at_once(73, 0);
+    case SDLK_PAGEDOWN:
+      return at_once(81, 0);
+    default:
+      break;
   }
   if (left_alt || (ctrl && !alt_gr)) {
     down.drop_text = true;
     if (ctrl && !left_alt && sym >= SDLK_a && sym <= SDLK_z) {
-      int letter = sym - SDLK_a;
-      down.key = Key{kLetterScan[letter], letter + 1};
+      int letter = static_cast<int>(sym - SDLK_a);
+      down.key = Key{UsScanForChar(static_cast<char>('a' + letter)), letter + 1};
     }
     return down;
   }

@@ -1,11 +1,11 @@
-// Keys as the PC keyboard BIOS reported them: a scan code (set 1, the US layout's key positions) and
-// the character code (0 for keys that have none).
+// Keys as the PC keyboard BIOS reported them: a scan code (set 1, the US layout's key positions)
+// and the character code (0 for keys that have none).
 //
 // A key press comes from SDL in two parts: the key going down (a keycode that follows the keyboard
 // layout, and the modifiers), and, for keys that type something, the text it typed. Keys without a
 // character (Esc, Enter, arrows, Ctrl+letter, ...) are reported when they go down; printable
-// characters are reported from the text, so shifted and layout characters come out right, paired with
-// the scan code the character has on a US keyboard.
+// characters are reported from the text, so shifted and layout characters come out right, paired
+// with the scan code the character has on a US keyboard.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ namespace talvo {
 // What a key going down means for the game.
 struct KeyDown {
   std::optional<Key> key;  // a key reported at once
-  // The key types a character that arrives as text: the scan code to pair with it when the character
-  // alone does not tell (the keypad's digits and operators), else 0.
+  // The key types a character that arrives as text: the scan code to pair with it when the
+  // character alone does not tell (the keypad's digits and operators), else 0.
   int text_scan = 0;
   // The text this key types is not for the game (Alt or Ctrl held): drop it.
   bool drop_text = false;
@@ -32,8 +32,8 @@ KeyDown TranslateKeyDown(int32_t sym, uint16_t mod);
 
 // The characters of a piece of typed text (UTF-8), as keys: ASCII 32..126 with their US scan codes,
 // the Latin-1 letters the PC's code page 437 has as those codes (scan 0, as the BIOS reports a
-// character it did not get from one key), anything else dropped. text_scan, when not 0, is the scan of
-// the first character (from TranslateKeyDown).
+// character it did not get from one key), anything else dropped. text_scan, when not 0, is the scan
+// of the first character (from TranslateKeyDown).
 std::vector<Key> KeysForText(std::string_view utf8, int text_scan = 0);
 
 // The US set-1 scan code of the key that types this ASCII character, 0 if none.

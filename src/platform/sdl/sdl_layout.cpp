@@ -42,8 +42,8 @@ OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy) {
                      picture.y + (sy + 0.5) * picture.h / kScreenHeight};
 }
 
-void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer, uint32_t* out,
-                  int pitch) {
+void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+                  uint32_t* out, int pitch) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     Rgb c = EgaToRgb(palette[i] & 63);

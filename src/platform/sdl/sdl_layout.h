@@ -2,9 +2,9 @@
 // pixels. No SDL here: plain arithmetic that the window code and its tests share.
 //
 // An EGA monitor showed its 640 x 350 pixels on a 4:3 tube, so each pixel is 480/350 (about 1.371)
-// times as tall as it is wide. We keep that shape: the picture is the largest 4:3 rectangle that fits
-// the window, centred, with black bars around it. To keep it crisp it is first enlarged by whole
-// factors with nearest-neighbour sampling, and only the last, fractional step is filtered
+// times as tall as it is wide. We keep that shape: the picture is the largest 4:3 rectangle that
+// fits the window, centred, with black bars around it. To keep it crisp it is first enlarged by
+// whole factors with nearest-neighbour sampling, and only the last, fractional step is filtered
 // ("sharp bilinear").
 #pragma once
 
@@ -25,8 +25,8 @@ OutputRect FitPicture(int out_w, int out_h);
 
 // The whole-number enlargement done before the filtered step, one factor per axis, each at least 1:
 // the smallest factors whose result covers the picture area in both directions, so the filter only
-// ever shrinks (each output pixel then blends at most two neighbours, and only at pixel edges), capped
-// so the texture stays within max_texture (0 for no limit).
+// ever shrinks (each output pixel then blends at most two neighbours, and only at pixel edges),
+// capped so the texture stays within max_texture (0 for no limit).
 struct Prescale {
   int x = 1, y = 1;
   bool operator==(const Prescale&) const = default;
@@ -39,8 +39,8 @@ struct ScreenPoint {
   bool operator==(const ScreenPoint&) const = default;
 };
 
-// An output position (pixel centres at .5) to the screen pixel under it, clamped to the screen when it
-// lies in the black bars or outside the window.
+// An output position (pixel centres at .5) to the screen pixel under it, clamped to the screen when
+// it lies in the black bars or outside the window.
 ScreenPoint OutputToScreen(const OutputRect& picture, double ox, double oy);
 
 // The output position of a screen pixel's centre.
@@ -51,8 +51,8 @@ OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy);
 
 // Colour numbers through the palette to 0xAARRGGBB pixels (pitch in pixels), with our pointer drawn
 // on top when visible. The framebuffer itself is never touched.
-void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer, uint32_t* out,
-                  int pitch);
+void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+                  uint32_t* out, int pitch);
 
 // The pointer: a classic arrow with its hot spot at the tip (top-left), in screen pixels.
 inline constexpr int kArrowWidth = 11;

@@ -1,10 +1,10 @@
 // The PC speaker as a sound card plays it: a square wave, one tone after another.
 //
-// Tones are queued as (frequency, number of samples) and rendered by the audio callback. The phase runs
-// on from one tone to the next, so consecutive notes of a song join without a break or a click; the
-// sound fades in over a millisecond when it starts from silence and out over a millisecond when the
-// last queued tone ends. Edges are band-limited (polyBLEP) so high notes do not alias into noise.
-// No SDL here; the caller serialises access (the audio device lock).
+// Tones are queued as (frequency, number of samples) and rendered by the audio callback. The phase
+// runs on from one tone to the next, so consecutive notes of a song join without a break or a
+// click; the sound fades in over a millisecond when it starts from silence and out over a
+// millisecond when the last queued tone ends. Edges are band-limited (polyBLEP) so high notes do
+// not alias into noise. No SDL here; the caller serialises access (the audio device lock).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@
 
 namespace talvo {
 
-// The frequency the speaker really sounds for a requested one: the timer divides 1193182 Hz by a whole
-// number up to 65536, so 18 Hz and below give its lowest tone, 18.2 Hz. 0 for tones above hearing.
+// The frequency the speaker really sounds for a requested one: the timer divides 1193182 Hz by a
+// whole number up to 65536, so 18 Hz and below give its lowest tone, 18.2 Hz. 0 for tones above
+// hearing.
 double SpeakerFrequency(int freq_hz);
 
 class SquareSynth {

@@ -1,0 +1,342 @@
+// The compiled fonts and pictures: every font the game names, the caption font's own symbols,
+// the skull, the system font, and the pixels that text puts down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/assets/assets.h"
+#include "platform/assets/glyph_pixels.h"
+
+namespace talvo {
+namespace {
+
+// Rows of '#' and '.' for text drawn at (0, 0) into a box of the font's line height.
+std::vector<std::string> Render(const Font& font, std::string_view text) {
+  const int width = TextWidth(font, text);
+  std::vector<std::string> rows(font.line_height, std::string(width, '.'));
+  ForEachTextPixel(font, text, 0, 0, [&](int x, int y) {
+    ASSERT_GE(x, 0);
+    ASSERT_LT(x, width);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(y, font.line_height);
+    rows[y][x] = '#';
+  });
+  return rows;
+}
+
+std::vector<std::string> GlyphArt(const Glyph& g) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < g.height; ++y) {
+    std::string row;
+    for (int x = 0; x < g.width; ++x) row += GlyphPixel(g, x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int Ink(const Glyph& g) {
+  int n = 0;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) n += GlyphPixel(g, x, y);
+  return n;
+}
+
+const char* const kGameFonts[] = {
+    "KVLSystem GU 8", "Helv Normal 8", "Helv Narrow 8pt", "Helv Normal 12",
+    "Helv 18pt Bold", "Helv Bold 16",  "Old English 24",  "Gilligan 18 N",
+    "Beach 18 B",     "Draftman 12 B", "System 8x8",
+};
+
+TEST(Fonts, EveryGameFontIsCompiledInWithSaneMetrics) {
+  for (const char* name : kGameFonts) {
+    SCOPED_TRACE(name);
+    const Font* font = FindFont(name);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->name, name);
+    EXPECT_GT(font->ascent, 0);
+    EXPECT_GE(font->descent, 0);
+    EXPECT_EQ(font->line_height, font->ascent + font->descent);
+    EXPECT_GE(font->line_height, 8);
+    EXPECT_LE(font->line_height, 24);
+    for (int code = 0; code < 256; ++code) {
+      const Glyph& g = font->glyphs[code];
+      if (!g.present) continue;
+      SCOPED_TRACE(code);
+      // Everything a glyph draws lies inside its line, so a line box holds its text.
+      if (g.width > 0 && g.height > 0) {
+        EXPECT_LE(g.y_offset + g.height, font->ascent);
+        EXPECT_GE(g.y_offset, -font->descent);
+        // Script and blackletter glyphs may reach a little into their neighbours, no more.
+        EXPECT_GE(g.x_offset, -4);
+        EXPECT_LE(g.x_offset + g.width, g.advance + 4);
+        EXPECT_NE(g.bits, nullptr);
+      }
+    }
+    // The printable ASCII range is there, letters and digits inked, the space blank but wide.
+    for (int code = 0x20; code < 0x7F; ++code) {
+      SCOPED_TRACE(code);
+      const Glyph& g = font->glyphs[code];
+      ASSERT_TRUE(g.present);
+      EXPECT_GT(g.advance, 0);
+      if (std::isalnum(code)) {
+        EXPECT_GT(Ink(g), 0);
+      }
+    }
+    EXPECT_EQ(Ink(font->glyphs[' ']), 0);
+  }
+  EXPECT_EQ(AllFonts().size(), std::size(kGameFonts));
+  EXPECT_EQ(FindFont("Helvetica"), nullptr);
+  EXPECT_EQ(FindFont("KVLSystem GU"), nullptr);
+  EXPECT_EQ(FindFont(""), nullptr);
+}
+
+TEST(Fonts, LettersAreDistinct) {
+  // A font that repeated one bitmap (a bad re-encoding) would show here.
+  for (const Font* font : AllFonts()) {
+    SCOPED_TRACE(font->name);
+    std::set<std::vector<std::string>> seen;
+    for (char c : std::string("ABCDEFGHJKMNOPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz023456789"))
+      EXPECT_TRUE(seen.insert(GlyphArt(font->glyphs[static_cast<uint8_t>(c)])).second) << c;
+  }
+}
+
+TEST(Fonts, DraftmanOneIsNotAnI) {
+  const Font& f = *FindFont("Draftman 12 B");
+  EXPECT_NE(GlyphArt(f.glyphs['1']), GlyphArt(f.glyphs['I']));
+  EXPECT_NE(GlyphArt(f.glyphs['1']), GlyphArt(f.glyphs['l']));
+  EXPECT_NE(GlyphArt(f.glyphs['1']), GlyphArt(f.glyphs['|']));
+  // The flag: the top row of the "1" is narrower than its foot.
+  const std::vector<std::string> one = GlyphArt(f.glyphs['1']);
+  auto ink = [](const std::string& row) { return std::count(row.begin(), row.end(), '#'); };
+  EXPECT_LT(ink(one.front()), ink(one.back()));
+}
+
+// The game's texts drawn in their boxes: each must keep its letters, descenders too, inside the box
+// (the box cuts what lies right of it or below it), else the screen shows a clipped word.
+TEST(Fonts, GameTextsFitTheirBoxes) {
+  struct Case {
+    const char* font;
+    const char* text;
+    int box_width, box_height;
+  };
+  const Case cases[] = {
+      {"Helv 18pt Bold", "Sorry", 92, 15},
+      {"Old English 24", "KVL Software", 239, 18},
+      {"Old English 24", "presents", 135, 18},
+      {"Old English 24", "Talvo", 159, 16},
+      {"Helv Narrow 8pt", "Version 2.0", 159, 16},
+      {"Helv Narrow 8pt", "PRESS [ESC] OR YOUR RETURN KEY TO STOP", 279, 18},
+      {"Helv Narrow 8pt", "Please enter a name:", 118, 8},
+      {"Helv Normal 12", "SELECT FROM THE OPTIONS LISTED BELOW", 503, 11},
+      {"Helv Normal 8", "S C O R E", 96, 9},
+      {"Helv Normal 8", "C H A N G E  C O L O R S", 188, 9},
+      {"Gilligan 18 N", "W E L C O M E", 160, 24},
+      {"Gilligan 18 N", "H E L P", 170, 25},
+      {"Gilligan 18 N", "G O O D  L U C K ! ! !", 253, 40},
+      {"Beach 18 B", "S E L E C T  W A G E R  A N D  T I C K E T S", 301, 23},
+      {"Beach 18 B", ". . . A N D  T H E  R E S U L T S  A R E . . .", 301, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + ": " + c.text);
+    const Font* font = FindFont(c.font);
+    ASSERT_NE(font, nullptr);
+    int right = -1, bottom = -1;
+    ForEachTextPixel(*font, c.text, 0, 0, [&](int x, int y) {
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    });
+    EXPECT_LT(right, c.box_width);
+    EXPECT_LT(bottom, c.box_height);
+    EXPECT_GE(bottom, 0);
+  }
+}
+
+TEST(Fonts, NarrowFontLinesAreNinePixelsApart) {
+  // The "Sorry" window's message is laid out on 9-pixel lines, with the missing file's name drawn
+  // over two of them.
+  EXPECT_EQ(FindFont("Helv Narrow 8pt")->line_height, 9);
+  const Font& narrow = *FindFont("Helv Narrow 8pt");
+  const Font& normal = *FindFont("Helv Normal 8");
+  EXPECT_LT(TextWidth(narrow, "MAXIMUM WAGER"), TextWidth(normal, "MAXIMUM WAGER"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The caption font
+
+TEST(CaptionFont, IsSixByTwelveForEveryCharacter) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  EXPECT_EQ(f.ascent, 10);
+  EXPECT_EQ(f.descent, 2);
+  EXPECT_EQ(f.line_height, 12);
+  for (int code : {0xDA, 0xDB, 0xDC, 0xDD, 0xB3, 0xE6}) ASSERT_TRUE(f.glyphs[code].present);
+  for (int code = 0; code < 256; ++code) {
+    if (!f.glyphs[code].present) continue;
+    SCOPED_TRACE(code);
+    EXPECT_EQ(f.glyphs[code].advance, 6);
+  }
+  // A caption of L characters is 6 L pixels wide, as the centring reckons.
+  EXPECT_EQ(TextWidth(f, "\xDA  Queen"), 6 * 8);
+  EXPECT_EQ(TextWidth(f, "\xB3icket 5"), 6 * 8);
+}
+
+TEST(CaptionFont, SuitSymbolsAreFourDifferentInkedShapes) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  std::set<std::vector<std::string>> shapes;
+  for (int code : {0xDA, 0xDB, 0xDC, 0xDD, 0xE6}) {
+    SCOPED_TRACE(code);
+    EXPECT_GE(Ink(f.glyphs[code]), 12);
+    EXPECT_TRUE(shapes.insert(GlyphArt(f.glyphs[code])).second);
+    EXPECT_NE(GlyphArt(f.glyphs[code]), GlyphArt(f.glyphs['?']));
+  }
+  // Heart and diamond stand on a point; the spade's point is at the top and its stem below.
+  auto row_ink = [&](int code, int row) {
+    const Glyph& g = f.glyphs[code];
+    int n = 0;
+    for (int x = 0; x < g.width; ++x) n += GlyphPixel(g, x, row);
+    return n;
+  };
+  auto first_row = [&](int code) {
+    int y = 0;
+    while (row_ink(code, y) == 0) ++y;
+    return y;
+  };
+  auto last_row = [&](int code) {
+    int y = f.glyphs[code].height - 1;
+    while (row_ink(code, y) == 0) --y;
+    return y;
+  };
+  EXPECT_EQ(row_ink(0xDA, last_row(0xDA)), 1);   // heart: a point below
+  EXPECT_GT(row_ink(0xDA, first_row(0xDA)), 1);  // and two lobes above
+  EXPECT_EQ(row_ink(0xDC, first_row(0xDC)), 1);  // diamond: a point at each end
+  EXPECT_EQ(row_ink(0xDC, last_row(0xDC)), 1);
+  EXPECT_EQ(row_ink(0xDD, first_row(0xDD)), 1);  // spade: a point at the top
+  EXPECT_GT(row_ink(0xDD, last_row(0xDD)), 1);   // and a foot
+}
+
+TEST(CaptionFont, UnderlinedTIsTheTWithAFullUnderline) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  std::vector<std::string> t = GlyphArt(f.glyphs['T']);
+  std::vector<std::string> t_underlined = GlyphArt(f.glyphs[0xB3]);
+  ASSERT_EQ(t_underlined.size(), t.size());
+  // The bottom row (below the baseline, one blank row under the letter) is inked under the whole
+  // width of the T's bar; every other row is the plain T.
+  const std::string& bar = t[3];
+  ASSERT_EQ(bar, "#####.");
+  EXPECT_EQ(t.back(), "......");
+  EXPECT_EQ(t_underlined.back(), bar);
+  EXPECT_EQ(t_underlined[t.size() - 2], "......");
+  for (size_t y = 0; y + 1 < t.size(); ++y) EXPECT_EQ(t_underlined[y], t[y]) << y;
+}
+
+// A small golden: a card caption and a money amount, pixel by pixel.
+TEST(CaptionFont, RendersKnownPixels) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  // Heart, space, "$", "1", ",", "a", "n": six pixels each.
+  const std::vector<std::string> expected = {
+      "..........................................", "..........................................",
+      ".#.#..........#...........................", "#####........###....#.....................",
+      "#####.......#.#.#..##.....................", "#####.......#.#.....#..........###..#.##..",
+      "#####........###....#.............#.##..#.", ".###..........#.#...#..........####.#...#.",
+      ".###........#.#.#...#....##...#...#.#...#.", "..#..........###...###...##....####.#...#.",
+      "..............#.........##................", "..........................................",
+  };
+  EXPECT_EQ(Render(f, "\xDA $1,an"), expected);
+}
+
+TEST(NarrowFont, RendersKnownPixels) {
+  const Font& f = *FindFont("Helv Narrow 8pt");
+  // Proportional: each glyph one pixel right of its pen, "y" hanging one row below the baseline
+  // (row 7), the "i" dot and the "d" stem reaching the top row.
+  const std::vector<std::string> expected = {
+      "......................#....#....", ".###............#...#......#....",
+      ".#..#.#..#.#....#...#.#..###..#.", ".###..#..##.#...#.#.#.#.#..#.#.#",
+      ".#..#.#..####...#.#.#.#.#..#.###", ".#..#..##.#......#.#..#.#..#.#..",
+      ".###...#...##....#.#..#..###..##", "......#.........................",
+      "................................",
+  };
+  EXPECT_EQ(Render(f, "Bye Wide"), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system font
+
+TEST(SystemFont, HasAll256CellGlyphsInCodePage437Order) {
+  const Font& f = SystemFont();
+  EXPECT_EQ(&f, FindFont("System 8x8"));
+  EXPECT_EQ(f.line_height, 8);
+  EXPECT_EQ(f.ascent, 7);
+  std::set<std::vector<std::string>> distinct;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const Glyph& g = f.glyphs[code];
+    ASSERT_TRUE(g.present);
+    EXPECT_EQ(g.advance, 8);
+    EXPECT_EQ(g.width, 8);
+    EXPECT_EQ(g.height, 8);
+    EXPECT_EQ(g.x_offset, 0);
+    EXPECT_EQ(g.y_offset, -1);
+    distinct.insert(GlyphArt(g));
+  }
+  // Only the blanks (0, 32, 255) and the two centre dots may look alike.
+  EXPECT_GE(distinct.size(), 252u);
+  const std::vector<std::string> full(8, "########");
+  EXPECT_EQ(GlyphArt(f.glyphs[0xDB]), full);           // full block
+  EXPECT_EQ(GlyphArt(f.glyphs[0xC4])[4], "########");  // single horizontal line
+  EXPECT_EQ(GlyphArt(f.glyphs[0xCD])[3], "########");  // double horizontal line
+  EXPECT_EQ(GlyphArt(f.glyphs[0xCD])[4], "........");
+  EXPECT_EQ(GlyphArt(f.glyphs[0xCD])[5], "########");
+  EXPECT_EQ(GlyphArt(f.glyphs[0xBA])[0], ".##..##.");  // double vertical line
+  EXPECT_EQ(GlyphArt(f.glyphs[0xB3])[0], "...##...");  // single vertical line
+  // The double corner: outer and inner line both turn.
+  const std::vector<std::string> top_left = {"........", "........", "........", ".#######",
+                                             ".##.....", ".##..###", ".##..##.", ".##..##."};
+  EXPECT_EQ(GlyphArt(f.glyphs[0xC9]), top_left);
+  EXPECT_EQ(Ink(f.glyphs[0]), 0);
+  EXPECT_EQ(Ink(f.glyphs[' ']), 0);
+  EXPECT_NE(GlyphArt(f.glyphs[3]), GlyphArt(f.glyphs[4]));  // heart and diamond
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+TEST(Pictures, SkullIs87By48InBlackWhiteAndTransparent) {
+  const Picture* skull = FindPicture("skull");
+  ASSERT_NE(skull, nullptr);
+  EXPECT_EQ(skull->name, "skull");
+  EXPECT_EQ(skull->width, 87);
+  EXPECT_EQ(skull->height, 48);
+  int count[256] = {};
+  for (int i = 0; i < skull->width * skull->height; ++i) ++count[skull->pixels[i]];
+  for (int c = 0; c < 256; ++c)
+    if (c != 0 && c != 15 && c != Picture::kTransparent) {
+      EXPECT_EQ(count[c], 0) << c;
+    }
+  EXPECT_GT(count[0], 300);
+  EXPECT_GT(count[15], 600);
+  EXPECT_GT(count[Picture::kTransparent], 1000);
+  auto at = [&](int x, int y) { return skull->pixels[y * skull->width + x]; };
+  // The corners show the window through; the skull's middle is white bone.
+  EXPECT_EQ(at(0, 0), Picture::kTransparent);
+  EXPECT_EQ(at(86, 0), Picture::kTransparent);
+  EXPECT_EQ(at(0, 47), Picture::kTransparent);
+  EXPECT_EQ(at(86, 47), Picture::kTransparent);
+  EXPECT_EQ(at(43, 10), 15);
+  // Two dark eye sockets side by side, left and right of the middle, on one row.
+  bool sockets = false;
+  for (int y = 15; y < 30 && !sockets; ++y) {
+    int left = 0, right = 0;
+    for (int x = 30; x < 43; ++x) left += at(x, y) == 0;
+    for (int x = 44; x < 57; ++x) right += at(x, y) == 0;
+    sockets = left >= 6 && right >= 6 && at(43, y) == 15;
+  }
+  EXPECT_TRUE(sockets);
+  EXPECT_EQ(FindPicture("Skull"), nullptr);
+  EXPECT_NE(std::find(AllPictures().begin(), AllPictures().end(), skull), AllPictures().end());
+}
+
+}  // namespace
+}  // namespace talvo
