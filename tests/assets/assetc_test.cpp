@@ -104,6 +104,9 @@ struct BdfFault {
   const char* message;
 };
 
+// Cases print by what they are in test listings.
+void PrintTo(const BdfFault& c, std::ostream* os) { *os << c.what; }
+
 class AssetcBdfFaults : public testing::TestWithParam<BdfFault> {};
 
 TEST_P(AssetcBdfFaults, AreRefusedWithFileLineAndReason) {
@@ -221,6 +224,8 @@ struct XpmFault {
   int error_line;
   const char* message;
 };
+
+void PrintTo(const XpmFault& c, std::ostream* os) { *os << c.what; }
 
 class AssetcXpmFaults : public testing::TestWithParam<XpmFault> {};
 

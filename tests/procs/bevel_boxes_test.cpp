@@ -65,6 +65,9 @@ struct BevelCase {
 constexpr Ring kBox{100, 50, 160, 90};
 constexpr int16_t kOutlineColor = 1;
 
+// Cases print by name in test listings.
+void PrintTo(const BevelCase& c, std::ostream* os) { *os << c.name; }
+
 class BevelBoxCases : public ::testing::TestWithParam<BevelCase> {};
 
 TEST_P(BevelBoxCases, DrawsOutlineRingsFillAndCorners) {
@@ -241,6 +244,8 @@ struct GrooveCase {
   int16_t left, top, right, bottom, direction, centred;
   Ring first, second;  // the two lines expected, empty for none
 };
+
+void PrintTo(const GrooveCase& c, std::ostream* os) { *os << c.name; }
 
 class GrooveLineCases : public ::testing::TestWithParam<GrooveCase> {};
 

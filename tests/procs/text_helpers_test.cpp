@@ -241,6 +241,9 @@ struct IntCase {
   std::string expected;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatIntCases : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(FormatIntCases, RewritesTheTarget) {
@@ -275,6 +278,8 @@ struct RealCase {
   int16_t width, digits, flags;
   std::string expected;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatRealCases : public ::testing::TestWithParam<RealCase> {};
 

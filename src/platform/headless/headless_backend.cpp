@@ -21,34 +21,15 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options
       case ScriptItem::Kind::Wait:
         at += item.ms;
         break;
-      case ScriptItem::Kind::Key: {
-        InputEvent ev;
-        ev.kind = InputEvent::Kind::Key;
-        ev.key = item.key;
-        inputs_.push_back({ev, at, seq_count_++});
+      case ScriptItem::Kind::Key:
+        QueueKey(item.key, at);
         break;
-      }
-      case ScriptItem::Kind::Press: {
-        // The pointer moves there, then the button goes down.
-        InputEvent move;
-        move.kind = InputEvent::Kind::Motion;
-        move.x = item.x;
-        move.y = item.y;
-        moves_.push_back({move, at, seq_count_});
-        InputEvent press = move;
-        press.kind = InputEvent::Kind::Press;
-        press.buttons = item.buttons;
-        inputs_.push_back({press, at, seq_count_++});
+      case ScriptItem::Kind::Press:
+        QueuePress(item.x, item.y, item.buttons, at);
         break;
-      }
-      case ScriptItem::Kind::Move: {
-        InputEvent move;
-        move.kind = InputEvent::Kind::Motion;
-        move.x = item.x;
-        move.y = item.y;
-        moves_.push_back({move, at, seq_count_++});
+      case ScriptItem::Kind::Move:
+        QueueMove(item.x, item.y, at);
         break;
-      }
       case ScriptItem::Kind::Shot:
         shots_.push_back({item.name, seq_count_});
         break;
@@ -62,7 +43,32 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options
   }
   std::stable_sort(snaps_.begin(), snaps_.end(),
                    [](const Snap& a, const Snap& b) { return a.at < b.at; });
-  taken_.assign(seq_count_, false);
+}
+
+void HeadlessBackend::QueueKey(Key key, uint64_t at) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Key;
+  ev.key = key;
+  inputs_.push_back({ev, at, seq_count_++});
+  taken_.push_back(false);
+}
+
+void HeadlessBackend::QueueMove(int x, int y, uint64_t at) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Motion;
+  ev.x = x;
+  ev.y = y;
+  moves_.push_back({ev, at, seq_count_++});
+  taken_.push_back(false);
+}
+
+void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
+  // The pointer moves there, then the button goes down: one input, so both share its place.
+  QueueMove(x, y, at);
+  InputEvent ev = moves_.back().event;
+  ev.kind = InputEvent::Kind::Press;
+  ev.buttons = buttons;
+  inputs_.push_back({ev, at, moves_.back().seq});
 }
 
 void HeadlessBackend::LogLine(const std::string& event) {
@@ -198,31 +204,15 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
 }
 
 void HeadlessBackend::PushKey(Key key) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::Key;
-  ev.key = key;
-  inputs_.push_back({ev, now_, seq_count_++});
-  taken_.push_back(false);
+  QueueKey(key, now_);
 }
 
 void HeadlessBackend::PushPress(int x, int y, int buttons) {
-  PushMove(x, y);
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::Press;
-  ev.x = x;
-  ev.y = y;
-  ev.buttons = buttons;
-  // The press belongs to the same input as its move.
-  inputs_.push_back({ev, now_, moves_.back().seq});
+  QueuePress(x, y, buttons, now_);
 }
 
 void HeadlessBackend::PushMove(int x, int y) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::Motion;
-  ev.x = x;
-  ev.y = y;
-  moves_.push_back({ev, now_, seq_count_++});
-  taken_.push_back(false);
+  QueueMove(x, y, now_);
 }
 
 bool HeadlessBackend::WriteShot(const std::filesystem::path& path) const {

@@ -89,6 +89,9 @@ class HeadlessBackend : public Backend {
   void TakeDueShots();
   void Stop();  // end of script: end.png, then ScriptEnded
   void MarkTaken(size_t seq);
+  void QueueKey(Key key, uint64_t at);
+  void QueueMove(int x, int y, uint64_t at);
+  void QueuePress(int x, int y, int buttons, uint64_t at);
   static std::string Describe(const InputEvent& ev);
 
   Options options_;
