@@ -148,6 +148,9 @@ struct StampCase {
   std::time_t expected_utc;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+
 class FileStampCases : public FileStampTest, public ::testing::WithParamInterface<StampCase> {};
 
 TEST_P(FileStampCases, TheFileListsWithThatLocalDateAndTime) {

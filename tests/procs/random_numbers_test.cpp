@@ -136,6 +136,9 @@ struct SeedCase {
   uint32_t start_ticks;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
+
 class RandomSeeding : public ::testing::TestWithParam<SeedCase> {};
 
 TEST_P(RandomSeeding, FirstCallSeedsFromTheLow16BitsOfTheTickCount) {

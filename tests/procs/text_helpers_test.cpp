@@ -30,6 +30,9 @@ struct CaptionCase {
   int expect_x, expect_y;  // where the caption's top-left corner must land
 };
 
+// Cases print by name in test listings.
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
 class CenteredCaption : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CenteredCaption, LandsWhereTheGlyphsOfTheCaptionFontPutIt) {
