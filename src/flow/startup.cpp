@@ -185,6 +185,15 @@ void MissingFileAbort(Game& g) {
 
 void StartUp(Game& g) {
   GameState& s = g.s;
+  // The runtime takes the screen's geometry from the driver.
+  const ScreenInfo info = g.screen.GetScreenInfo();
+  s.ScreenRows = StoreInteger(info.rows);
+  s.ScreenCols = StoreInteger(info.cols);
+  s.ScreenWidth = StoreInteger(info.width);
+  s.ScreenHeight = StoreInteger(info.height);
+  s.ScreenColors = StoreInteger(info.colors);
+  s.ScreenPlanes = StoreInteger(info.planes);
+
   g.screen.SetFrameStyle(0);
   g.screen.ClearScreen(0);
 

@@ -136,6 +136,9 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     EXPECT_EQ(s.DatRecordNo, c.record_no);
     EXPECT_EQ(s.SongRecordNo, 1);
     EXPECT_EQ(s.Scratch, 0);
+    EXPECT_EQ((std::array<int16_t, 6>{s.ScreenRows, s.ScreenCols, s.ScreenWidth, s.ScreenHeight,
+                                      s.ScreenColors, s.ScreenPlanes}),
+              (std::array<int16_t, 6>{43, 80, 640, 350, 16, 4}));
     EXPECT_EQ(s.ButtonCount, 52);
     EXPECT_EQ(s.FinishKey, -1);
     EXPECT_EQ(s.CardBtnLeft.Room(), 56);

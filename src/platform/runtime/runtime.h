@@ -63,6 +63,14 @@ class Runtime {
   void CreateList(List<T>& list, int n) {
     list.Create(n);
   }
+  template <class T>
+  void InsertListElement(List<T>& list, int index) {
+    list.Insert(index);
+  }
+  template <class T>
+  void DeleteListElement(List<T>& list, int index) {
+    list.Delete(index);
+  }
 
   // --- Panels and input
   // ----------------------------------------------------------------------------- Waits for a
