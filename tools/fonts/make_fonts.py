@@ -442,12 +442,12 @@ LICENSES = ["xfonts-base", "xfonts-75dpi", "xfonts-100dpi", "console-setup-linux
 def build(dest, work):
     os.makedirs(os.path.join(dest, "LICENSES"), exist_ok=True)
     for name, make in FONTS:
-        spec = make(work)
-        for c, g in spec["glyphs"].items():
+        font = make(work)
+        for c, g in font["glyphs"].items():
             assert 0 <= c <= 255
             if g.height:
-                assert g.top() <= spec["ascent"] and g.y_off >= -spec["descent"], (name, c)
-        bdf.write_bdf(os.path.join(dest, name), spec.pop("glyphs"), **spec,
+                assert g.top() <= font["ascent"] and g.y_off >= -font["descent"], (name, c)
+        bdf.write_bdf(os.path.join(dest, name), font.pop("glyphs"), **font,
                       comments=["Made for Talvo by tools/fonts/make_fonts.py; "
                                 "see README.md and LICENSES/ beside this file."])
     for pkg in LICENSES:
