@@ -173,13 +173,12 @@ struct SorryWindow {
 };
 
 std::vector<SorryWindow> RunCatchingWindows(HeadlessBackend& backend, Screen& screen,
-                                            const fs::path& dir, int* code) {
+                                            const fs::path& dir) {
   std::vector<SorryWindow> windows;
   backend.on_log = [&](const std::string& line) {
     if (line.ends_with(" wait 5000")) windows.push_back({screen.Pixels()});
   };
   Runtime rt(screen, dir);
-  *code = 0;
   auto g = std::make_unique<Game>(rt);
   StartUp(*g);
   return windows;
@@ -199,8 +198,7 @@ TEST_F(StartupTest, AMissingFileGetsTheSorryWindowAndNothingIsCreated) {
 
     HeadlessBackend backend;
     Screen screen(backend);
-    int code = -1;
-    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_, &code);
+    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_);
     ASSERT_EQ(static_cast<int>(windows.size()), c.windows);
 
     for (const SorryWindow& w : windows) {
@@ -276,8 +274,7 @@ TEST_F(StartupTest, ADamagedFileIsReportedAndLeftExactlyAsItIs) {
 
     HeadlessBackend backend;
     Screen screen(backend);
-    int code = -1;
-    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_, &code);
+    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0].at(276, 76), 3);
     EXPECT_GT(windows[0].Count(0, 263, 202, 400, 222), 30) << "the file's name";
