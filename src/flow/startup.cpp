@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "flow/data_files.h"
-#include "flow/sounds.h"
+#include "flow/sorry_window.h"
+#include "game/game_loop.h"
 #include "options/color_schemes.h"
 #include "platform/records/layouts.h"
 #include "procs/palette_mouse.h"
@@ -65,50 +66,12 @@ void FillScreen(Game& g, int color) {
   g.screen.FillRect(color, 0, 0, 640, 350);
 }
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 // The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
 // stays for five seconds and takes the screen back with it.
 void FileAbortWindow(Game& g, const char* message) {
   SetEgaPalette(g, kAbortPalette, g.s.PaletteStatus);
   FillScreen(g, 1);
-
-  // Character rows 7 to 35 and columns 22 to 59: the same place as the help window.
-  g.rt.PushSaveBuffer(38, 29);
-  g.rt.PushFrame(7, 22, 35, 59);
-  g.screen.OpenWindowArea(7, 22, 38, 29);
-
-  g.screen.FillRect(3, 4, 2, 296, 33);  // the heading band
-  g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
-
-  const Font* sorry_font = NeedFont("Helv 18pt Bold");
-  const Text sorry("Sorry");
-  DrawTextInBox(g, sorry_font, 27, 203, 13, 112, sorry);  // in the text colour in force: the edge
-  SetTextColor(g, 15);
-  DrawTextInBox(g, sorry_font, 28, 204, 14, 113, sorry);  // the white word over it
-  SetTextColor(g, 0);
-
-  if (const Picture* skull = FindPicture("skull")) {
-    g.rt.DrawPicture(*skull, 108, 44, 108 + skull->width - 1, 44 + skull->height - 1);
-  }
-
-  g.screen.SetTextAttribute(0);
-  g.screen.SetFont(NeedFont("Helv Narrow 8pt"));
-  g.screen.DrawText(message, 13, 112);
-  g.screen.SetFont(NeedFont("Helv Bold 16"));
-  g.rt.DrawValueText(g.s.FileName, 87, 146);
-  g.screen.SelectSystemFont();
-
-  PlayWarning(g);
-  g.screen.WaitMs(5000);
-
-  g.rt.PopFrame();
-  g.screen.CloseWindowArea(7, 22, 38, 29);
-  g.rt.PopSaveBuffer();
-
+  ShowSorryWindow(g, message, g.s.FileName, SorryWait{});
   FillScreen(g, 0);
   SetTextColor(g, 0);
   g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
@@ -212,10 +175,10 @@ void StartUp(Game& g) {
   if (s.Scratch == 0) {
     LoadSettings(g);
     s.FirstShow = StoreInteger(s.FirstShow + 1.0);
-    // The welcome screen, the opening and the game loop follow here as they land; the game loop
-    // writes record 1 and closes both files when the player quits.
+    // The welcome screen and the opening come here as they land; the opening ends with FirstShow 1.
     s.FirstShow = 1;
-    CloseDataFiles(g);
+    // The game loop writes record 1 and closes and stamps both files when the player quits.
+    PlayGame(g);
   } else {
     CloseDataFiles(g);
   }

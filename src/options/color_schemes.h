@@ -9,4 +9,9 @@ namespace talvo {
 // the scheme's values; black, red, white and yellow stay as they are in every scheme.
 void ApplySchemePalette(Game& g);
 
+// Clears the working values that the colour editor and the results of a deal share: RandomValue and
+// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
+// is left at 0.
+void ClearWorkValues(Game& g);
+
 }  // namespace talvo

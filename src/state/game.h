@@ -18,6 +18,8 @@ struct ProcMemory {
   uint8_t random_draws = 0;
   // Open operating-system files of the date stamping, by handle number (-1 = free).
   std::array<int, 8> dos_files{-1, -1, -1, -1, -1, -1, -1, -1};
+  // The button grid: the cell to which the next Tab moves the pointer (0 before the first Tab).
+  int16_t grid_tab_position = 0;
 };
 
 struct Game {

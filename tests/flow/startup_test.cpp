@@ -88,6 +88,17 @@ class StartupTest : public ::testing::Test {
   HeadlessBackend backend_;
 };
 
+// The Quit button of the betting menu, chosen at once.
+std::vector<ScriptItem> QuitOnTheFirstMenu() {
+  return ParseScript("click 305 182\n");
+}
+
+int CountIn(const HeadlessBackend& backend, std::string_view what) {
+  int n = 0;
+  for (const std::string& line : backend.Log()) n += line.find(what) != std::string::npos;
+  return n;
+}
+
 // The palettes loaded, in order, as the log shows them.
 std::vector<std::string> PalettesIn(const HeadlessBackend& backend) {
   std::vector<std::string> out;
@@ -120,21 +131,30 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     MakeSng(dir_ / "TALVO.SNG");
     const std::string dat_before = ReadAll(dir_ / "TALVO.DAT");
 
-    HeadlessBackend backend;
+    HeadlessBackend backend(QuitOnTheFirstMenu(), {});
     Screen screen(backend);
     Runtime rt(screen, dir_);
     auto g = std::make_unique<Game>(rt);
+    // What start-up loaded, seen when the betting menu takes its first input (the Quit then
+    // moves TALVO.DAT to record 1 to save it).
+    int32_t record_at_menu = 0, song_record_at_menu = 0;
+    backend.on_log = [&](const std::string& line) {
+      if (line.find(" input ") == std::string::npos || record_at_menu != 0) return;
+      record_at_menu = g->s.DatRecordNo;
+      song_record_at_menu = g->s.SongRecordNo;
+    };
     StartUp(*g);
 
     const GameState& s = g->s;
+    EXPECT_EQ(CountIn(backend, "input click 305 182"), 1) << "the game ran and took the Quit";
     EXPECT_EQ(s.Bankroll, 1234.25);
     EXPECT_EQ(s.SoundOff, 1);
     EXPECT_EQ(s.HelpOff, 0);
     EXPECT_EQ((std::array<int16_t, 5>{s.SchemeColor1, s.SchemeColor2, s.SchemeColor3,
                                       s.SchemeColor4, s.SchemeColor5}),
               c.scheme);
-    EXPECT_EQ(s.DatRecordNo, c.record_no);
-    EXPECT_EQ(s.SongRecordNo, 1);
+    EXPECT_EQ(record_at_menu, c.record_no);
+    EXPECT_EQ(song_record_at_menu, 1);
     EXPECT_EQ(s.Scratch, 0);
     EXPECT_EQ((std::array<int16_t, 6>{s.ScreenRows, s.ScreenCols, s.ScreenWidth, s.ScreenHeight,
                                       s.ScreenColors, s.ScreenPlanes}),
@@ -155,7 +175,8 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()));
     EXPECT_FALSE(s.DatFile.IsOpen());
     EXPECT_FALSE(s.SongFile.IsOpen());
-    EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before) << "start-up alone writes nothing";
+    EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before)
+        << "quitting at once writes back the very record that was loaded";
   }
 }
 
@@ -289,8 +310,9 @@ TEST_F(StartupTest, RunTalvoEndsWithExitCodeZeroOnEveryPath) {
   EXPECT_EQ(RunTalvo(backend_, dir_), 0);  // both files missing
   MakeSng(dir_ / "TALVO.SNG");
   MakeDat(dir_ / "TALVO.DAT", kFiveSchemes);
-  HeadlessBackend again;
+  HeadlessBackend again(QuitOnTheFirstMenu(), {});
   EXPECT_EQ(RunTalvo(again, dir_), 0);
+  EXPECT_EQ(CountIn(again, "input click 305 182"), 1);
 }
 
 TEST_F(StartupTest, QuittingWritesRecordOneAndStampsBothFiles) {

@@ -130,6 +130,51 @@ TEST_F(RuntimeTest, WaitForInputKeysOnlyLeavesClicksQueued) {
   EXPECT_EQ(backend.NowMs(), 0u) << "a no-wait poll takes no time";
 }
 
+TEST_F(RuntimeTest, WaitForInputGivesThePointerWithAKey) {
+  // Enter chooses what the pointer stands on, so a key comes with the pointer's position (relative
+  // to the current frame) and no button; a keys-only wait does not look at the mouse.
+  backend.PushMove(100, 120);
+  backend.PushKey(kEnter);
+  InputResult r = rt.WaitForInput(false, false);
+  EXPECT_EQ(r.key_char, 13);
+  EXPECT_EQ(r.mouse_buttons, 0);
+  EXPECT_EQ(r.mouse_x, 100);
+  EXPECT_EQ(r.mouse_y, 120);
+
+  rt.PushFrame(1, 2, 20, 30);  // origin (16, 8)
+  backend.PushKey(kTab);
+  r = rt.WaitForInput(false, false);
+  EXPECT_EQ(r.key_char, 9);
+  EXPECT_EQ(r.mouse_x, 84);
+  EXPECT_EQ(r.mouse_y, 112);
+  rt.PopFrame();
+
+  backend.PushKey(kEnter);
+  r = rt.WaitForInput(/*keys_only=*/true, false);
+  EXPECT_EQ(r.key_char, 13);
+  EXPECT_EQ(r.mouse_x, 0);
+  EXPECT_EQ(r.mouse_y, 0);
+}
+
+TEST_F(RuntimeTest, WaitForInputWithoutAMouseGivesTheEmulatedPointer) {
+  HeadlessBackend::Options no_mouse;
+  no_mouse.mouse = false;
+  HeadlessBackend b({}, no_mouse);
+  Screen s(b);
+  Runtime r(s, ".");
+  s.MoveMouse(50, 60);  // no mouse and no emulation: the pointer does not count
+  b.PushKey(kEnter);
+  InputResult in = r.WaitForInput(false, false);
+  EXPECT_EQ(in.mouse_x, 0);
+  EXPECT_EQ(in.mouse_y, 0);
+  s.EnableMouse(true);
+  s.MoveMouse(50, 60);
+  b.PushKey(kEnter);
+  in = r.WaitForInput(false, false);
+  EXPECT_EQ(in.mouse_x, 50);
+  EXPECT_EQ(in.mouse_y, 60);
+}
+
 TEST_F(RuntimeTest, FramesNestAndWindowsAreClippedToThem) {
   rt.PushFrame(7, 22, 35, 59);  // (176,56)-(479,287)
   EXPECT_EQ(screen.Frame(), (Rect{176, 56, 479, 287}));

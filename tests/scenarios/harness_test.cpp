@@ -92,17 +92,33 @@ TEST_F(HarnessTest, MissingFilesRunInVirtualTimeWithTheirLogAndShots) {
   EXPECT_FALSE(fs::exists(dir_ / "game" / "TALVO.DAT"));
 }
 
-TEST_F(HarnessTest, TheShippedFilesLoadAndAreLeftAlone) {
+TEST_F(HarnessTest, TheShippedFilesLoadAndQuittingAtOnceKeepsThem) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
-  ASSERT_EQ(Run(Args(), "# nothing to press yet\n"), 0);
+  // Quit on the first betting menu.
+  ASSERT_EQ(Run(Args(), "click 305 182\n"), 0);
   const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63")
-      << "five records: the default scheme";
-  EXPECT_EQ(log[1], "0 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63");
-  EXPECT_EQ(log[2], "0 exit 0");
-  EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63",  // the default scheme
+                     "0 tone 100 10",  // the four cards laid face down, a click each
+                     "10 tone 100 10",
+                     "20 tone 100 10",
+                     "30 tone 100 10",
+                     "40 input move 305 182",
+                     "40 input click 305 182",
+                     "40 tone 100 10",  // the menu's click
+                     "50 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
+                     "50 exit 0",
+                 }));
+  EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "the same record 1 written back";
+}
+
+TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutAtTheBettingMenu) {
+  CopyShippedData();
+  const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
+  ASSERT_EQ(Run(Args(), "# nothing to press\n"), 3);
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "end.png"));
+  EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "nothing is saved";
 }
 
 TEST_F(HarnessTest, TheShippedDataFilesAreWhatTheGameExpects) {

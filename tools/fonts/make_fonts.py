@@ -170,6 +170,7 @@ def gilligan(work):
                        18, 96, 72)
     glyphs = pick(src, ASCII)
     asc, desc = tight_metrics(glyphs, ASCII)
+    asc += 1  # a blank row on top: the titles' highlight is drawn one row higher than the face
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name="Gilligan 18 N", family="Talvo Gilligan",
                 weight="Medium", pixel_size=18, ascent=asc, descent=desc,
@@ -183,6 +184,7 @@ def beach(work):
     src = from_outline(work, "/usr/share/fonts/opentype/lobster/lobster.otf", 17, 72, 72)
     glyphs = pick(src, ASCII)
     asc, desc = tight_metrics(glyphs, ASCII)
+    asc += 1  # a blank row on top: the titles' highlight is drawn one row higher than the face
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name="Beach 18 B", family="Talvo Beach", weight="Bold",
                 pixel_size=18, ascent=asc, descent=desc,

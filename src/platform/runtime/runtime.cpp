@@ -151,6 +151,13 @@ InputResult Runtime::WaitForInput(bool keys_only, bool no_wait) {
     if (in->kind == Input::Kind::Key) {
       r.key_scan = in->key.scan;
       r.key_char = in->key.ch;
+      // A key leaves the pointer where it is, and that position is part of the answer (Enter
+      // chooses what the pointer stands on); no mouse button was pressed. A keys-only wait does
+      // not report the mouse at all.
+      if (!keys_only) {
+        r.mouse_x = screen_.MouseX();
+        r.mouse_y = screen_.MouseY();
+      }
     } else {
       r.mouse_buttons = in->buttons;
       r.mouse_x = in->x;

@@ -31,7 +31,8 @@ struct Panel {
 
 enum class RecordMove { First, Next, Previous, End, To };
 
-// What WaitForInput gives: the key's scan and character codes, or the mouse buttons and position.
+// What WaitForInput gives: for a key its scan and character codes, and (unless keys-only) the
+// pointer's position with no buttons; for a click the buttons and where it was.
 struct InputResult {
   bool got = false;  // false only for a no-wait call with nothing pending
   int key_scan = 0;

@@ -1,0 +1,62 @@
+// Headless throughput: whole deals through the game's own code on the virtual clock. Each deal is
+// bet ("$.25", "1 Ticket"), four picks and Ctrl+T, the draw and the results, Enter on the banner.
+//   bin/talvo-bench [--benchmark_min_time=2]
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "flow/startup.h"
+#include "platform/headless/headless_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DealsScript(int deals) {
+  std::string s = "clock 1234\n";
+  for (int d = 0; d < deals; ++d) {
+    s += "click 203 62\nclick 305 62\n";  // "$.25", "1 Ticket"
+    // One card of each suit: a different rank every deal (columns 75, 156, 237, 318; rows 14 apart).
+    const int row = d % 13;
+    for (int x : {75, 156, 237, 318}) {
+      s += "click " + std::to_string(x + 5) + " " + std::to_string(20 + 14 * row + 5) + "\n";
+    }
+    s += "key Ctrl+T\nkey Enter\n";  // complete the ticket; choose the banner after the results
+  }
+  s += "click 305 182\n";  // "Quit"
+  return s;
+}
+
+void BM_Deals(benchmark::State& state) {
+  const int deals = static_cast<int>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / ("talvo-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string script = DealsScript(deals);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
+      fs::copy_file(fs::path(TALVO_BIN_DIR) / name, dir / name,
+                    fs::copy_options::overwrite_existing);
+    }
+    talvo::HeadlessBackend backend(talvo::ParseScript(script), {});
+    state.ResumeTiming();
+    int code = -1;
+    try {
+      code = talvo::RunTalvo(backend, dir);
+    } catch (const talvo::ScriptEnded&) {
+      state.SkipWithError("the script ran out before Quit: the deals did not go as scripted");
+      break;
+    }
+    benchmark::DoNotOptimize(code);
+  }
+  state.counters["deals/s"] =
+      benchmark::Counter(static_cast<double>(deals) * state.iterations(), benchmark::Counter::kIsRate);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Deals)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The real window at rest: starts talvo (with its data files) under Xvfb, lets it settle on its first
+# screen, then measures over a number of seconds how much CPU it used and how much memory it holds.
+#   bench/idle_window.sh [BUILD_BIN_DIR] [SECONDS]
+set -euo pipefail
+bin=${1:-build/bin}
+seconds=${2:-10}
+work=$(mktemp -d)
+xvfb_pid=""
+talvo_pid=""
+cleanup() {
+  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+
+display=""
+for d in $(seq 161 199); do
+  if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+
+(cd "$work" && DISPLAY=$display exec ./talvo >/dev/null 2>&1) &
+talvo_pid=$!
+sleep 3  # the first screen is drawn and the game waits for the player
+
+ticks() { awk '{print $14 + $15}' "/proc/$talvo_pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$talvo_pid/status")
+hwm_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$talvo_pid/status")
+awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss_kb" -v hwm="$hwm_kb" \
+  'BEGIN { printf "idle CPU: %.3f%% of one core over %d s\nRSS: %.1f MiB (peak %.1f MiB)\n",
+           100 * t / hz / s, s, rss / 1024, hwm / 1024 }'

@@ -1,0 +1,163 @@
+#include "flow/shared_elements.h"
+
+#include "flow/sounds.h"
+#include "game/card_display.h"
+#include "platform/assets/assets.h"
+#include "platform/records/layouts.h"
+#include "procs/bevel_boxes.h"
+#include "procs/palette_mouse.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr const char* kTitleFontName = "Gilligan 18 N";
+constexpr const char* kCardBackName = "card_back";
+
+// The song: the opening plays records 1 to 142; a record number above that is the stop mark.
+constexpr int32_t kLastSongNote = 142;
+
+// Where the row of four cards stands: the first card's box and the step to the next one.
+constexpr Rect kTableFirstCard{129, 228, 199, 323};
+constexpr int16_t kTableStep = 105;
+constexpr Rect kCreditsFirstCard{159, 172, 229, 267};
+constexpr int16_t kCreditsStep = 88;
+
+int16_t Add(int16_t a, double b) {
+  return StoreInteger(a + b);
+}
+
+// Moves the title box by d on all four sides.
+void MoveTitleBox(GameState& s, int d) {
+  s.PanelLeft = Add(s.PanelLeft, d);
+  s.PanelTop = Add(s.PanelTop, d);
+  s.OuterRight = Add(s.OuterRight, d);
+  s.OuterBottom = Add(s.OuterBottom, d);
+}
+
+void DrawTitleOnce(Game& g, const Font* font) {
+  DrawTextInBox(g, font, g.s.OuterBottom, g.s.OuterRight, g.s.PanelTop, g.s.PanelLeft, g.s.Title);
+}
+
+void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  s.PanelLeft = left;
+  s.PanelTop = top;
+  s.OuterRight = right;
+  s.OuterBottom = bottom;
+}
+
+}  // namespace
+
+void PlayNextNote(Game& g) {
+  GameState& s = g.s;
+  if (s.SongRecordNo > kLastSongNote || s.SongRecordNo == 0) {
+    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::First);
+  }
+  s.SongStatus = g.rt.ReloadRecord(s.SongFile);
+  if (s.SoundOff == 0) {
+    g.screen.SoundTone(s.SongFile.GetInt(kFieldFreq), s.SongFile.GetInt(kFieldDuration));
+  } else {
+    // Silent, but just as long as a note, so that a song loop keeps its length.
+    g.screen.WaitMs(250);
+  }
+  s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::Next);
+}
+
+void DrawShadowedTitle(Game& g) {
+  static const Font* const font = FindFont(kTitleFontName);
+  // The shadow one pixel right and down, the highlight one pixel left and up, the face between.
+  MoveTitleBox(g.s, 1);
+  SetTextColor(g, 0);
+  DrawTitleOnce(g, font);
+  MoveTitleBox(g.s, -2);
+  SetTextColor(g, 15);
+  DrawTitleOnce(g, font);
+  SetTextColor(g, 8);
+  MoveTitleBox(g.s, 1);
+  DrawTitleOnce(g, font);
+  SetTextColor(g, 0);
+}
+
+void CenterPanel(Game& g) {
+  GameState& s = g.s;
+  s.PanelWidth = StoreInteger(static_cast<double>(s.OuterRight) - s.PanelLeft);
+  s.PanelLeft = StoreInteger((static_cast<double>(s.ScreenWidth) - s.PanelWidth) / 2);
+  s.OuterRight = StoreInteger(static_cast<double>(s.PanelLeft) + s.PanelWidth);
+}
+
+void DrawGameFrame(Game& g) {
+  GameState& s = g.s;
+  // The upper panel: the card table, and at its right the money or the tickets.
+  SetPanel(s, 26, 10, 599, 210);
+  CenterPanel(g);
+  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
+                  s.LightColor, s.ShadowColor);
+  // The lower panel: the row of four cards.
+  SetPanel(s, 26, 212, 599, 339);
+  CenterPanel(g);
+  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
+                  s.LightColor, s.ShadowColor);
+  // The groove that divides the upper panel, ten pixels short of its top and bottom.
+  SetPanel(s, 26, 10, 599, 210);
+  s.PanelTop = Add(s.PanelTop, 10);
+  s.OuterBottom = Add(s.OuterBottom, -10);
+  DrawGrooveLine(g, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
+  SetPanel(s, 26, 10, 599, 210);
+}
+
+void ClearTableArea(Game& g) {
+  g.screen.FillRect(3, 61, 20, 436 - 61 + 1, 203 - 20 + 1);
+}
+
+void PointAtPanel(Game& g) {
+  GameState& s = g.s;
+  s.MouseX = StoreInteger((static_cast<double>(s.PanelLeft) + s.OuterRight) / 2);
+  s.MouseY = StoreInteger((static_cast<double>(s.PanelTop) + s.OuterBottom) / 2);
+  MouseMoveTo(g, s.MouseX, s.MouseY);
+}
+
+void DrawCardRow(Game& g) {
+  GameState& s = g.s;
+  s.ClickPitch = 100;
+  const bool table = s.FirstShow == 1;
+  const Rect first = table ? kTableFirstCard : kCreditsFirstCard;
+  const int16_t step = table ? kTableStep : kCreditsStep;
+  s.BoxLeft = static_cast<int16_t>(first.left);
+  s.BoxTop = static_cast<int16_t>(first.top);
+  s.BoxRight = static_cast<int16_t>(first.right);
+  s.BoxBottom = static_cast<int16_t>(first.bottom);
+  for (s.Index = 1; s.Index <= 4; s.Index = Add(s.Index, 1)) {
+    s.PictureCard = s.DrawnCards.Get(s.Index);
+    FrameCard(g);
+    if (s.CardsFaceDown == 1) {
+      static const Picture* const back = FindPicture(kCardBackName);
+      if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
+      PlayClick(g);
+    } else {
+      DrawCardPicture(g);
+    }
+    s.BoxLeft = Add(s.BoxLeft, step);
+    s.BoxRight = Add(s.BoxRight, step);
+  }
+}
+
+void FrameCard(Game& g) {
+  GameState& s = g.s;
+  SetPanel(s, Add(s.BoxLeft, -5), Add(s.BoxTop, -5), Add(s.BoxRight, 5), Add(s.BoxBottom, 5));
+  // Light above and left, dark below and right: the card sits on a raised ring.
+  DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, 1, 1, 0, kNoFill,
+               s.LightColor, s.ShadowColor, 0);
+}
+
+void RevealCardRow(Game& g) {
+  GameState& s = g.s;
+  s.PauseMs = 1000;
+  s.CardsFaceDown = 0;
+  DrawCardRow(g);
+  g.screen.WaitMs(s.PauseMs);
+  s.PauseMs = 0;
+}
+
+}  // namespace talvo

@@ -1,0 +1,187 @@
+// The betting menu: the screen on which every deal starts. The player picks a wager per ticket and
+// a number of tickets (in either order; a later pick of the same kind replaces the earlier one), or
+// Options, or Quit. As soon as both are chosen the tickets are paid for from the bankroll, whatever
+// it holds: it may go below zero.
+#include "flow/shared_elements.h"
+#include "flow/sounds.h"
+#include "game/betting_menu.h"
+#include "game/game_loop.h"
+#include "platform/assets/assets.h"
+#include "procs/bevel_boxes.h"
+#include "procs/button_grid.h"
+#include "procs/text_helpers.h"
+
+namespace talvo {
+
+namespace {
+
+// The menu's buttons, two to a row: the wagers on the left, the ticket counts on the right.
+constexpr const char* kMenuCaptions[12] = {"$.25",  "1 Ticket",  "$.50",    "2 Tickets",
+                                           "$.75",  "3 Tickets", "$1.00",   "4 Tickets",
+                                           "$1.25", "5 Tickets", "Options", "Quit"};
+constexpr int16_t kMenuButtons = 12;
+constexpr int16_t kOptionsButton = 11;
+constexpr int16_t kQuitButton = 12;
+constexpr int16_t kQuitMark = 20;  // Wager and Tickets while the player is quitting
+
+void FillMenuCaptions(Game& g) {
+  for (int i = 1; i <= kMenuButtons; ++i) ListPut(g.s.Captions, i, Text(kMenuCaptions[i - 1]));
+}
+
+// The first menu cell as the current panel box: where the button grid starts.
+void SetFirstMenuCell(Game& g) {
+  GameState& s = g.s;
+  s.PanelLeft = 158;
+  s.PanelTop = 52;
+  s.PanelRight = 249;
+  s.PanelBottom = 73;
+}
+
+// The four cards face down, the title, the money panels with the money bag and the money text.
+void DrawBettingScreen(Game& g) {
+  GameState& s = g.s;
+  s.CardsFaceDown = 1;
+  DrawCardRow(g);
+
+  s.Title = "S E L E C T  W A G E R  A N D  T I C K E T S";
+  s.PanelLeft = 119;
+  s.PanelTop = 20;
+  s.OuterRight = 419;
+  s.OuterBottom = 42;
+  TitleText(g);
+
+  DrawBevelBox(g, 451, 33, 598, 190, 1, 1, 1, 0, 8, 15, 0, 0);
+  DrawBevelBox(g, 461, 43, 588, 150, 0, 0, 1, 0, 2, 15, 0, 0);
+  if (const Picture* bag = FindPicture("money_bag")) g.rt.DrawPicture(*bag, 479, 65, 570, 127);
+  ShowMoney(g);
+}
+
+// What the chosen button does to the wager and the ticket count.
+void ApplyMenuChoice(Game& g) {
+  GameState& s = g.s;
+  switch (s.MenuChoice) {
+    case 1:
+      s.Wager = 0.25;
+      break;
+    case 3:
+      s.Wager = 0.5;
+      break;
+    case 5:
+      s.Wager = 0.75;
+      break;
+    case 7:
+      s.Wager = 1;
+      break;
+    case 9:
+      s.Wager = 1.25;
+      break;
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 10:
+      s.Tickets = StoreInteger(s.MenuChoice / 2.0);
+      break;
+    case kOptionsButton:
+      // The options screen joins here; the betting screen is drawn again after it.
+      DrawBettingScreen(g);
+      break;
+    case kQuitButton:
+      s.Wager = kQuitMark;
+      s.Tickets = kQuitMark;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void TitleText(Game& g) {
+  GameState& s = g.s;
+  const Font* font = FindFont("Beach 18 B");
+  SetTextColor(g, s.ShadowColor);
+  DrawTextInBox(g, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
+                StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
+  SetTextColor(g, s.LightColor);
+  DrawTextInBox(g, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
+                StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
+  SetTextColor(g, s.TextGrey);
+  DrawTextInBox(g, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
+  SetTextColor(g, 0);
+}
+
+void ShowMoney(Game& g) {
+  GameState& s = g.s;
+  g.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
+  s.BankrollText.clear();
+  FormatReal(g, s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
+  s.BankrollText = Text("You Have ") + s.BankrollText;
+  SetTextColor(g, 0);
+  DrawCenteredCaption(g, 457, 154, 593, 185, s.BankrollText, 0, 0);
+  s.BankrollText.clear();
+}
+
+void ShowHelpTip(Game& g) {
+  SetFirstMenuCell(g);
+  // Help tip TipNo is shown here once, while TipShown[TipNo] is 0, when the help windows are in.
+}
+
+void BuildCardCaptions(Game& g) {
+  static constexpr const char* kValues[13] = {"2", "3", "4",    "5",     "6",    "7",  "8",
+                                              "9", "10", "Jack", "Queen", "King", "Ace"};
+  GameState& s = g.s;
+  for (s.SuitBase = 0; s.SuitBase <= 39; s.SuitBase = StoreInteger(s.SuitBase + 13.0)) {
+    const char suit = static_cast<char>(0xDA + s.SuitBase / 13);
+    for (s.Index = 1; s.Index <= 13; s.Index = StoreInteger(s.Index + 1.0)) {
+      ListPut(s.Captions, s.SuitBase + s.Index, Text() + suit + "  " + kValues[s.Index - 1]);
+    }
+  }
+}
+
+void BettingMenu(Game& g) {
+  GameState& s = g.s;
+  DrawGameFrame(g);
+  s.Wager = 0;
+  s.Tickets = 0;
+  FillMenuCaptions(g);
+  DrawBettingScreen(g);
+  PackCellStyle(g, 1, 1, 2, s.LightColor, s.ShadowColor, 1, 0, 0, s.CellStyle);
+
+  while (s.Tickets == 0 || s.Wager == 0) {
+    DrawDoubleBevelBox(g, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
+    DrawGrooveLine(g, 150, 47, 360, 197, 0, 15, 1, 1);
+    s.TipNo = 1;
+    ShowHelpTip(g);
+    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
+                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
+    PlayClick(g);
+    ApplyMenuChoice(g);
+    FillMenuCaptions(g);
+    s.ClickPitch = 500;
+    if (s.MenuChoice <= 10) {
+      if (s.Tickets == 0) {  // a wager is chosen, the tickets are still missing
+        ListPut(s.TipShown, 3, int16_t{1});
+        s.TipNo = 2;
+        ShowHelpTip(g);
+      }
+      if (s.Wager == 0) {  // tickets are chosen, the wager is still missing
+        ListPut(s.TipShown, 2, int16_t{1});
+        s.TipNo = 3;
+        ShowHelpTip(g);
+      }
+    }
+  }
+
+  // Quit buys nothing, whatever was chosen before it.
+  if (s.Wager == kQuitMark) {
+    s.Wager = 0;
+    s.Tickets = 0;
+  }
+  s.Bankroll = s.Bankroll - s.Wager * s.Tickets;
+  ShowMoney(g);
+  ClearTableArea(g);
+  BuildCardCaptions(g);
+}
+
+}  // namespace talvo

@@ -1,0 +1,324 @@
+#include "game/card_picker.h"
+
+#include "flow/sounds.h"
+#include "game/card_display.h"
+#include "platform/assets/assets.h"
+#include "platform/screen/screen.h"
+#include "procs/bevel_boxes.h"
+#include "procs/palette_mouse.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr int16_t kDeck = 52;
+constexpr int16_t kCardsPerColumn = 13;
+constexpr int16_t kCompletionButton = 53;  // the entry after the last card
+constexpr int16_t kButtonFill = 2;
+constexpr int16_t kCharEnter = 13;
+constexpr int16_t kCharTab = 9;
+constexpr int16_t kFinishCtrlT = 20;
+
+const Font* CaptionFont() {
+  static const Font* const font = FindFont(kCaptionFontName);
+  return font;
+}
+
+// The top of ticket TicketNo's row of pictures; the completion button lies across it.
+int16_t TicketRowTop(const GameState& s) {
+  return StoreInteger(63 - 11.0 * (s.Tickets - 1) + 22.0 * (s.TicketNo - 1));
+}
+
+// Whether (x, y) lies inside hit rectangle k, all four bounds inclusive.
+bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
+  return x >= s.CardBtnLeft.Get(k) && x <= s.CardBtnRight.Get(k) && y >= s.CardBtnTop.Get(k) &&
+         y <= s.CardBtnBottom.Get(k);
+}
+
+// The pointer onto button k: a card's button a little right of and below its middle, the
+// completion button in the middle of its width, 6 pixels below its top.
+void PointAtButton(Game& g, int16_t k) {
+  GameState& s = g.s;
+  if (k == kCompletionButton) {
+    s.MouseX = StoreInteger((s.CardBtnLeft.Get(k) + s.CardBtnRight.Get(k)) / 2.0);
+  } else {
+    s.MouseX = StoreInteger(s.CardBtnLeft.Get(k) + 5.0);
+  }
+  s.MouseY = StoreInteger(s.CardBtnTop.Get(k) + 6.0);
+  MouseMoveTo(g, s.MouseX, s.MouseY);
+}
+
+}  // namespace
+
+void SelectCardButton(Game& g, int16_t card) {
+  GameState& s = g.s;
+  s.PanelLeft = s.CardBtnLeft.Get(card);
+  s.PanelTop = s.CardBtnTop.Get(card);
+  s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
+  s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
+}
+
+void LayOutCardGrid(Game& g) {
+  GameState& s = g.s;
+  SetTextColor(g, 0);
+  s.RowInColumn = 0;
+  s.ColumnNo = 0;
+  for (int16_t n = 1; n <= kDeck; ++n) {
+    if (s.RowInColumn == kCardsPerColumn) {
+      // The next suit's column: past the widest caption of the one before (its Ace), a button's
+      // width and the column gap; back to the top row.
+      s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(s.CardButtonSize) +
+                                 s.CardColumnGap);
+      s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
+      s.PanelTop = s.CardBtnTop.Get(1);
+      s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
+      s.RowInColumn = 0;
+      s.ColumnNo = StoreInteger(s.ColumnNo + 1.0);
+    }
+
+    // The caption to the right of the button, in a box of 12 pixels a character.
+    s.ItemText = s.Captions.Get(n);
+    TextLength(s.ItemText, s.CaptionLen);
+    DrawTextInBox(g, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
+                  StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
+                  StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
+
+    s.ButtonRaised = 1;
+    DrawCardButton(g);
+
+    // The hit rectangle takes in the button and its caption at 6 pixels a character.
+    s.CardBtnLeft.Put(n, s.PanelLeft);
+    s.CardBtnTop.Put(n, s.PanelTop);
+    s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * s.CaptionLen));
+    s.CardBtnBottom.Put(n, StoreInteger(s.PanelTop + 11.0));
+
+    const double row_step = static_cast<double>(s.CardButtonSize) + s.CardRowGap;
+    s.PanelTop = StoreInteger(s.PanelTop + row_step);
+    s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
+    s.RowInColumn = StoreInteger(s.RowInColumn + 1.0);
+  }
+}
+
+void PickTicket(Game& g) {
+  GameState& s = g.s;
+  // The picking help (tip 5) comes first here once the help tips are wired in.
+
+  s.PickSlot = 1;
+  for (int16_t slot = 1; slot <= 4; ++slot) {
+    if (s.Picks.Get(slot) != 0) s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+  }
+  s.HitButton = 0;
+  s.KeyChar = kCharTab;
+
+  while (s.HitButton <= s.LastCard && s.KeyChar != s.FinishKey) {
+    MouseEnable(g, 2);
+    const InputResult in = g.rt.WaitForInput(false, false);
+    s.KeyScan = static_cast<int16_t>(in.key_scan);
+    s.KeyChar = static_cast<int16_t>(in.key_char);
+    s.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+    s.MouseX = static_cast<int16_t>(in.mouse_x);
+    s.MouseY = static_cast<int16_t>(in.mouse_y);
+
+    if (s.MouseButtons == 1 || s.MouseButtons == 2 || s.KeyChar == kCharEnter) {
+      // Every button is tested against where this input happened (a pick may move the pointer
+      // onto the completion button meanwhile, and that must not choose it as well).
+      const int16_t x = s.MouseX, y = s.MouseY;
+      for (int16_t k = 1; k <= s.ButtonCount; ++k) {
+        if (!InsideButton(s, k, x, y)) continue;
+        s.HitButton = k;
+        if (k <= s.LastCard && s.KeyChar != s.FinishKey) TogglePick(g);
+      }
+    } else {
+      MoveCursorKey(g);
+    }
+  }
+}
+
+void TogglePick(Game& g) {
+  GameState& s = g.s;
+  const int16_t card = s.HitButton;
+  SelectCardButton(g, card);
+  MarkCardButton(g);
+
+  s.SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
+  bool to_place = true;
+  for (s.PickScan = 1; to_place && s.PickScan <= s.PickSlot;
+       s.PickScan = StoreInteger(s.PickScan + 1.0)) {
+    s.Scratch = s.Picks.Get(s.PickScan);
+    if (s.Scratch == card) {
+      // Picked before: dropped.
+      SelectCardButton(g, card);
+      s.ButtonRaised = 1;
+      DrawCardButton(g);
+      ClearTicketRow(g);
+      g.rt.DeleteListElement(s.Picks, s.PickScan);
+      g.rt.InsertListElement(s.Picks, s.PickSlot);
+      to_place = false;
+    } else if (s.Scratch > s.SuitBase && s.Scratch <= s.SuitBase + 13) {
+      // The suit's earlier pick gives way to this card.
+      SelectCardButton(g, s.Scratch);
+      s.ButtonRaised = 1;
+      DrawCardButton(g);
+      g.rt.DeleteListElement(s.Picks, s.PickScan);
+      s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+      ClearTicketRow(g);
+    }
+  }
+
+  if (to_place) {
+    s.PictureCard = card;
+    s.Picks.Put(s.PickSlot, card);
+    s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+  } else {
+    s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+  }
+  UpdateTicketDisplay(g);
+}
+
+void UpdateTicketDisplay(Game& g) {
+  GameState& s = g.s;
+  if (s.NewColor1 == 0) {
+    // The first pick of the deal: the money display gives way to the tickets' cards.
+    g.screen.FillRect(kButtonFill, 451, 33, 598 - 451 + 1, 190 - 33 + 1);
+    s.NewColor1 = 1;
+  }
+  SortPicks(g);
+  DrawTicketRow(g);
+
+  // The completion button of this ticket, across its row of pictures.
+  const int16_t row_top = TicketRowTop(s);
+  s.PanelLeft = 460;
+  s.PanelTop = StoreInteger(row_top + 35.0);
+  s.PanelRight = 590;
+  s.PanelBottom = StoreInteger(row_top + 59.0);
+  s.TicketLabel = "\xB3icket ";
+  s.Word.clear();
+  FormatInt(g, s.TicketNo, s.Word, 1, 1, 0);
+  s.TicketLabel += s.Word;
+  s.Word.clear();
+
+  if (s.Picks.Get(1) != 0 && s.Picks.Get(2) != 0 && s.Picks.Get(3) != 0 && s.Picks.Get(4) != 0) {
+    s.ButtonCount = kCompletionButton;
+    s.FinishKey = kFinishCtrlT;
+    DrawCompletionButton(g);
+    PointAtButton(g, kCompletionButton);
+  } else {
+    s.FinishKey = -1;
+    s.ButtonCount = kDeck;
+    g.rt.DeleteListElement(s.CardBtnLeft, kCompletionButton);
+    g.rt.DeleteListElement(s.CardBtnTop, kCompletionButton);
+    g.rt.DeleteListElement(s.CardBtnRight, kCompletionButton);
+    g.rt.DeleteListElement(s.CardBtnBottom, kCompletionButton);
+  }
+}
+
+void SortPicks(Game& g) {
+  GameState& s = g.s;
+  for (s.SortPass = 1; s.SortPass <= 4; s.SortPass = StoreInteger(s.SortPass + 1.0)) {
+    for (s.SortI = 1; s.SortI <= 3; s.SortI = StoreInteger(s.SortI + 1.0)) {
+      s.SortJ = StoreInteger(s.SortI + 1.0);
+      const int16_t a = s.Picks.Get(s.SortI), b = s.Picks.Get(s.SortJ);
+      if (a < b && a != 0) continue;
+      s.SortHold = a;
+      s.Picks.Put(s.SortI, b);
+      s.Picks.Put(s.SortJ, s.SortHold);
+    }
+  }
+}
+
+void MoveCursorKey(Game& g) {
+  GameState& s = g.s;
+  int16_t k = s.CursorButton;
+  switch (s.KeyScan) {
+    case 72:  // Up
+    case 73:  // Page Up
+    case 14:  // Backspace
+      k = StoreInteger(k - 1.0);
+      break;
+    case 80:  // Down
+    case 81:  // Page Down
+    case 15:  // Tab
+      k = StoreInteger(k + 1.0);
+      break;
+    case 77:  // Right: the same value of the next suit
+      k = StoreInteger(k + 13.0);
+      if (k > kDeck) k = StoreInteger(k - 52.0);
+      break;
+    case 75:  // Left: the same value of the suit before
+      k = StoreInteger(k - 13.0);
+      if (k < 1) k = StoreInteger(k + 52.0);
+      break;
+    case 71:  // Home
+      k = s.FirstButton;
+      break;
+    case 79:  // End
+      k = s.ButtonCount;
+      break;
+    default:
+      break;
+  }
+  if (k > s.ButtonCount) k = 1;
+  if (k < 1) k = 1;
+  PointAtButton(g, k);
+  s.CursorButton = k;
+}
+
+void DrawCardButton(Game& g) {
+  GameState& s = g.s;
+  const Rect box{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom};
+  FillBox(g, box, kButtonFill);
+  if (s.ButtonRaised == 1) {
+    DrawBoxEdges(g, box, 15, 0);
+  } else {
+    DrawBoxEdges(g, box, 0, 15);
+  }
+}
+
+void MarkCardButton(Game& g) {
+  GameState& s = g.s;
+  s.ButtonRaised = 0;
+  DrawCardButton(g);
+  s.InnerLeft = StoreInteger(s.PanelLeft + 2.0);
+  s.InnerTop = StoreInteger(s.PanelTop + 2.0);
+  s.InnerRight = StoreInteger(s.PanelRight - 3.0);
+  s.InnerBottom = StoreInteger(s.PanelBottom - 3.0);
+  FillBox(g, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
+}
+
+void DrawCompletionButton(Game& g) {
+  GameState& s = g.s;
+  PlayAlertBeep(g);
+  if (s.BevelOutline == 1) {
+    DrawBoxEdges(g, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
+  }
+  for (int16_t ring = 1; ring <= s.BevelDepth; ++ring) {
+    s.PanelLeft = StoreInteger(s.PanelLeft + 1.0);
+    s.PanelTop = StoreInteger(s.PanelTop + 1.0);
+    s.PanelRight = StoreInteger(s.PanelRight - 1.0);
+    s.PanelBottom = StoreInteger(s.PanelBottom - 1.0);
+    s.ButtonRaised = 1;
+    DrawCardButton(g);
+  }
+  DrawCompletionCaption(g);
+
+  // Only the inside of the bevel counts as the button.
+  s.CardBtnLeft.Put(kCompletionButton, s.PanelLeft);
+  s.CardBtnTop.Put(kCompletionButton, s.PanelTop);
+  s.CardBtnRight.Put(kCompletionButton, s.PanelRight);
+  s.CardBtnBottom.Put(kCompletionButton, s.PanelBottom);
+}
+
+void DrawCompletionCaption(Game& g) {
+  GameState& s = g.s;
+  TextLength(s.TicketLabel, s.CapChars);
+  s.CapHalfWidth = StoreInteger(s.CapChars * 6 / 2.0);
+  const int16_t x =
+      StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - s.CapHalfWidth + s.PanelLeft);
+  const int16_t y =
+      StoreInteger(StoreInteger((s.PanelBottom - s.PanelTop) / 2.0) + s.PanelTop - 6.0);
+  DrawTextInBox(g, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);
+}
+
+}  // namespace talvo

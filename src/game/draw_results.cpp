@@ -1,0 +1,190 @@
+// The draw and the payout: one card of each suit drawn at random and turned up, then every ticket
+// compared with the draw suit by suit and paid by its number of matches, F(m) x wager x
+// (6 - tickets) with F = 0, 1, 5, 50, 5000: more tickets, more chances, less for each ticket.
+#include "game/draw_results.h"
+
+#include "flow/shared_elements.h"
+#include "flow/sounds.h"
+#include "game/betting_menu.h"
+#include "game/game_loop.h"
+#include "options/color_schemes.h"
+#include "procs/bevel_boxes.h"
+#include "procs/button_grid.h"
+#include "procs/random_numbers.h"
+#include "procs/text_helpers.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr int16_t kRejected = 60;  // a rank that is drawn again
+
+// The last notes of TALVO.SNG: the fanfare of a win.
+constexpr int32_t kFanfareFirst = 139;
+constexpr int32_t kFanfareLast = 142;
+constexpr int32_t kSongStopped = 143;
+
+constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the caption font
+
+// The fanfare stops at Esc or Enter, looked for between its notes without waiting.
+void CheckFanfareStopKey(Game& g) {
+  const InputResult in = g.rt.WaitForInput(true, true);
+  if (!in.got) return;
+  g.s.KeyScan = StoreInteger(in.key_scan);
+  g.s.KeyChar = StoreInteger(in.key_char);
+  if (g.s.KeyChar == 27 || g.s.KeyChar == 13) g.s.SongRecordNo = kSongStopped;
+}
+
+// The banner, a single cell in the box PanelLeft, PanelTop .. OuterRight, OuterBottom, showing
+// Captions[1]; with wait = 1 it stays until the player chooses it.
+void DrawBanner(Game& g, int16_t wait) {
+  GameState& s = g.s;
+  int16_t chosen = 0;
+  RunButtonGrid(g, s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight,
+                s.OuterBottom, 1, -1, -1, chosen, wait);
+}
+
+}  // namespace
+
+void DrawSuitRank(Game& g) {
+  GameState& s = g.s;
+  s.DrawnRank = kRejected;
+  while (s.DrawnRank >= 14 || s.DrawnRank == 0) RandomUpTo(g, 60, s.DrawnRank);
+}
+
+List<int16_t>& TicketPicks(GameState& s, int ticket) {
+  switch (ticket) {
+    case 1:
+      return s.TicketPicks1;
+    case 2:
+      return s.TicketPicks2;
+    case 3:
+      return s.TicketPicks3;
+    case 4:
+      return s.TicketPicks4;
+    default:
+      return s.TicketPicks5;
+  }
+}
+
+double TicketPayout(int16_t matches, double wager, int16_t tickets) {
+  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
+  if (matches < 0 || matches > 4) return 0;
+  return kFactor[matches] * wager * (6 - tickets);
+}
+
+void DrawFourCards(Game& g) {
+  GameState& s = g.s;
+  ClearTableArea(g);
+
+  s.Title = "G O O D  L U C K ! ! !";
+  s.PanelLeft = 156;
+  s.PanelTop = 96;
+  s.OuterRight = 408;
+  s.OuterBottom = 135;
+  DrawShadowedTitle(g);
+
+  for (int suit = 0; suit <= 3; ++suit) {
+    DrawSuitRank(g);
+    ListPut(s.DrawnCards, suit + 1, StoreInteger(s.DrawnRank + 13.0 * suit));
+  }
+  RevealCardRow(g);
+}
+
+void ShowResults(Game& g) {
+  GameState& s = g.s;
+  s.MenuChoice = 0;
+  ClearWorkValues(g);
+  ClearTableArea(g);
+
+  // Everything moves up by 9 pixels for every ticket after the first, so the table stays centred.
+  const int16_t lift = s.Tickets > 1 ? StoreInteger(9.0 * (s.Tickets - 1)) : int16_t{0};
+
+  s.Title = ". . . A N D  T H E  R E S U L T S  A R E . . .";
+  s.PanelLeft = 113;
+  s.PanelTop = StoreInteger(57.0 - lift);
+  s.OuterRight = 413;
+  s.OuterBottom = StoreInteger(79.0 - lift);
+  TitleText(g);
+
+  // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
+  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
+    CopyList(TicketPicks(s, s.TicketNo), s.Picks);
+    for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
+      if (ListGet(s.Picks, s.Index) == ListGet(s.DrawnCards, s.Index)) {
+        ListPut(s.TicketResult, s.TicketNo, ListGet(s.TicketResult, s.TicketNo) + 1);
+      }
+    }
+  }
+
+  // The table's texts: a heading row, then per ticket its number, its matches and what it won.
+  ListPut(s.Captions, 1, Text("Ticket"));
+  ListPut(s.Captions, 2, Text("Matched"));
+  ListPut(s.Captions, 3, Text("Won"));
+  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
+    const int row = 3 * s.TicketNo;
+    s.Word.clear();
+    FormatInt(g, s.TicketNo, s.Word, 1, 1, 0);
+    ListPut(s.Captions, row + 1, s.Word);
+    s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
+    s.Word.clear();
+    FormatInt(g, s.NewColor1, s.Word, 1, 1, 0);
+    ListPut(s.Captions, row + 2, s.Word);
+    ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
+    s.Word.clear();
+    FormatReal(g, ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
+    ListPut(s.Captions, row + 3, Text("      ") + s.Word);
+  }
+
+  // The results panel, one 20-pixel row per ticket and one for the heading.
+  s.PanelLeft = 106;
+  s.PanelTop = StoreInteger(82.0 - lift);
+  s.OuterRight = 381;
+  s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
+  DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 1, 1, 2, 0, 8, 15, 0, 0);
+
+  PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
+  int16_t chosen = 0;
+  RunButtonGrid(g, s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
+                StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
+
+  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
+    g.rt.DeleteListElement(s.Picks, s.Index);
+  }
+  s.PictureCard = 0;
+
+  s.Winnings = 0;
+  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
+    s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
+  }
+  s.Word.clear();
+  FormatReal(g, s.Winnings, s.Word, 1, 2, 4);
+
+  // The banner under the panel, with the pointer on it.
+  s.PanelTop = s.OuterBottom;
+  s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
+  PackCellStyle(g, 1, 2, 8, 15, 0, 1, 0, 0, s.CellStyle);
+  PointAtPanel(g);
+
+  if (s.Winnings > 0) {
+    ListPut(s.Captions, 1, Text("You Won ") + s.Word);
+    DrawBanner(g, 0);
+    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
+    while (s.SongRecordNo <= kFanfareLast) {
+      PlayNextNote(g);
+      CheckFanfareStopKey(g);
+    }
+  } else {
+    ListPut(s.Captions, 1,
+            Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
+                kSkull + ' ' + kSkull);
+    DrawBanner(g, 0);
+    PlayWarning(g);
+  }
+
+  // What the banner shows is paid, also when the fanfare was cut short.
+  s.Bankroll = s.Bankroll + s.Winnings;
+  DrawBanner(g, 1);
+}
+
+}  // namespace talvo

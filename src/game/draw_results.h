@@ -1,0 +1,21 @@
+// The draw's and the payout's pieces, beside DrawFourCards and ShowResults (game_loop.h).
+#pragma once
+
+#include <cstdint>
+
+#include "state/game.h"
+
+namespace talvo {
+
+// DrawnRank := a rank 1 to 13, each equally likely: RandomUpTo(60) drawn again while it gives 0 or
+// 14 and above.
+void DrawSuitRank(Game& g);
+
+// The list that keeps the picks of ticket 1 to 5 (5 for any other number).
+List<int16_t>& TicketPicks(GameState& s, int ticket);
+
+// What a ticket with that many matches wins: F(matches) x wager x (6 - tickets), with F = 0, 1, 5,
+// 50, 5000 for 0 to 4 matches (0 for any other count).
+double TicketPayout(int16_t matches, double wager, int16_t tickets);
+
+}  // namespace talvo

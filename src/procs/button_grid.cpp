@@ -1,0 +1,169 @@
+#include "procs/button_grid.h"
+
+#include <string_view>
+#include <vector>
+
+#include "procs/bevel_boxes.h"
+#include "procs/palette_mouse.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr int kCharTab = 9;
+constexpr int kCharEnter = 13;
+
+// The eight numbers of a cell style, by their place in the style text.
+struct CellStyle {
+  int16_t style = 0;          // 1: 0 raised, 1 sunken
+  int16_t depth = 0;          // 2: bevel rings
+  int16_t fill_color = 0;     // 3: 16 = no fill
+  int16_t shadow_color = 0;   // 4
+  int16_t light_color = 0;    // 5
+  int16_t outline = 0;        // 6: 1 = outline drawn
+  int16_t outline_color = 0;  // 7
+  int16_t corners = 0;        // 8: 1 = corner pixels in the fill colour
+};
+
+// The leading integer of a piece of the style text: blanks, an optional sign, then digits up to
+// the first other character; 0 when there are none.
+int16_t PieceValue(std::string_view piece) {
+  size_t i = 0;
+  while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < piece.size() && (piece[i] == '-' || piece[i] == '+')) {
+    negative = piece[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
+    value = value * 10 + (piece[i] - '0');
+  }
+  return StoreInteger(negative ? -value : value);
+}
+
+// Reads the style text from its start: each number before a ";" is the next value, kept in a list
+// asked for 10 integers (further values find no room and are dropped). Missing values read 0.
+CellStyle ReadCellStyle(const Text& text) {
+  List<int16_t> values;
+  values.Create(10);
+  std::string_view rest = text.view();
+  int next = 1;
+  for (size_t semi = rest.find(';'); semi != std::string_view::npos; semi = rest.find(';')) {
+    values.Put(next++, PieceValue(rest.substr(0, semi)));
+    rest.remove_prefix(semi + 1);
+  }
+  CellStyle s;
+  s.style = values.Get(1);
+  s.depth = values.Get(2);
+  s.fill_color = values.Get(3);
+  s.shadow_color = values.Get(4);
+  s.light_color = values.Get(5);
+  s.outline = values.Get(6);
+  s.outline_color = values.Get(7);
+  s.corners = values.Get(8);
+  return s;
+}
+
+// One cell: the bevelled box, then its caption centred in what the rings leave inside, in the
+// current text colour, cut at that inner box's right and bottom edges.
+void DrawCell(Game& g, const CellStyle& s, const Rect& cell, const Text& caption) {
+  Rect inner = cell;
+  DrawBevelRings(g, inner, s.outline, s.style, s.depth, s.outline_color, s.fill_color,
+                 s.shadow_color, s.light_color, s.corners);
+  DrawCenteredCaption(g, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
+                      static_cast<int16_t>(inner.right), static_cast<int16_t>(inner.bottom),
+                      caption, 0, 0);
+}
+
+int16_t Half(int a, int b) {
+  return StoreInteger((a + b) / 2.0);
+}
+
+}  // namespace
+
+void PackCellStyle(Game& g, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
+                   int16_t a7, int16_t a8, Text& text) {
+  Text packed;
+  for (const int16_t value : {a1, a2, a3, a4, a5, a6, a7, a8}) {
+    Text number;
+    FormatInt(g, value, number, 1, 1, 0);
+    packed += number;
+    packed += ';';
+  }
+  text = packed;
+}
+
+void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& captions,
+                   int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t columns,
+                   int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait) {
+  chosen = 0;
+  CellStyle s = ReadCellStyle(style);
+
+  // Lay the cells out row by row, all the size of the first one, and draw each.
+  const int16_t first_left = left;
+  const int16_t width = StoreInteger(static_cast<double>(right) - left);
+  const int16_t height = StoreInteger(static_cast<double>(bottom) - top);
+  std::vector<Rect> cells;
+  cells.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+  int16_t col = 1;
+  for (int i = 1; i <= count; ++i) {
+    const Rect cell{left, top, right, bottom};
+    cells.push_back(cell);
+    DrawCell(g, s, cell, captions.Get(i));
+    col = StoreInteger(col + 1.0);
+    left = StoreInteger(static_cast<double>(right) + h_gap);
+    right = StoreInteger(static_cast<double>(left) + width);
+    if (col > columns) {
+      left = first_left;
+      right = StoreInteger(static_cast<double>(left) + width);
+      top = StoreInteger(static_cast<double>(bottom) + v_gap);
+      bottom = StoreInteger(static_cast<double>(top) + height);
+      col = 1;
+    }
+  }
+
+  if (wait != 1) return;
+
+  // The whole screen for the pointer, and the driver's own pointer on, so that without a mouse the
+  // Tab key still moves a pointer whose position counts for Enter.
+  MouseUnlimit(g);
+  MouseEnable(g, 2);
+  while (chosen == 0) {
+    const InputResult in = g.rt.WaitForInput(false, false);
+    if (in.key_char == kCharTab) {
+      int16_t k = g.procs.grid_tab_position;
+      if (k > count || k < 1) k = 1;
+      // Without any cell (a caller's mistake) the empty cell table reads as zeros.
+      const Rect cell = k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)]
+                                                            : Rect{0, 0, 0, 0};
+      MouseMoveTo(g, Half(cell.left, cell.right), Half(cell.top, cell.bottom));
+      g.procs.grid_tab_position = StoreInteger(k + 1.0);
+    }
+    if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {
+      for (int i = 1; i <= count; ++i) {
+        const Rect& cell = cells[static_cast<size_t>(i - 1)];
+        if (in.mouse_x != 0 && cell.Contains(in.mouse_x, in.mouse_y)) {
+          chosen = static_cast<int16_t>(i);
+        }
+      }
+    }
+  }
+
+  // The flash: the chosen cell drawn four times more, its bevel turned over each time, so that it
+  // ends as it began. The drawings follow one another without a pause.
+  const Rect& cell = cells[static_cast<size_t>(chosen - 1)];
+  const Text caption = captions.Get(chosen);
+  for (int flash = 0; flash < 4; ++flash) {
+    if (s.style == 0) {
+      s.style = 1;
+    } else if (s.style == 1) {
+      s.style = 0;
+    }
+    DrawCell(g, s, cell, caption);
+  }
+}
+
+}  // namespace talvo

@@ -1,0 +1,296 @@
+// The betting menu: what every choice does, what the tickets cost, the money display and the
+// screen the menu draws.
+#include "game/betting_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deal_fixture.h"
+#include "game/game_loop.h"
+#include "procs/bevel_boxes.h"
+#include "procs/button_grid.h"
+#include "procs/text_helpers.h"
+
+namespace talvo {
+namespace {
+
+using deal::DealGame;
+using deal::kOptions;
+using deal::kQuit;
+using deal::kWager100;
+using deal::kWager125;
+using deal::kWager25;
+using deal::kWager50;
+using deal::kWager75;
+using deal::MenuButton;
+using deal::TicketsButton;
+
+const Key kTab{15, 9};
+const Key kEnter{28, 13};
+
+void Choose(DealGame& d, int button) {
+  const deal::Point p = MenuButton(button);
+  d.Click(p.x, p.y);
+}
+
+TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
+  struct Case {
+    const char* what;
+    double bankroll;
+    std::vector<int> buttons;
+    double wager;
+    int16_t tickets;
+    double after;
+    int16_t choice;
+  } cases[] = {
+      {"$.50 then 3 Tickets", 100, {kWager50, TicketsButton(3)}, 0.5, 3, 98.5, 6},
+      {"2 Tickets then $1.25", 100, {TicketsButton(2), kWager125}, 1.25, 2, 97.5, 9},
+      {"a later wager replaces the earlier",
+       100,
+       {kWager25, kWager100, TicketsButton(1)},
+       1.0,
+       1,
+       99,
+       2},
+      {"a later ticket count replaces the earlier",
+       100,
+       {TicketsButton(5), TicketsButton(4), kWager75},
+       0.75,
+       4,
+       97,
+       5},
+      {"$.25 then Quit charges nothing", 100, {kWager25, kQuit}, 0, 0, 100, 12},
+      {"3 Tickets then Quit charges nothing", 100, {TicketsButton(3), kQuit}, 0, 0, 100, 12},
+      {"Quit at once", 100, {kQuit}, 0, 0, 100, 12},
+      {"Options comes back to the menu, the wager kept",
+       100,
+       {kWager75, kOptions, TicketsButton(5)},
+       0.75,
+       5,
+       96.25,
+       10},
+      {"no money is no obstacle", 1, {kWager125, TicketsButton(5)}, 1.25, 5, -5.25, 10},
+      {"nor is debt", -3.5, {kWager25, TicketsButton(1)}, 0.25, 1, -3.75, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DealGame d(c.bankroll);
+    for (int b : c.buttons) Choose(d, b);
+    BettingMenu(*d.g);
+    const GameState& s = d.g->s;
+    EXPECT_EQ(s.Wager, c.wager);
+    EXPECT_EQ(s.Tickets, c.tickets);
+    EXPECT_EQ(s.Bankroll, c.after);
+    EXPECT_EQ(s.MenuChoice, c.choice);
+    EXPECT_EQ(d.CountLog(" input click "), static_cast<int>(c.buttons.size()))
+        << "the menu ends at the choice that completes the pair";
+  }
+}
+
+TEST(BettingMenu, TheKeyboardChoosesWithTabAndEnter) {
+  DealGame d(100);
+  // Tab moves the pointer from cell to cell: three times to "$.50", then once more to "2 Tickets".
+  for (const Key& k : {kTab, kTab, kTab, kEnter, kTab, kEnter}) d.Press(k);
+  BettingMenu(*d.g);
+  EXPECT_EQ(d.g->s.Wager, 0.5);
+  EXPECT_EQ(d.g->s.Tickets, 2);
+  EXPECT_EQ(d.g->s.Bankroll, 99);
+}
+
+TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
+  DealGame d(100);
+  d.Click(154, 62);  // in the menu's frame, left of "$.25"
+  d.Click(254, 62);  // between the two columns
+  d.Click(203, 75);  // between two rows
+  d.Click(500, 100);  // on the money
+  Choose(d, kWager50);
+  Choose(d, TicketsButton(1));
+  BettingMenu(*d.g);
+  EXPECT_EQ(d.g->s.Wager, 0.5);
+  EXPECT_EQ(d.g->s.Tickets, 1);
+  EXPECT_EQ(d.CountLog(" input click "), 6);
+}
+
+TEST(BettingMenu, TheFirstChoiceClicksLowAndTheLaterOnesHigh) {
+  DealGame d(100);
+  Choose(d, kWager50);
+  Choose(d, kWager75);
+  Choose(d, TicketsButton(2));
+  BettingMenu(*d.g);
+  std::vector<std::string> after_inputs;
+  const std::vector<std::string>& log = d.backend.Log();
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].find(" input click ") != std::string::npos) {
+      after_inputs.push_back(log[i + 1].substr(log[i + 1].find(' ') + 1));
+    }
+  }
+  EXPECT_EQ(after_inputs, (std::vector<std::string>{"tone 100 10", "tone 500 10", "tone 500 10"}));
+}
+
+TEST(BettingMenu, WithSoundOffNothingIsHeard) {
+  DealGame d(100, {}, {}, /*sound_off=*/1);
+  Choose(d, kWager50);
+  Choose(d, TicketsButton(2));
+  BettingMenu(*d.g);
+  EXPECT_EQ(d.CountLog(" tone "), 0);
+}
+
+TEST(BettingMenu, TheFirstWagerOrTicketChoiceMarksTheOtherTip) {
+  {
+    DealGame d(100);
+    Choose(d, kWager50);
+    Choose(d, TicketsButton(2));
+    BettingMenu(*d.g);
+    EXPECT_EQ(d.g->s.TipShown.Get(3), 1) << "a wager first: the tip on the wager is not needed";
+    EXPECT_EQ(d.g->s.TipShown.Get(2), 0);
+  }
+  {
+    DealGame d(100);
+    Choose(d, TicketsButton(2));
+    Choose(d, kWager50);
+    BettingMenu(*d.g);
+    EXPECT_EQ(d.g->s.TipShown.Get(2), 1);
+    EXPECT_EQ(d.g->s.TipShown.Get(3), 0);
+  }
+}
+
+// What the money box shows for a bankroll, drawn on a second screen as the money display draws it:
+// colour 8 behind, the text in colour 0 centred in the caption font.
+int MoneyTextDiffers(const DealGame& d, const std::string& expected) {
+  deal::Reference ref;
+  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
+  SetTextColor(ref.g, 0);
+  DrawCenteredCaption(ref.g, 457, 154, 593, 185, Text(expected), 0, 0);
+  return deal::DifferingPixels(d.screen, ref.screen, 457, 154, 593, 185);
+}
+
+TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
+  struct Case {
+    double bankroll;
+    const char* text;
+  } cases[] = {
+      {100, "You Have $100.00"},      {98.5, "You Have $98.50"},
+      {999.99, "You Have $999.99"},   {1000, "You Have $1,000.00"},
+      {1234.5, "You Have $1,234.50"}, {6349.75, "You Have $6,349.75"},
+      {12345.75, "You Have $12,345.75"}, {1234567.25, "You Have $1,234,567.25"},
+      {0, "You Have $0.00"},          {0.25, "You Have $0.25"},
+      {-0.75, "You Have -$0.75"},     {-1500, "You Have -$1500.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DealGame d(c.bankroll);
+    d.screen.FillRect(5, 0, 0, kScreenWidth, kScreenHeight);
+    ShowMoney(*d.g);
+    EXPECT_EQ(MoneyTextDiffers(d, c.text), 0);
+    EXPECT_TRUE(d.g->s.BankrollText.empty()) << "the scratch text is emptied after use";
+    EXPECT_EQ(d.Pixel(456, 154), 5) << "nothing outside the money box";
+    EXPECT_EQ(d.Pixel(594, 185), 5);
+  }
+}
+
+TEST(BettingMenu, TheScreenItDraws) {
+  DealGame d(1234.5);
+  d.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
+  GameState& s = d.g->s;
+  // The screen as the menu waits for the first choice.
+  Framebuffer waiting{};
+  bool taken = false;
+  d.backend.on_log = [&](const std::string& line) {
+    if (line.find(" input ") != std::string::npos && !taken) {
+      waiting = d.screen.Pixels();
+      taken = true;
+    }
+  };
+  Choose(d, kQuit);
+  BettingMenu(*d.g);
+  auto at = [&](int x, int y) { return waiting[y * kScreenWidth + x]; };
+
+  // The card table: two framed panels and the divider at x 446.
+  EXPECT_EQ(at(32, 100), 1) << "the screen outside the table";
+  EXPECT_EQ(at(33, 10), 0) << "the upper panel's outline";
+  EXPECT_EQ(at(606, 210), 0);
+  EXPECT_EQ(at(33, 212), 0) << "the lower panel's outline";
+  EXPECT_EQ(at(606, 339), 0);
+  EXPECT_EQ(at(446, 100), 0) << "the divider, dark then light";
+  EXPECT_EQ(at(447, 100), 15);
+  EXPECT_EQ(at(70, 30), 3) << "the panel's fill";
+
+  // The money panels: outlined, grey outside, the inner one on colour 2; the money text below.
+  EXPECT_EQ(at(451, 100), 0);
+  EXPECT_EQ(at(598, 100), 0);
+  EXPECT_EQ(at(455, 160), 8);
+  EXPECT_EQ(at(462, 100), 0) << "the inner panel raised: dark at the left";
+  EXPECT_EQ(at(587, 100), 15) << "light at the right";
+  EXPECT_EQ(at(470, 140), 2);
+  deal::Reference ref;
+  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
+  SetTextColor(ref.g, 0);
+  DrawCenteredCaption(ref.g, 457, 154, 593, 185, Text("You Have $1,234.50"), 0, 0);
+  int differ = 0;
+  for (int y = 154; y <= 185; ++y) {
+    for (int x = 457; x <= 593; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);
+  }
+  EXPECT_EQ(differ, 0) << "You Have $1,234.50";
+
+  // The title's grey face in its box.
+  int face = 0;
+  for (int y = 20; y <= 42; ++y) {
+    for (int x = 119; x <= 419; ++x) face += at(x, y) == 8;
+  }
+  EXPECT_GT(face, 200);
+
+  // The menu: its frame, and the twelve buttons two to a row from (158, 52)-(249, 73), drawn on a
+  // second screen as they should be.
+  Game& rg = ref.g;
+  ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
+  DrawDoubleBevelBox(rg, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
+  DrawGrooveLine(rg, 150, 47, 360, 197, 0, 15, 1, 1);
+  List<Text> captions;
+  captions.Create(52);
+  const char* names[] = {"$.25",  "1 Ticket",  "$.50",  "2 Tickets", "$.75",    "3 Tickets",
+                         "$1.00", "4 Tickets", "$1.25", "5 Tickets", "Options", "Quit"};
+  for (int i = 0; i < 12; ++i) captions.Put(i + 1, Text(names[i]));
+  Text style;
+  PackCellStyle(rg, 1, 1, 2, 15, 0, 1, 0, 0, style);
+  int16_t chosen = 0;
+  SetTextColor(rg, 0);
+  RunButtonGrid(rg, style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
+  differ = 0;
+  for (int y = 44; y <= 200; ++y) {
+    for (int x = 150; x <= 359; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);
+  }
+  EXPECT_EQ(differ, 0) << "the menu";
+  EXPECT_EQ(at(158, 60), 0) << "a button's outline";
+  EXPECT_EQ(at(351, 193), 0) << "the last button's corner";
+
+  // The four cards face down, each framed and with its click.
+  EXPECT_EQ(s.CardsFaceDown, 1);
+  EXPECT_EQ(d.CountLog(" tone 100 10"), 4 + 1) << "four cards and the choice";
+
+  // After Quit: the money shown again, the table area cleared, the card captions made.
+  EXPECT_EQ(d.Pixel(61, 20), 3);
+  EXPECT_EQ(d.Pixel(436, 203), 3);
+  EXPECT_EQ(d.Pixel(200, 60), 3) << "the menu is gone";
+}
+
+TEST(BuildCardCaptions, SuitSymbolTwoSpacesAndTheValue) {
+  DealGame d(100);
+  Choose(d, kQuit);
+  BettingMenu(*d.g);
+  const List<Text>& c = d.g->s.Captions;
+  EXPECT_EQ(c.Count(), 52);
+  EXPECT_EQ(c.Get(1).view(), "\xDA  2");
+  EXPECT_EQ(c.Get(9).view(), "\xDA  10");
+  EXPECT_EQ(c.Get(10).view(), "\xDA  Jack");
+  EXPECT_EQ(c.Get(13).view(), "\xDA  Ace");
+  EXPECT_EQ(c.Get(14).view(), "\xDB  2");
+  EXPECT_EQ(c.Get(24).view(), "\xDB  Queen");
+  EXPECT_EQ(c.Get(38).view(), "\xDC  King");
+  EXPECT_EQ(c.Get(40).view(), "\xDD  2");
+  EXPECT_EQ(c.Get(52).view(), "\xDD  Ace");
+}
+
+}  // namespace
+}  // namespace talvo
