@@ -212,8 +212,8 @@ TEST(CardFaces, BottomRightIndexIsTheTopLeftOneUpsideDown) {
     // The index is drawn in the suit's colour on white: the value above the suit symbol, each
     // with some ink.
     EXPECT_EQ(Colours(top_left), (std::set<uint8_t>{kWhite, SuitColour(f.suit)}));
-    EXPECT_GT(InkedGroups(*f.pic, 2, 3, 11, 12), 0);   // the value
-    EXPECT_EQ(InkedGroups(*f.pic, 2, 14, 11, 21), 1);  // the suit symbol
+    EXPECT_EQ(InkedGroups(*f.pic, 2, 3, 11, 12), f.value == 10 ? 2 : 1);  // the value
+    EXPECT_EQ(InkedGroups(*f.pic, 2, 14, 11, 21), 1);                     // the suit symbol
   }
 }
 
@@ -336,7 +336,9 @@ TEST(MoneyBag, IsOutlinedInBlackOnATransparentGround) {
       bool edge = x == 0 || y == 0 || x == bag->width - 1 || y == bag->height - 1;
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
         if (!edge) edge = At(*bag, x + dx, y + dy) == kNone;
-      if (edge) EXPECT_EQ(At(*bag, x, y), kBlack) << "at " << x << "," << y;
+      if (edge) {
+        EXPECT_EQ(At(*bag, x, y), kBlack) << "at " << x << "," << y;
+      }
     }
   // The sack and the coins cover a good part of the picture.
   EXPECT_GT(opaque, static_cast<int>(all.size()) / 3);

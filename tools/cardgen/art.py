@@ -1,6 +1,10 @@
 """The drawing of the cards, the card back and the money bag, from the shapes in shapes.py."""
 
+import back
+import bag
+import courts
 import shapes
+from canvas import Canvas
 from shapes import BLACK, RED, WHITE, YELLOW
 
 CARD_W, CARD_H = 72, 96
@@ -8,9 +12,9 @@ SUITS = ("hearts", "clubs", "diamonds", "spades")  # the game's suit order
 SUIT_COLOUR = {"hearts": RED, "clubs": BLACK, "diamonds": RED, "spades": BLACK}
 RANK_NAMES = {11: "J", 12: "Q", 13: "K", 14: "A"}
 
-# The corner index: the value at (3, 4), the suit symbol under it. Its box, turned half a turn,
-# is the index at the bottom-right corner.
-INDEX_BOX = (1, 2, 12, 21)  # left, top, right, bottom (inclusive)
+# The corner index: the value at (3, 4) (the 10 at (2, 4)), the suit symbol under it. Its box,
+# turned half a turn, is the index at the bottom-right corner.
+INDEX_BOX = (1, 2, 11, 21)  # left, top, right, bottom (inclusive)
 RANK_TOP = 4
 SMALL_PIP_TOP = 14
 
@@ -32,48 +36,6 @@ PIP_LAYOUTS = {
 }
 PIP_COLUMN_STEP = 14  # pixels from the middle column to a side column
 PIP_TOP = 8           # top row of the top pips; the bottom pips end as far from the bottom edge
-
-
-class Canvas:
-    """A picture being drawn: colour numbers, None for transparent."""
-
-    def __init__(self, w, h, fill=None):
-        self.w, self.h = w, h
-        self.px = [[fill] * w for _ in range(h)]
-
-    def get(self, x, y):
-        return self.px[y][x]
-
-    def put(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def fill(self, left, top, right, bottom, c):
-        for y in range(top, bottom + 1):
-            for x in range(left, right + 1):
-                self.put(x, y, c)
-
-    def frame(self, left, top, right, bottom, c):
-        for x in range(left, right + 1):
-            self.put(x, top, c)
-            self.put(x, bottom, c)
-        for y in range(top, bottom + 1):
-            self.put(left, y, c)
-            self.put(right, y, c)
-
-    def blit(self, sprite, left, top, turned=False):
-        """Draws a sprite (rows of colours, None = leave alone), upside down when turned."""
-        rows = [list(reversed(r)) for r in reversed(sprite)] if turned else sprite
-        for j, row in enumerate(rows):
-            for i, c in enumerate(row):
-                if c is not None:
-                    self.put(left + i, top + j, c)
-
-    def turn_copy(self, left, top, right, bottom):
-        """Copies a box, turned half a turn about the picture's middle, to the opposite side."""
-        for y in range(top, bottom + 1):
-            for x in range(left, right + 1):
-                self.px[self.h - 1 - y][self.w - 1 - x] = self.px[y][x]
 
 
 # The XPM characters for the colour numbers used.
@@ -129,10 +91,9 @@ def pip_place(column, row, pw, ph):
     if row > 0.5:  # the lower half: the upper half's place turned about the middle
         left2, top2, _ = pip_place(-column, 1 - row, pw, ph)
         return CARD_W - pw - left2, CARD_H - ph - top2, True
-    top = round(PIP_TOP + row * span)
-    if row == 0.5:
-        top = (CARD_H - ph) // 2
-    return left, top, False
+    if row == 0.5:  # the middle row, upright
+        return left, (CARD_H - ph) // 2, False
+    return left, round(PIP_TOP + row * span), False
 
 
 def number_card(suit, value):
@@ -156,10 +117,9 @@ def ace(suit):
 
 
 def court(suit, value):
-    import courts
     c = blank_card()
     draw_index(c, suit, value)
-    courts.draw(c, suit, value)
+    courts.draw(c, suit, value, SUIT_COLOUR[suit])
     return c
 
 
@@ -174,9 +134,7 @@ def card(n):
 
 
 def all_pictures():
-    import back
-    import bag
     pictures = [("card_%d" % n, card(n)) for n in range(1, 53)]
-    pictures.append(("card_back", back.draw(Canvas, blank_card)))
-    pictures.append(("money_bag", bag.draw(Canvas)))
+    pictures.append(("card_back", back.draw(blank_card())))
+    pictures.append(("money_bag", bag.draw()))
     return pictures

@@ -106,8 +106,8 @@ def lattice(x, y):
     return TILE[y % len(TILE)][x % len(TILE[0])]
 
 
-def draw(Canvas, blank_card):
-    c = blank_card()
+def draw(c):
+    """Draws the back on a blank card."""
     left, top, right, bottom = AREA
     for y in range(top, bottom + 1):
         for x in range(left, right + 1):

@@ -5,6 +5,7 @@ things look round; each shape gets a black outline where it meets anything else.
 
 import math
 
+from canvas import Canvas
 from shapes import ASPECT, BLACK, RED, WHITE, YELLOW, grid
 
 W, H = 93, 63
@@ -79,9 +80,10 @@ LOOSE = (47, 67, 56)  # left, right and top row of the coin in front
 def coin_face(c, left, right, top, rows):
     """A coin's face seen at a slant: an outlined gold ellipse."""
     cx, half_w, half_h = (left + right) / 2, (right - left) / 2 + 0.5, rows / 2
-    def inside(px, py, shrink_x=0.0, shrink_y=0.0):
-        return ((px - cx) / (half_w - shrink_x)) ** 2 + \
-            ((py + 0.5 - top - half_h) / (half_h - shrink_y)) ** 2 <= 1.0
+
+    def inside(px, py):
+        return ((px - cx) / half_w) ** 2 + ((py + 0.5 - top - half_h) / half_h) ** 2 <= 1.0
+
     for py in range(top, top + rows):
         for px in range(left, right + 1):
             if not inside(px, py):
@@ -151,7 +153,7 @@ def shading(x, y):
     return y > 38.0 and math.hypot(x - 31.0, y - 53.0) > 24.5
 
 
-def draw(Canvas):
+def draw():
     p = Painter()
     p.shape(ruffle, WHITE)
     body = p.shape(sack, WHITE)

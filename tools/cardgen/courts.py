@@ -2,8 +2,8 @@
 
 Each figure is the upper half of a court card, 46 x 43 pixels inside the card's frame; the lower
 half is the same turned half a turn, as on a real court card. A half is written as its left
-23 columns and mirrored, and then the pieces that are not symmetric (the King's sword, the
-Queen's flower, the Jack's halberd) are laid over it.
+23 columns and mirrored, and then the pieces that are not symmetric (what the figure holds in
+its right hand, the Jack's feather) are laid over it. The suit's pip stands beside the head.
 
 Letters of the grids:
   .  the card's white        #  black         w  white (faces, ermine, blades)
@@ -11,18 +11,46 @@ Letters of the grids:
   P  the robe                p  the robe's pattern
   S  the trimmings           H  the hair
   _  (in the laid-over pieces) leave what is there
-P, p, S and H are coloured by suit (SUIT_COLOURS), so every court card has its suit's colours.
+P, p and S are coloured by suit (SUIT_COLOURS), so the courts of a suit share its colours; H is
+each figure's own (HAIR).
 """
 
-from shapes import BLACK, RED, WHITE, YELLOW
 import shapes
+from shapes import BLACK, RED, WHITE, YELLOW
 
 FRAME = (12, 4, 59, 91)  # left, top, right, bottom of the figure's frame on the card
 HALF_LEFT, HALF_TOP = 13, 5
 HALF_W, HALF_H = 46, 43
 
+
 def rows_of(text):
     return [r.strip() for r in text.strip().splitlines()]
+
+
+def half_figure(text):
+    """The whole upper half from its left 23 columns."""
+    left = rows_of(text)
+    rows = [r + r[::-1] for r in left]
+    assert len(rows) == HALF_H and all(len(r) == HALF_W for r in rows), "bad half figure"
+    return rows
+
+
+def lay_over(rows, piece):
+    piece_rows, left, top = piece
+    rows = [list(r) for r in rows]
+    for j, r in enumerate(piece_rows):
+        for i, ch in enumerate(r):
+            if ch != "_":
+                rows[top + j][left + i] = ch
+    return ["".join(r) for r in rows]
+
+
+def staff(head, shaft, down_to, left, top=0, tail=""):
+    """A piece held upright: its head, its shaft repeated down to row down_to, and a tail."""
+    rows = rows_of(head)
+    rows += [shaft] * (down_to - top - len(rows) + 1)
+    rows += rows_of(tail) if tail else []
+    return rows, left, top
 
 
 SUIT_COLOURS = {
@@ -170,15 +198,8 @@ JACK = """
     #######################
 """
 
-# The pieces laid over a half: (rows, left, top) in the half's coordinates. The things held
-# in the right hand (at x 38..44, rows 34..36) are a head and a staff running down into the hand.
-def staff(head, shaft, down_to, left, top=0, tail=""):
-    rows = rows_of(head)
-    rows += [shaft] * (down_to - top - len(rows) + 1)
-    rows += rows_of(tail) if tail else []
-    return rows, left, top
-
-
+# The pieces laid over a half: (rows, left, top) in the half's coordinates. What a figure holds
+# stands in its right hand (x 38..44, rows 34..36 of the half).
 SWORD = staff("""
     ___##___
     __#ww#__""", "__#ww#__", 26, 38, tail="""
@@ -233,14 +254,14 @@ QUEENS_SCEPTRE = staff("""
     _#yyyyy#_
     __#####__""", "___#y#___", 36, 37, top=12)
 
-FEATHER_ROWS = """
+FEATHER = (rows_of("""
     ______#_
     _____#w#
     ____#ww#
     ___#ww#_
     __#ww#__
     _#ww#___
-    #ww#____"""
+    #ww#____"""), 29, 1)
 
 HALBERD = staff("""
     ____#____
@@ -262,25 +283,6 @@ SPEAR = staff("""
     __##y##__""", "___#y#___", 41, 37)
 
 
-def half_figure(text):
-    left = rows_of(text)
-    rows = [r + r[::-1] for r in left]
-    assert len(rows) == HALF_H and all(len(r) == HALF_W for r in rows), "bad half figure"
-    return rows
-
-
-def lay_over(rows, piece):
-    piece_rows, left, top = piece
-    rows = [list(r) for r in rows]
-    for j, r in enumerate(piece_rows):
-        for i, ch in enumerate(r):
-            if ch != "_":
-                rows[top + j][left + i] = ch
-    return ["".join(r) for r in rows]
-
-
-FEATHER = (rows_of(FEATHER_ROWS), 29, 1)
-
 FIGURES = {13: KING, 12: QUEEN, 11: JACK}
 
 # What each court holds, and the colour of its hair.
@@ -299,7 +301,7 @@ HAIR = {
 }
 
 
-def draw(c, suit, value):
+def draw(c, suit, value, pip_colour):
     rows = half_figure(FIGURES[value])
     for p in HELD[suit, value]:
         rows = lay_over(rows, p)
@@ -308,8 +310,6 @@ def draw(c, suit, value):
     legend["H"] = HAIR[suit, value]
     sprite = [[legend[ch] for ch in r] for r in rows]
     c.blit(sprite, HALF_LEFT, HALF_TOP)
-    # The suit's pip beside the head.
-    colour = RED if suit in ("hearts", "diamonds") else BLACK
-    c.blit(shapes.pip_sprite(suit, "medium", colour), HALF_LEFT + 1, HALF_TOP + 1)
+    c.blit(shapes.pip_sprite(suit, "medium", pip_colour), HALF_LEFT + 1, HALF_TOP + 1)
     c.turn_copy(HALF_LEFT, HALF_TOP, HALF_LEFT + HALF_W - 1, HALF_TOP + HALF_H - 1)
     c.frame(*FRAME, BLACK)
