@@ -83,6 +83,10 @@ class Backend {
   // backend may keep them to read the screen as shown later on.
   virtual void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) = 0;
 
+  // The screen is going away (the program ends): the last frame as it stands. A backend that kept
+  // the references given to Present() must not use them after this.
+  virtual void ScreenClosed(const Framebuffer& /*fb*/, const EgaPalette& /*palette*/) {}
+
   // Called whenever the palette registers are loaded, before the next Present().
   virtual void PaletteLoaded(const EgaPalette& /*palette*/) {}
 

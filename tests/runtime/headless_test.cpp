@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/screen/screen.h"
@@ -167,6 +170,56 @@ TEST(Headless, ShotsAndSnapsCatchTheScreenAsShown) {
   EXPECT_TRUE(fs::exists(dir / "last.png"));
   EXPECT_TRUE(fs::exists(dir / "end.png"));
   EXPECT_GT(fs::file_size(dir / "end.png"), 100u);
+  fs::remove_all(dir);
+}
+
+// The colour of one pixel of a PNG shot, as 0xRRGGBB.
+uint32_t PngPixel(const fs::path& path, int x, int y) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0xFFFFFFFFu;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  uint32_t rgb = 0xFFFFFFFFu;
+  if (!setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_bytepp rows = png_get_rows(png, info);
+    const png_bytep p = rows[y] + x * 3;
+    rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return rgb;
+}
+
+TEST(Headless, AShotAfterAClickShowsTheScreenAfterTheGameTookTheClick) {
+  const fs::path dir = TempDir("click-shot");
+  HeadlessBackend b =
+      Scripted("click 10 10\nshot after-click\nkey a\n",
+               HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
+  Screen screen(b);
+  screen.FillRect(1, 0, 0, 640, 350);
+  ASSERT_EQ(screen.NextInput(InputFilter::KeysAndPresses, Backend::kForever)->kind,
+            Input::Kind::Press);
+  EXPECT_FALSE(fs::exists(dir / "after-click.png"));
+  screen.FillRect(4, 0, 0, 640, 350);  // what the game does with the click
+  ASSERT_TRUE(screen.NextInput(InputFilter::KeysAndPresses, Backend::kForever));
+  EXPECT_EQ(PngPixel(dir / "after-click.png", 100, 100), 0xAA0000u);
+  fs::remove_all(dir);
+}
+
+TEST(Headless, ShotsStillPendingAtTheEndShowTheLastScreen) {
+  const fs::path dir = TempDir("end-shot");
+  HeadlessBackend b =
+      Scripted("key a\nshot last\n",
+               HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
+  {
+    Screen screen(b);
+    ASSERT_TRUE(screen.NextInput(InputFilter::KeysAndPresses, Backend::kForever));
+    screen.FillRect(14, 0, 0, 640, 350);  // drawn, then the program ends without asking again
+  }
+  b.FlushShots();  // after the screen is gone
+  EXPECT_EQ(PngPixel(dir / "last.png", 320, 175), 0xFFFF55u);
   fs::remove_all(dir);
 }
 

@@ -65,6 +65,7 @@ void HeadlessBackend::QueueMove(int x, int y, uint64_t at) {
 void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
   // The pointer moves there, then the button goes down: one input, so both share its place.
   QueueMove(x, y, at);
+  moves_.back().counts = false;
   InputEvent ev = moves_.back().event;
   ev.kind = InputEvent::Kind::Press;
   ev.buttons = buttons;
@@ -80,6 +81,13 @@ void HeadlessBackend::LogLine(const std::string& event) {
 void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView) {
   fb_ = &fb;
   palette_ = &palette;
+}
+
+void HeadlessBackend::ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) {
+  final_fb_ = std::make_unique<Framebuffer>(fb);
+  final_palette_ = palette;
+  fb_ = final_fb_.get();
+  palette_ = &final_palette_;
 }
 
 void HeadlessBackend::PaletteLoaded(const EgaPalette& palette) {
@@ -174,7 +182,7 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
     if (move_due) {
       const Pending p = moves_.front();
       moves_.pop_front();
-      MarkTaken(p.seq);
+      if (p.counts) MarkTaken(p.seq);
       LogLine(Describe(p.event));
       return p.event;
     }

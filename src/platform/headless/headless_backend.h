@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class HeadlessBackend : public Backend {
   uint32_t Ticks() override { return start_ticks_ + MsToTicks(now_); }
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
   void PaletteLoaded(const EgaPalette& palette) override;
+  void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
@@ -82,8 +84,9 @@ class HeadlessBackend : public Backend {
  private:
   struct Pending {
     InputEvent event;
-    uint64_t at = 0;  // arrival time
-    size_t seq = 0;   // place among the script's inputs (a click's move and press share one)
+    uint64_t at = 0;     // arrival time
+    size_t seq = 0;      // place among the script's inputs (a click's move and press share one)
+    bool counts = true;  // false for a click's move: the click is taken when its press is
   };
   void AdvanceTo(uint64_t t);  // takes snaps and applies due moves on the way
   void TakeDueShots();
@@ -115,6 +118,9 @@ class HeadlessBackend : public Backend {
 
   const Framebuffer* fb_ = nullptr;
   const EgaPalette* palette_ = nullptr;
+  // The last frame, kept once the screen has gone (shots still pending at the end use it).
+  std::unique_ptr<Framebuffer> final_fb_;
+  EgaPalette final_palette_{};
   std::vector<std::string> log_;
 };
 

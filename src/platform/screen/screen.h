@@ -61,6 +61,9 @@ struct Input {
 class Screen {
  public:
   explicit Screen(Backend& backend);
+  ~Screen() { backend_.ScreenClosed(fb_, palette_); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
 
   Backend& backend() { return backend_; }
 
