@@ -1,7 +1,7 @@
 // The "Sorry" window: the game's way of telling the player that something is wrong with a data
-// file. A framed window with a heading band, "Sorry" in white on it, the skull, a message of several
-// lines with room for the file's name in large letters, and the warning sound. It saves the screen
-// under it and gives it back when it closes.
+// file. A framed window with a heading band, "Sorry" in white on it, the skull, a message of
+// several lines with room for the file's name in large letters, and the warning sound. It saves the
+// screen under it and gives it back when it closes.
 #pragma once
 
 #include <string_view>
@@ -13,13 +13,14 @@ namespace talvo {
 
 // How long the window stays.
 struct SorryWait {
-  int ms = 5000;                  // at most this long
+  int ms = 5000;                    // at most this long
   bool until_key_or_click = false;  // a key or a click closes it earlier
 };
 
 // The window in character rows 7 to 35, columns 22 to 59 (where the help window stands): message
-// (lines ended by a carriage return, three empty lines left for the name) and file_name drawn in it,
-// the warning sound, the wait, then the screen under it comes back. The text colour is left at 0.
+// (lines ended by a carriage return, three empty lines left for the name) and file_name drawn in
+// it, the warning sound, the wait, then the screen under it comes back. The text colour is left at
+// 0.
 void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, SorryWait wait);
 
 // The window that says the score could not be written to TALVO.DAT (read-only folder, full disk):

@@ -2,9 +2,10 @@
 // a number of tickets (in either order; a later pick of the same kind replaces the earlier one), or
 // Options, or Quit. As soon as both are chosen the tickets are paid for from the bankroll, whatever
 // it holds: it may go below zero.
+#include "game/betting_menu.h"
+
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
-#include "game/betting_menu.h"
 #include "game/game_loop.h"
 #include "platform/assets/assets.h"
 #include "procs/bevel_boxes.h"
@@ -128,7 +129,7 @@ void ShowHelpTip(Game& g) {
 }
 
 void BuildCardCaptions(Game& g) {
-  static constexpr const char* kValues[13] = {"2", "3", "4",    "5",     "6",    "7",  "8",
+  static constexpr const char* kValues[13] = {"2", "3",  "4",    "5",     "6",    "7",  "8",
                                               "9", "10", "Jack", "Queen", "King", "Ace"};
   GameState& s = g.s;
   for (s.SuitBase = 0; s.SuitBase <= 39; s.SuitBase = StoreInteger(s.SuitBase + 13.0)) {

@@ -11,8 +11,8 @@ namespace talvo {
 // text colour is left at 0 and the box where it was.
 void TitleText(Game& g);
 
-// "You Have " and the bankroll as money text ("$", two decimals, commas above 999.99, a minus before
-// the "$" when it is negative), centred in (457, 154)-(593, 185) on colour 8.
+// "You Have " and the bankroll as money text ("$", two decimals, commas above 999.99, a minus
+// before the "$" when it is negative), centred in (457, 154)-(593, 185) on colour 8.
 void ShowMoney(Game& g);
 
 // Help tip TipNo over the menu; leaves the first menu cell (158, 52)-(249, 73) as the panel box.

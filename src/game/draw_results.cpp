@@ -40,8 +40,8 @@ void CheckFanfareStopKey(Game& g) {
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g, s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight,
-                s.OuterBottom, 1, -1, -1, chosen, wait);
+  RunButtonGrid(g, s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+                1, -1, -1, chosen, wait);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ void FlashCompletionButton(Game& g) {
   DrawCompletionCaption(g);
 }
 
-// A finished ticket: its picks become the ticket's row of cards over the completion button, are kept
-// in the ticket's own list, and leave the grid unmarked for the next ticket.
+// A finished ticket: its picks become the ticket's row of cards over the completion button, are
+// kept in the ticket's own list, and leave the grid unmarked for the next ticket.
 void FinishTicket(Game& g) {
   GameState& s = g.s;
   FlashCompletionButton(g);

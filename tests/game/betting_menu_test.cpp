@@ -101,9 +101,9 @@ TEST(BettingMenu, TheKeyboardChoosesWithTabAndEnter) {
 
 TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
   DealGame d(100);
-  d.Click(154, 62);  // in the menu's frame, left of "$.25"
-  d.Click(254, 62);  // between the two columns
-  d.Click(203, 75);  // between two rows
+  d.Click(154, 62);   // in the menu's frame, left of "$.25"
+  d.Click(254, 62);   // between the two columns
+  d.Click(203, 75);   // between two rows
   d.Click(500, 100);  // on the money
   Choose(d, kWager50);
   Choose(d, TicketsButton(1));
@@ -171,12 +171,18 @@ TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
     double bankroll;
     const char* text;
   } cases[] = {
-      {100, "You Have $100.00"},      {98.5, "You Have $98.50"},
-      {999.99, "You Have $999.99"},   {1000, "You Have $1,000.00"},
-      {1234.5, "You Have $1,234.50"}, {6349.75, "You Have $6,349.75"},
-      {12345.75, "You Have $12,345.75"}, {1234567.25, "You Have $1,234,567.25"},
-      {0, "You Have $0.00"},          {0.25, "You Have $0.25"},
-      {-0.75, "You Have -$0.75"},     {-1500, "You Have -$1500.00"},
+      {100, "You Have $100.00"},
+      {98.5, "You Have $98.50"},
+      {999.99, "You Have $999.99"},
+      {1000, "You Have $1,000.00"},
+      {1234.5, "You Have $1,234.50"},
+      {6349.75, "You Have $6,349.75"},
+      {12345.75, "You Have $12,345.75"},
+      {1234567.25, "You Have $1,234,567.25"},
+      {0, "You Have $0.00"},
+      {0.25, "You Have $0.25"},
+      {-0.75, "You Have -$0.75"},
+      {-1500, "You Have -$1500.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -44,7 +44,8 @@ void SetDraw(GameState& s, const Picks& drawn) {
 // A ticket that matches the draw in exactly the first m suits.
 Picks MatchingFirst(const Picks& drawn, int m) {
   Picks p = drawn;
-  for (int i = m; i < 4; ++i) p[i] = static_cast<int16_t>(drawn[i] % 13 == 0 ? drawn[i] - 1 : drawn[i] + 1);
+  for (int i = m; i < 4; ++i)
+    p[i] = static_cast<int16_t>(drawn[i] % 13 == 0 ? drawn[i] - 1 : drawn[i] + 1);
   return p;
 }
 
@@ -63,8 +64,8 @@ TEST(TicketPayout, FollowsTheTable) {
       {3, 0.5, 2, 100},   {2, 0.75, 3, 11.25}, {1, 0.25, 4, 0.5},  {5, 1.0, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.matches << " matches, $" << c.wager << ", " << c.tickets
-                                    << " tickets");
+    SCOPED_TRACE(testing::Message()
+                 << c.matches << " matches, $" << c.wager << ", " << c.tickets << " tickets");
     EXPECT_EQ(TicketPayout(c.matches, c.wager, c.tickets), c.won);
   }
 }
@@ -112,7 +113,8 @@ TEST(DrawFourCards, TheSameClockGivesTheSameDraw) {
   EXPECT_GT(seen.size(), 5u);
 }
 
-// --- ShowResults ----------------------------------------------------------------------------------
+// --- ShowResults
+// ----------------------------------------------------------------------------------
 
 struct ResultsCase {
   const char* what;
@@ -147,17 +149,38 @@ const std::string kLostBanner = std::string() + kSkull + ' ' + kSkull + ' ' + kS
 
 TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
   const ResultsCase cases[] = {
-      {"one ticket, all four suits at $.25", 0.25, {4}, "You Won $6250.00", {Won("$6250.00")}, 6250},
+      {"one ticket, all four suits at $.25",
+       0.25,
+       {4},
+       "You Won $6250.00",
+       {Won("$6250.00")},
+       6250},
       {"one ticket, nothing", 1.0, {0}, kLostBanner, {Won("$0.00")}, 0},
       {"two tickets at $.50", 0.5, {3, 1}, "You Won $102.00", {Won("$100.00"), Won("$2.00")}, 102},
-      {"three tickets at $.75", 0.75, {2, 0, 1}, "You Won $13.50",
-       {Won("$11.25"), Won("$0.00"), Won("$2.25")}, 13.5},
-      {"four tickets at $1.00", 1.0, {0, 0, 0, 0}, kLostBanner,
-       {Won("$0.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")}, 0},
-      {"five tickets at $1.25, one match each", 1.25, {1, 1, 1, 1, 1}, "You Won $6.25",
-       {Won("$1.25"), Won("$1.25"), Won("$1.25"), Won("$1.25"), Won("$1.25")}, 6.25},
-      {"five tickets at $1.00, one of them all four", 1.0, {0, 4, 0, 0, 0}, "You Won $5000.00",
-       {Won("$0.00"), Won("$5000.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")}, 5000},
+      {"three tickets at $.75",
+       0.75,
+       {2, 0, 1},
+       "You Won $13.50",
+       {Won("$11.25"), Won("$0.00"), Won("$2.25")},
+       13.5},
+      {"four tickets at $1.00",
+       1.0,
+       {0, 0, 0, 0},
+       kLostBanner,
+       {Won("$0.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")},
+       0},
+      {"five tickets at $1.25, one match each",
+       1.25,
+       {1, 1, 1, 1, 1},
+       "You Won $6.25",
+       {Won("$1.25"), Won("$1.25"), Won("$1.25"), Won("$1.25"), Won("$1.25")},
+       6.25},
+      {"five tickets at $1.00, one of them all four",
+       1.0,
+       {0, 4, 0, 0, 0},
+       "You Won $5000.00",
+       {Won("$0.00"), Won("$5000.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")},
+       5000},
   };
   for (const ResultsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,8 +202,8 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
       EXPECT_EQ(s.Captions.Get(3 * t + 1).view(), std::to_string(t));
       EXPECT_EQ(s.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
       EXPECT_EQ(s.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
-      EXPECT_EQ(s.TicketResult.Get(t), TicketPayout(static_cast<int16_t>(c.matches[t - 1]),
-                                                    c.wager, static_cast<int16_t>(tickets)));
+      EXPECT_EQ(s.TicketResult.Get(t), TicketPayout(static_cast<int16_t>(c.matches[t - 1]), c.wager,
+                                                    static_cast<int16_t>(tickets)));
     }
 
     // Where everything stands: the whole block moves up 9 pixels for every ticket after the first.
@@ -214,8 +237,8 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     int16_t chosen = 0;
     PackCellStyle(rg, 0, 1, 16, 15, 0, 0, 0, 0, style);
     RunButtonGrid(rg, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
-                  static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
-                  -1, chosen, 0);
+                  static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1, -1,
+                  chosen, 0);
     List<Text> banner;
     banner.Create(1);
     banner.Put(1, Text(c.banner));

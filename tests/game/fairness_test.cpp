@@ -87,7 +87,8 @@ TEST(DrawFairness, OverManyDealsEachSuitsRanksComeEquallyOften) {
     }
   }
   for (int suit = 0; suit < 4; ++suit) {
-    EXPECT_LT(ChiSquare(counts[suit]), 80) << "suit " << suit << ": a broken loop gives 126 and more";
+    EXPECT_LT(ChiSquare(counts[suit]), 80)
+        << "suit " << suit << ": a broken loop gives 126 and more";
     for (int r = 1; r <= 13; ++r) EXPECT_GT(counts[suit][r], 800) << "suit " << suit;
   }
 }

@@ -146,7 +146,8 @@ TEST(PlayGame, OneDealEndToEnd) {
   const Picks draw = DrawFor(ticks, probe);
   Picks one_match{};
   for (int i = 0; i < 4; ++i) {
-    one_match[i] = i == 2 ? draw[i] : static_cast<int16_t>(draw[i] % 13 == 0 ? draw[i] - 1 : draw[i] + 1);
+    one_match[i] =
+        i == 2 ? draw[i] : static_cast<int16_t>(draw[i] % 13 == 0 ? draw[i] - 1 : draw[i] + 1);
   }
   // The picks made spades first: the ticket keeps them in suit order all the same.
   const DealPlan plan{deal::kWager50,
@@ -293,9 +294,10 @@ TEST(PlayGame, QuitAfterAWagerChargesNothing) {
 
 TEST(PlayGame, DealAfterDealTheBankrollCarriesOver) {
   DealGame d(10);
-  const DealPlan a{deal::kWager75, {{Card(0, 3), Card(1, 4), Card(2, 5), Card(3, 6)},
-                                    {Card(0, 7), Card(1, 8), Card(2, 9), Card(3, 10)},
-                                    {Card(0, 11), Card(1, 12), Card(2, 13), Card(3, 1)}}};
+  const DealPlan a{deal::kWager75,
+                   {{Card(0, 3), Card(1, 4), Card(2, 5), Card(3, 6)},
+                    {Card(0, 7), Card(1, 8), Card(2, 9), Card(3, 10)},
+                    {Card(0, 11), Card(1, 12), Card(2, 13), Card(3, 1)}}};
   const DealPlan b{deal::kWager125, {{Card(0, 13), Card(1, 13), Card(2, 13), Card(3, 13)}}};
   std::vector<double> charged_at;  // the bankroll at each deal's first pick
   std::vector<double> won;         // the winnings of each deal, at its banner
@@ -358,12 +360,12 @@ int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
     return n;
   };
   if (!seen) return 10;
-  if (at(276, 76) != 3) return 11;               // the heading band
-  if (at(456, 281) != 15) return 12;             // the inside of the window
-  if (count(15, 288, 69, 381, 85) < 20) return 13;  // "Sorry" in white
+  if (at(276, 76) != 3) return 11;                   // the heading band
+  if (at(456, 281) != 15) return 12;                 // the inside of the window
+  if (count(15, 288, 69, 381, 85) < 20) return 13;   // "Sorry" in white
   if (count(0, 189, 168, 460, 180) < 50) return 14;  // the message
   if (count(0, 263, 202, 400, 222) < 30) return 15;  // the file's name
-  if (at(40, 20) != 3) return 16;                // the card table behind the window
+  if (at(40, 20) != 3) return 16;                    // the card table behind the window
   const uint64_t waited = d.backend.NowMs() - waits_from;
   if (press_a_key ? waited != 0 : waited != 10000) return 17;
   if (d.g->s.DatFile.IsOpen() || d.g->s.SongFile.IsOpen()) return 18;

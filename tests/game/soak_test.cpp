@@ -1,0 +1,261 @@
+// A long game with input made up at random: three hundred deals, clicks anywhere and the game's
+// keys, with Quit and Options now and then. Nothing may crash or stop the game, and the bankroll
+// must always be the start less every charge plus every payout, each worked out here on its own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deal_fixture.h"
+#include "game/draw_results.h"
+#include "game/game_loop.h"
+#include "platform/records/layouts.h"
+
+namespace talvo {
+namespace {
+
+constexpr int kDeals = 300;
+constexpr int kMaxInputs = 40000;
+
+// The headless backend with the test's hook: it runs every time the game asks for input, before the
+// backend answers, so the test can look at the game and give it its next input.
+class HookedBackend : public HeadlessBackend {
+ public:
+  HookedBackend() : HeadlessBackend({}, {}) {}
+  std::function<void(bool waits)> before_input;
+  std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override {
+    if (before_input) before_input(deadline_ms == kForever);
+    return HeadlessBackend::NextInput(filter, deadline_ms);
+  }
+};
+
+// Where the game is, from its state. While the menu waits, the wager or the ticket count is still 0
+// (the menu runs until both are chosen); while the tickets are picked, TicketNo counts them; the
+// results come after the last ticket and clear MenuChoice (which the menu's button grid also
+// clears while it waits).
+enum class Phase { Menu, Picking, Results };
+Phase PhaseOf(const GameState& s) {
+  if (s.Wager == 0 || s.Tickets == 0 || s.Wager == 20) return Phase::Menu;
+  if (s.LastCard == 52 && s.TicketNo >= 1 && s.TicketNo <= s.Tickets) return Phase::Picking;
+  if (s.MenuChoice == 0 && s.TicketNo == s.Tickets + 1) return Phase::Results;
+  return Phase::Menu;
+}
+
+// What the deal just played should pay, from the tickets' picks and the draw.
+double ExpectedPayout(GameState& s) {
+  static const double kFactor[5] = {0, 1, 5, 50, 5000};
+  double won = 0;
+  for (int t = 1; t <= s.Tickets; ++t) {
+    int matches = 0;
+    for (int i = 1; i <= 4; ++i) matches += TicketPicks(s, t).Get(i) == s.DrawnCards.Get(i);
+    won += kFactor[matches] * s.Wager * (6 - s.Tickets);
+  }
+  return won;
+}
+
+TEST(Soak, ThreeHundredDealsOfRandomInput) {
+  deal::TempDir dir;
+  deal::CopyDataFiles(dir.path);
+  HookedBackend backend;
+  Screen screen(backend);
+  Runtime rt(screen, dir.path);
+  auto game = std::make_unique<Game>(rt);
+  Game& g = *game;
+  GameState& s = g.s;
+  CreateLists(s);
+  SetConstants(s);
+  s.ButtonCount = s.DeckSize;
+  s.FinishKey = -1;
+  s.FirstShow = 1;
+  s.ScreenWidth = kScreenWidth;
+  s.SchemeColor1 = 42;
+  s.SchemeColor2 = 14;
+  s.SchemeColor4 = 27;
+  ApplySchemePalette(g);
+  auto open_files = [&] {
+    ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    s.SongRecordNo = rt.MoveToRecord(s.SongFile, RecordMove::First);
+    s.DatRecordNo = rt.MoveToRecord(s.DatFile, RecordMove::First);
+    rt.ReloadRecord(s.DatFile);
+    s.Bankroll = s.DatFile.GetReal(kFieldSre);
+  };
+  open_files();
+  const double start = s.Bankroll;
+
+  std::mt19937 rng(19930801);
+  auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+  std::vector<Key> keys;
+  for (const char* name : {"Enter", "Esc", "Tab", "Backspace", "Delete", "Up", "Down", "Left",
+                           "Right", "Home", "End", "PgUp", "PgDn", "Ctrl+T", "Space", "a", "Q"}) {
+    keys.push_back(*KeyFromName(name));
+  }
+  const Key enter = *KeyFromName("Enter");
+  const Key ctrl_t = *KeyFromName("Ctrl+T");
+
+  // The bookkeeping: what was charged and paid, deal by deal.
+  double charges = 0, payouts = 0;
+  int deals = 0, quits = 0, inputs = 0;
+  bool deal_open = false;
+  double bankroll_at_menu = start, bankroll_after_charge = 0;
+  std::vector<std::string> wrong;
+  Phase last_phase = Phase::Menu;
+
+  auto random_input = [&] {
+    if (chance(50)) {
+      backend.PushPress(static_cast<int>(rng() % kScreenWidth),
+                        static_cast<int>(rng() % kScreenHeight), chance(80) ? 1 : 2);
+    } else {
+      backend.PushKey(keys[rng() % keys.size()]);
+    }
+  };
+  auto click = [&](deal::Point p) { backend.PushPress(p.x, p.y, chance(90) ? 1 : 2); };
+
+  // Inputs given and not yet taken: a new one only when the game has taken the last.
+  int pending = 0;
+  backend.on_log = [&](const std::string& line) {
+    if (line.find(" input key ") != std::string::npos ||
+        line.find(" input click ") != std::string::npos ||
+        line.find(" input rclick ") != std::string::npos) {
+      --pending;
+    }
+  };
+
+  backend.before_input = [&](bool waits) {
+    const Phase phase = PhaseOf(s);
+    last_phase = phase;
+    if (phase == Phase::Menu) bankroll_at_menu = s.Bankroll;
+    if (phase == Phase::Picking && !deal_open) {
+      // The tickets were just paid for.
+      deal_open = true;
+      const double cost = s.Wager * s.Tickets;
+      charges += cost;
+      bankroll_after_charge = s.Bankroll;
+      if (s.Bankroll != bankroll_at_menu - cost) {
+        wrong.push_back("deal " + std::to_string(deals + 1) + ": charged " +
+                        std::to_string(bankroll_at_menu - s.Bankroll) + " for " +
+                        std::to_string(cost));
+      }
+    }
+    if (phase == Phase::Results && deal_open && waits) {
+      // The banner waits: the payout is in.
+      deal_open = false;
+      ++deals;
+      const double won = ExpectedPayout(s);
+      payouts += won;
+      if (s.Bankroll != bankroll_after_charge + won) {
+        wrong.push_back("deal " + std::to_string(deals) + ": paid " +
+                        std::to_string(s.Bankroll - bankroll_after_charge) + " for " +
+                        std::to_string(won));
+      }
+      const std::string banner(s.Captions.Get(1).view());
+      if ((won > 0) != banner.starts_with("You Won $")) {
+        wrong.push_back("deal " + std::to_string(deals) + ": banner " + banner);
+      }
+    }
+
+    if (pending > 0) return;
+    if (!waits) {
+      // A poll between the fanfare's notes: now and then the player hits Esc or Enter.
+      if (chance(10) && inputs < kMaxInputs) {
+        backend.PushKey(chance(50) ? enter : keys[1]);
+        ++pending;
+        ++inputs;
+      }
+      return;
+    }
+    // The game waits. Once the deals are played and the game is back on the betting menu, or
+    // when the input is used up, no more comes: the run ends here.
+    if ((deals >= kDeals && phase == Phase::Menu) || inputs >= kMaxInputs) return;
+    ++inputs;
+    ++pending;  // every branch below gives exactly one input
+    if (chance(20)) {
+      random_input();
+      return;
+    }
+    switch (phase) {
+      case Phase::Menu: {
+        const int r = static_cast<int>(rng() % 100);
+        if (r < 1) {
+          click(deal::MenuButton(deal::kQuit));
+        } else if (r < 3) {
+          click(deal::MenuButton(deal::kOptions));
+        } else if (r < 8) {
+          backend.PushKey(chance(50) ? keys[2] : enter);  // Tab, or Enter where the pointer is
+        } else {
+          click(deal::MenuButton(1 + static_cast<int>(rng() % 10)));
+        }
+        break;
+      }
+      case Phase::Picking: {
+        if (s.ButtonCount == 53 && chance(70)) {
+          if (chance(80)) {
+            click(deal::CompletionButton(s.TicketNo, s.Tickets));
+          } else {
+            backend.PushKey(ctrl_t);
+          }
+          break;
+        }
+        if (chance(10)) {
+          backend.PushKey(keys[5 + rng() % 8]);  // the cursor keys
+          break;
+        }
+        // Mostly a card of a suit still without a pick.
+        std::vector<int> open_suits;
+        for (int suit = 0; suit < 4; ++suit) {
+          bool picked = false;
+          for (int i = 1; i <= 4; ++i) {
+            const int card = s.Picks.Get(i);
+            picked = picked || (card > 13 * suit && card <= 13 * suit + 13);
+          }
+          if (!picked) open_suits.push_back(suit);
+        }
+        const int suit = !open_suits.empty() && chance(85) ? open_suits[rng() % open_suits.size()]
+                                                           : static_cast<int>(rng() % 4);
+        click(deal::CardButton(deal::Card(suit, 1 + static_cast<int>(rng() % 13))));
+        break;
+      }
+      case Phase::Results:
+        if (chance(70)) {
+          click(deal::Banner(s.Tickets));
+        } else {
+          backend.PushKey(enter);  // the pointer was put on the banner
+        }
+        break;
+    }
+  };
+
+  bool ran_out = false;
+  while (!ran_out) {
+    try {
+      PlayGame(g);
+    } catch (const ScriptEnded&) {
+      ran_out = true;
+      break;
+    }
+    // Quit: the bankroll is on the disk, the screen black; the player starts the game again.
+    ++quits;
+    const deal::SavedSettings saved = deal::ReadSettings(dir.path);
+    EXPECT_EQ(saved.bankroll, s.Bankroll) << "after quit " << quits;
+    open_files();
+    bankroll_at_menu = s.Bankroll;
+  }
+
+  EXPECT_EQ(deals, kDeals) << inputs << " inputs";
+  RecordProperty("inputs", inputs);
+  RecordProperty("quits", quits);
+  EXPECT_LT(inputs, kMaxInputs) << "the deals took too much input to finish";
+  EXPECT_EQ(last_phase, Phase::Menu) << "the game ended waiting on the betting menu";
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_GT(quits, 0) << "Quit was chosen along the way";
+  EXPECT_GT(payouts, 0) << "some deals won";
+  // Every amount is a multiple of a quarter dollar: the sums are exact.
+  EXPECT_EQ(s.Bankroll, start - charges + payouts)
+      << "start " << start << ", charged " << charges << ", paid " << payouts;
+}
+
+}  // namespace
+}  // namespace talvo
