@@ -18,12 +18,15 @@ std::string DealsScript(int deals) {
   std::string s = "clock 1234\n";
   for (int d = 0; d < deals; ++d) {
     s += "click 203 62\nclick 305 62\n";  // "$.25", "1 Ticket"
-    // One card of each suit: a different rank every deal (columns 75, 156, 237, 318; rows 14 apart).
+    // One card of each suit: a different rank every deal (columns 75, 156, 237, 318; rows 14
+    // apart).
     const int row = d % 13;
     for (int x : {75, 156, 237, 318}) {
       s += "click " + std::to_string(x + 5) + " " + std::to_string(20 + 14 * row + 5) + "\n";
     }
-    s += "key Ctrl+T\nkey Enter\n";  // complete the ticket; choose the banner after the results
+    // Complete the ticket; choose the banner once the results and the fanfare are over (an Enter
+    // typed ahead would stop the fanfare instead).
+    s += "key Ctrl+T\nwait 20000\nkey Enter\n";
   }
   s += "click 305 182\n";  // "Quit"
   return s;
@@ -51,8 +54,8 @@ void BM_Deals(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(code);
   }
-  state.counters["deals/s"] =
-      benchmark::Counter(static_cast<double>(deals) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["deals/s"] = benchmark::Counter(static_cast<double>(deals) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_Deals)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -101,12 +101,14 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
                        .Intersect(Rect{ox, oy, ox + picture.width - 1, oy + picture.height - 1})
                        .Intersect(Clip());
   if (box.Empty()) return;
+  // Picture pixels are colour numbers 0..15 or transparent (the asset compiler sees to that).
+  const int width = box.right - box.left + 1;
   for (int y = box.top; y <= box.bottom; ++y) {
-    const uint8_t* src = picture.pixels + (y - oy) * picture.width;
-    uint8_t* dst = &fb_[y * kScreenWidth];
-    for (int x = box.left; x <= box.right; ++x) {
-      const uint8_t p = src[x - ox];
-      if (p != Picture::kTransparent) dst[x] = p & 15;
+    const uint8_t* src = picture.pixels + (y - oy) * picture.width + (box.left - ox);
+    uint8_t* dst = &fb_[y * kScreenWidth + box.left];
+    for (int x = 0; x < width; ++x) {
+      const uint8_t p = src[x];
+      dst[x] = p == Picture::kTransparent ? dst[x] : p;
     }
   }
   dirty_ = true;
@@ -130,21 +132,28 @@ int Screen::SetGlyphMode(int mode) {
   return before;
 }
 
-void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color) {
-  const Rect clip = Clip();
-  const int bytes_per_row = (g.width + 7) / 8;
+void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip) {
   const int top = baseline - g.y_offset - g.height;
   const int left = pen_x + g.x_offset;
+  // The part of the glyph's box that lies inside the clip, in glyph coordinates.
+  const int row_first = std::max(0, clip.top - top);
+  const int row_last = std::min(g.height - 1, clip.bottom - top);
+  const int col_first = std::max(0, clip.left - left);
+  const int col_last = std::min(g.width - 1, clip.right - left);
+  if (row_first > row_last || col_first > col_last) return;
+  const int bytes_per_row = (g.width + 7) / 8;
   const auto c = static_cast<uint8_t>(color & 15);
-  for (int row = 0; row < g.height; ++row) {
-    const int y = top + row;
-    if (y < clip.top || y > clip.bottom) continue;
+  for (int row = row_first; row <= row_last; ++row) {
     const uint8_t* bits = g.bits + row * bytes_per_row;
-    for (int col = 0; col < g.width; ++col) {
-      if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
-      const int x = left + col;
-      if (x < clip.left || x > clip.right) continue;
-      fb_[y * kScreenWidth + x] = c;
+    uint8_t* dst = &fb_[(top + row) * kScreenWidth + left];
+    for (int byte = col_first >> 3; byte <= col_last >> 3; ++byte) {
+      const unsigned b = bits[byte];
+      if (b == 0) continue;
+      const int from = std::max(col_first, byte * 8);
+      const int to = std::min(col_last, byte * 8 + 7);
+      for (int col = from; col <= to; ++col) {
+        if (b & (0x80u >> (col & 7))) dst[col] = c;
+      }
     }
   }
   dirty_ = true;
@@ -156,6 +165,7 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   // The driver's own cell font puts its glyphs down inverted (dark on a light cell) in glyph mode
   // 0.
   const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
+  const Rect clip = Clip();
   int pen_x = x + frame_.left;
   int line_top = y + frame_.top;
   for (char raw : text) {
@@ -172,9 +182,9 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     if (inverted_cells) {
       FillAbs(color,
               Rect{pen_x, line_top, pen_x + g->advance - 1, line_top + font.line_height - 1});
-      DrawGlyph(*g, pen_x, line_top + font.ascent, 0);
+      DrawGlyph(*g, pen_x, line_top + font.ascent, 0, clip);
     } else {
-      DrawGlyph(*g, pen_x, line_top + font.ascent, color);
+      DrawGlyph(*g, pen_x, line_top + font.ascent, color, clip);
     }
     pen_x += g->advance;
   }

@@ -151,7 +151,7 @@ class Screen {
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
   Rect Clip() const;
-  void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color);
+  void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
 
   Backend& backend_;
