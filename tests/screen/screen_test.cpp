@@ -119,6 +119,59 @@ TEST_F(ScreenTest, TextFollowsCarriageReturnsIgnoresLineFeedsAndStopsAtZero) {
   EXPECT_GT(lit, dark);
 }
 
+// A plain reference: every set bit of every glyph, one pixel at a time, kept inside the clip.
+Framebuffer ReferenceText(const Font& font, std::string_view text, int x, int y, const Rect& clip,
+                          uint8_t color, uint8_t background) {
+  Framebuffer fb;
+  fb.fill(background);
+  int pen = x;
+  for (char ch : text) {
+    const Glyph* g = font.Find(static_cast<uint8_t>(ch));
+    if (!g) continue;
+    const int top = y + font.ascent - g->y_offset - g->height;
+    for (int row = 0; row < g->height; ++row) {
+      for (int col = 0; col < g->width; ++col) {
+        const uint8_t byte = g->bits[row * ((g->width + 7) / 8) + col / 8];
+        const int px = pen + g->x_offset + col, py = top + row;
+        if ((byte & (0x80 >> (col % 8))) && clip.Contains(px, py)) fb[py * 640 + px] = color;
+      }
+    }
+    pen += g->advance;
+  }
+  return fb;
+}
+
+TEST_F(ScreenTest, TextMatchesAPixelByPixelRenderingInEveryFontAndClip) {
+  screen.SetGlyphMode(1);
+  screen.SetWindowColors({0, 15, 13, 7, 0, 0, 0, 0});
+  const std::string_view text = "Ag$1,Wy@~|";
+  struct Case {
+    int x, y;
+    std::optional<Rect> clip;  // absolute; none = the whole screen
+  } cases[] = {
+      {10, 10, std::nullopt},        {601, 100, std::nullopt},
+      {633, 200, std::nullopt},      {-5, -4, std::nullopt},
+      {3, 340, std::nullopt},        {50, 50, Rect{53, 52, 80, 60}},
+      {50, 50, Rect{0, 0, 61, 349}}, {50, 50, Rect{57, 0, 639, 349}},
+  };
+  for (const Font* font : AllFonts()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << font->name << " at " << c.x << "," << c.y);
+      screen.FillRect(2, 0, 0, 640, 350);
+      screen.SetFont(font);
+      if (c.clip) {
+        screen.SetClipRect(c.clip->left, c.clip->top, c.clip->right, c.clip->bottom);
+      } else {
+        screen.ClearClipRect();
+      }
+      screen.DrawText(text, c.x, c.y);
+      const Rect clip = c.clip.value_or(Rect{0, 0, 639, 349});
+      EXPECT_EQ(screen.Pixels(), ReferenceText(*font, text, c.x, c.y, clip, 13, 2));
+    }
+  }
+  screen.ClearClipRect();
+}
+
 TEST_F(ScreenTest, WindowAreaDrawsItsFrameAndPutsTheScreenBack) {
   for (int y = 0; y < 350; ++y) screen.FillRect(y % 16, 0, y, 640, 1);
   const Framebuffer before = screen.Pixels();

@@ -1,12 +1,31 @@
 #include "platform/screen/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace talvo {
 
 namespace {
 constexpr Rect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 constexpr int kCell = 8;
+
+// For each byte of a glyph row, eight bytes of 0xFF where its bits are set (leftmost pixel in the
+// top bit, first in memory): eight pixels of a glyph are put down with one masked word.
+constexpr std::array<uint64_t, 256> MakeGlyphMasks() {
+  std::array<uint64_t, 256> masks{};
+  for (unsigned b = 0; b < 256; ++b) {
+    uint64_t m = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if (b & (0x80u >> k)) m |= uint64_t{0xFF} << (8 * k);
+    }
+    masks[b] = m;
+  }
+  return masks;
+}
+constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
+static_assert(std::endian::native == std::endian::little, "glyph words assume little-endian");
 }  // namespace
 
 Rect Rect::Intersect(const Rect& o) const {
@@ -149,6 +168,18 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
     for (int byte = col_first >> 3; byte <= col_last >> 3; ++byte) {
       const unsigned b = bits[byte];
       if (b == 0) continue;
+      // Bits past the glyph's width are zero, so when nothing of it is cut on the right, a whole
+      // word may be written as long as it stays on the screen's row.
+      const bool right_free = col_last == g.width - 1 && left + byte * 8 + 7 < kScreenWidth;
+      if (byte * 8 >= col_first && (byte * 8 + 7 <= col_last || right_free)) {
+        // One masked word for eight columns (the byte order is little-endian).
+        const uint64_t mask = kGlyphMasks[b];
+        uint64_t word;
+        std::memcpy(&word, dst + byte * 8, 8);
+        word = (word & ~mask) | (mask & (uint64_t{c} * 0x0101010101010101ull));
+        std::memcpy(dst + byte * 8, &word, 8);
+        continue;
+      }
       const int from = std::max(col_first, byte * 8);
       const int to = std::min(col_last, byte * 8 + 7);
       for (int col = from; col <= to; ++col) {
