@@ -164,7 +164,8 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   const auto c = static_cast<uint8_t>(color & 15);
   for (int row = row_first; row <= row_last; ++row) {
     const uint8_t* bits = g.bits + row * bytes_per_row;
-    uint8_t* dst = &fb_[(top + row) * kScreenWidth + left];
+    // The glyph's column 0 may lie left of the screen: index from the row's start.
+    uint8_t* row_start = fb_.data() + (top + row) * kScreenWidth;
     for (int byte = col_first >> 3; byte <= col_last >> 3; ++byte) {
       const unsigned b = bits[byte];
       if (b == 0) continue;
@@ -173,17 +174,18 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
       const bool right_free = col_last == g.width - 1 && left + byte * 8 + 7 < kScreenWidth;
       if (byte * 8 >= col_first && (byte * 8 + 7 <= col_last || right_free)) {
         // One masked word for eight columns (the byte order is little-endian).
+        uint8_t* word_at = row_start + left + byte * 8;
         const uint64_t mask = kGlyphMasks[b];
         uint64_t word;
-        std::memcpy(&word, dst + byte * 8, 8);
+        std::memcpy(&word, word_at, 8);
         word = (word & ~mask) | (mask & (uint64_t{c} * 0x0101010101010101ull));
-        std::memcpy(dst + byte * 8, &word, 8);
+        std::memcpy(word_at, &word, 8);
         continue;
       }
       const int from = std::max(col_first, byte * 8);
       const int to = std::min(col_last, byte * 8 + 7);
       for (int col = from; col <= to; ++col) {
-        if (b & (0x80u >> (col & 7))) dst[col] = c;
+        if (b & (0x80u >> (col & 7))) row_start[left + col] = c;
       }
     }
   }
