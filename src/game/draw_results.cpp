@@ -49,7 +49,7 @@ void DrawBanner(Game& g, int16_t wait) {
 void DrawSuitRank(Game& g) {
   GameState& s = g.s;
   s.DrawnRank = kRejected;
-  while (s.DrawnRank >= 14 || s.DrawnRank == 0) RandomUpTo(g, 60, s.DrawnRank);
+  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g, 60, s.DrawnRank);
 }
 
 List<int16_t>& TicketPicks(GameState& s, int ticket) {

@@ -7,8 +7,8 @@
 
 namespace talvo {
 
-// DrawnRank := a rank 1 to 13, each equally likely: RandomUpTo(60) drawn again while it gives 0 or
-// 14 and above.
+// DrawnRank := a rank 1 to 13, each equally likely: DrawUniformUpTo(60) drawn again while it gives
+// 0 or 14 and above.
 void DrawSuitRank(Game& g);
 
 // The list that keeps the picks of ticket 1 to 5 (5 for any other number).

@@ -38,4 +38,49 @@ void RandomUpTo(Game& g, uint16_t n, int16_t& result) {
   result = static_cast<int16_t>(r);
 }
 
+namespace {
+
+constexpr uint64_t kDrawStep = 0x9E3779B97F4A7C15ull;  // 2^64 divided by the golden ratio, odd
+
+// SplitMix64's mixing function: every bit of the input reaches every bit of the output.
+uint64_t MixDrawBits(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+uint64_t DrawSeed(uint32_t ticks) {
+  return MixDrawBits(static_cast<uint64_t>(ticks) + kDrawStep);
+}
+
+uint64_t NextDrawWord(uint64_t& state) {
+  state += kDrawStep;
+  return MixDrawBits(state);
+}
+
+std::optional<uint16_t> UniformFromWord(uint64_t word, uint16_t n) {
+  const uint64_t values = uint64_t{n} + 1;
+  // 2^64 mod values: what is left above it is a whole number of rounds through 0..n.
+  const uint64_t reject_below = (0 - values) % values;
+  if (word < reject_below) return std::nullopt;
+  return static_cast<uint16_t>(word % values);
+}
+
+uint16_t NextUniformUpTo(uint64_t& state, uint16_t n) {
+  for (;;) {
+    if (const std::optional<uint16_t> v = UniformFromWord(NextDrawWord(state), n)) return *v;
+  }
+}
+
+void DrawUniformUpTo(Game& g, uint16_t n, int16_t& result) {
+  ProcMemory& m = g.procs;
+  if (!m.draw_seeded) {
+    m.draw_state = DrawSeed(g.screen.Ticks());
+    m.draw_seeded = true;
+  }
+  result = static_cast<int16_t>(NextUniformUpTo(m.draw_state, n));
+}
+
 }  // namespace talvo

@@ -15,6 +15,7 @@
 #include "game/game_loop.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
+#include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 
 namespace talvo {
@@ -79,8 +80,14 @@ TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
     GameState& s = d.g->s;
     d.screen.FillRect(7, 0, 0, kScreenWidth, kScreenHeight);
     DrawFourCards(*d.g);
+    // The draw's source seeded from the clock as the draw starts, 0 to 60 drawn until it gives a
+    // rank 1 to 13, for each suit in turn.
+    uint64_t state = DrawSeed(ticks);
     for (int suit = 0; suit < 4; ++suit) {
+      uint16_t rank = 0;
+      while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
       const int16_t card = s.DrawnCards.Get(suit + 1);
+      EXPECT_EQ(card, rank + 13 * suit) << "suit " << suit;
       EXPECT_GE(card, 13 * suit + 1) << "suit " << suit;
       EXPECT_LE(card, 13 * suit + 13) << "suit " << suit;
     }

@@ -1,19 +1,18 @@
-// The draw's fairness: every rank of a suit turns up about equally often.
+// The draw's fairness: every rank of a suit turns up equally often.
 //
-// The draw of one suit's rank is DrawSuitRank, the very code DrawFourCards runs: RandomUpTo(60)
-// drawn again while it gives 0 or 14 and above.
-//
-// The game's own generator is not a perfect one: it keeps only 16 bits of its state, so a draw
-// depends on the one before it, and after a rejected draw some ranks come a little more often than
-// others (over the game's sequence the 4 of a suit comes about 8% less often and the 5 about 8%
-// more often than a thirteenth). The bounds below leave room for that and little more: the
-// generator alone gives a chi-square (df = 12) of 64 over all its seeds and 15 to 40 per suit over
-// the deals below.
+// The draw of one suit's rank is DrawSuitRank, the very code DrawFourCards runs:
+// DrawUniformUpTo(60) drawn again while it gives 0 or 14 and above. The bounds are those a fair
+// draw passes: a chi-square (df = 12) below 40, about its 99.99th percentile, and every rank within
+// 4 to 5 standard deviations of its share. The draw gives 8.7 over all the clock's seeds of a day
+// and 5 to 22 per suit over the deals below.
 //
 // Broken loops were run against both tests and fail them: one that takes every draw of 1 to 60 and
 // folds it onto the ranks with (v - 1) mod 13 + 1 (ranks 1 to 8 get five of the 60 values, ranks 9
-// to 13 four) gives 738 over all seeds and 126 to 193 per suit; one that folds 0 to 60 with
-// v mod 13 + 1 gives 639 and 136 to 187.
+// to 13 four) gives 17,986 over all seeds and 512 to 606 per suit; one that folds 0 to 60 with
+// v mod 13 + 1 gives 15,560 and 446 to 543. The right loop fed by the game's own RandomUpTo, whose
+// 16-bit state makes the 4 of a suit come about 8% too seldom and the 5 about 8% too often, gives
+// 1,537 and 81 to 135, its 4s and 5s outside the ranks' bounds.
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,13 +20,18 @@
 
 #include "game/draw_results.h"
 #include "platform/headless/headless_backend.h"
+#include "procs/random_numbers.h"
 #include "state/game.h"
 
 namespace talvo {
 namespace {
 
 struct DrawGame {
-  DrawGame() : screen(backend), rt(screen, std::filesystem::temp_directory_path()), g(rt) {
+  explicit DrawGame(HeadlessBackend::Options options = {})
+      : backend({}, std::move(options)),
+        screen(backend),
+        rt(screen, std::filesystem::temp_directory_path()),
+        g(rt) {
     CreateLists(g.s);
     SetConstants(g.s);
   }
@@ -50,34 +54,37 @@ double ChiSquare(const std::array<long, 14>& counts) {
 }
 
 TEST(DrawFairness, FromEveryClockSeedTheRanksComeEquallyOften) {
-  // The generator seeds itself from the clock: every one of its 65535 seeds once, and the rank the
-  // draw gives from it.
+  // The draw's source seeds itself from the clock at the first draw of a run: every tick of a day
+  // (the clock counts 0x1800B0 of them from midnight) once, and the first rank drawn from it.
+  constexpr uint32_t kTicksPerDay = 0x1800B0;
   DrawGame d;
   std::array<long, 14> counts{};
-  for (int seed = 1; seed <= 65535; ++seed) {
-    d.g.procs.random_state = static_cast<uint16_t>(seed);
-    d.g.procs.random_draws = 0;
+  for (uint32_t ticks = 0; ticks < kTicksPerDay; ++ticks) {
+    d.g.procs.draw_state = DrawSeed(ticks);
+    d.g.procs.draw_seeded = true;
     DrawSuitRank(d.g);
-    ASSERT_GE(d.g.s.DrawnRank, 1) << "seed " << seed;
-    ASSERT_LE(d.g.s.DrawnRank, 13) << "seed " << seed;
+    ASSERT_GE(d.g.s.DrawnRank, 1) << "tick " << ticks;
+    ASSERT_LE(d.g.s.DrawnRank, 13) << "tick " << ticks;
     ++counts[d.g.s.DrawnRank];
   }
   const double chi = ChiSquare(counts);
-  EXPECT_LT(chi, 100) << "the generator alone gives 64, a broken loop 639 and more";
+  EXPECT_LT(chi, 40) << "the draw gives 8.7, a broken loop 15,560, RandomUpTo 1,537";
+  // 121,003 a rank; a standard deviation is 337, 1.5% is 5 of them.
   for (int r = 1; r <= 13; ++r) {
-    EXPECT_GT(counts[r], 65535 / 13 * 0.92) << "rank " << r;
-    EXPECT_LT(counts[r], 65535 / 13 * 1.08) << "rank " << r;
+    EXPECT_GT(counts[r], kTicksPerDay / 13 * 0.985) << "rank " << r;
+    EXPECT_LT(counts[r], kTicksPerDay / 13 * 1.015) << "rank " << r;
   }
 }
 
 TEST(DrawFairness, OverManyDealsEachSuitsRanksComeEquallyOften) {
-  // 13,000 deals of four suits, the generator carried on from deal to deal as in the game, the
-  // clock moving on between deals as the player and the turning of the cards take their time
-  // (at least 5 seconds, so every few deals bring a new seed).
-  DrawGame d;
+  // 52,000 deals of four suits, the source carried on from deal to deal as in the game, the clock
+  // moving on between deals as the player and the turning of the cards take their time.
+  HeadlessBackend::Options o;
+  o.start_ticks = 4321;
+  DrawGame d(o);
   std::mt19937 player(20240601);
   std::array<std::array<long, 14>, 4> counts{};
-  for (int deal = 0; deal < 13000; ++deal) {
+  for (int deal = 0; deal < 52000; ++deal) {
     d.backend.Advance(5000 + player() % 30000);
     for (int suit = 0; suit < 4; ++suit) {
       DrawSuitRank(d.g);
@@ -87,9 +94,13 @@ TEST(DrawFairness, OverManyDealsEachSuitsRanksComeEquallyOften) {
     }
   }
   for (int suit = 0; suit < 4; ++suit) {
-    EXPECT_LT(ChiSquare(counts[suit]), 80)
-        << "suit " << suit << ": a broken loop gives 126 and more";
-    for (int r = 1; r <= 13; ++r) EXPECT_GT(counts[suit][r], 800) << "suit " << suit;
+    EXPECT_LT(ChiSquare(counts[suit]), 40)
+        << "suit " << suit << ": a broken loop gives 446 and more, RandomUpTo 81";
+    // 4,000 a rank; a standard deviation is 61, 6% is 4 of them.
+    for (int r = 1; r <= 13; ++r) {
+      EXPECT_GT(counts[suit][r], 4000 * 0.94) << "suit " << suit << " rank " << r;
+      EXPECT_LT(counts[suit][r], 4000 * 1.06) << "suit " << suit << " rank " << r;
+    }
   }
 }
 

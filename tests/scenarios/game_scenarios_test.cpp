@@ -3,8 +3,8 @@
 //
 // one_deal.script plays the deal of the game's description: $100.00, "$.50" and "2 Tickets", two
 // tickets picked and completed, the draw, the results and the bankroll after them. The draw is
-// worked out here from the log: the clock's tick at the moment of the draw seeds the random
-// numbers, and the draw itself is the game's own code run from that seed.
+// worked out here from the log: the clock's whole tick count at the moment of the draw seeds the
+// draw's source, and the four ranks follow from it by drawing 0 to 60 until one is 1 to 13.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -17,10 +17,10 @@
 #include <optional>
 #include <sstream>
 
-#include "game/draw_results.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/button_grid.h"
+#include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 
 namespace talvo {
@@ -217,17 +217,16 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   const size_t clock_at = script.find("\nclock ");
   ASSERT_NE(clock_at, std::string::npos);
   const uint32_t clock = static_cast<uint32_t>(std::stoul(script.substr(clock_at + 7)));
-  HeadlessBackend::Options seeded;
-  seeded.start_ticks = (clock + MsToTicks(*draw_ms)) & 0xFFFF;
-  HeadlessBackend backend({}, seeded);
-  Screen screen(backend);
-  Runtime rt(screen, dir_);
-  Game g(rt);
+  uint64_t state = DrawSeed(clock + MsToTicks(*draw_ms));
   std::array<int16_t, 4> drawn{};
   for (int suit = 0; suit < 4; ++suit) {
-    DrawSuitRank(g);
-    drawn[suit] = static_cast<int16_t>(g.s.DrawnRank + 13 * suit);
+    uint16_t rank = 0;
+    while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
+    drawn[suit] = static_cast<int16_t>(rank + 13 * suit);
   }
+  EXPECT_EQ(drawn, (std::array<int16_t, 4>{12, 24, 28, 52}))
+      << "the script's clock gives the King of hearts, the Queen of clubs, the 3 of diamonds and "
+         "the Ace of spades";
 
   // Each ticket paid F(m) x $.50 x (6 - 2).
   const double kFactor[5] = {0, 1, 5, 50, 5000};
