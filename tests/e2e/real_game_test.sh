@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A deal in the real window under Xvfb, played with the mouse and the keyboard through the X server:
+# "$.25", "1 Ticket", a card of each suit, Ctrl+T, the results, Enter on the banner, then "Quit".
+# Checks the betting menu's colours, that the bankroll saved at Quit is the menu's one less $.25
+# plus what the draw paid, and the files' date.
+set -euo pipefail
+talvo=$1
+talvo_data=$2
+work=$(mktemp -d)
+xvfb_pid=""
+talvo_pid=""
+cleanup() {
+  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+bin=$(dirname "$talvo")
+cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+
+display=""
+for d in $(seq 201 260); do
+  if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+talvo_pid=$!
+geometry=""
+for _ in $(seq 1 100); do
+  if geometry=$(xwininfo -name Talvo 2>/dev/null); then break; fi
+  sleep 0.05
+done
+[ -n "$geometry" ] || { echo "no Talvo window"; exit 1; }
+sleep 1.5
+field() { echo "$geometry" | sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p"; }
+wx=$(field "Absolute upper-left X"); wy=$(field "Absolute upper-left Y")
+ww=$(field "Width"); wh=$(field "Height")
+if [ $((ww * 3)) -gt $((wh * 4)) ]; then ph=$wh; pw=$((wh * 4 / 3)); else pw=$ww; ph=$((ww * 3 / 4)); fi
+ox=$((wx + (ww - pw) / 2)); oy=$((wy + (wh - ph) / 2))
+at_x() { echo $(( ox + (2 * $1 + 1) * pw / 1280 )); }
+at_y() { echo $(( oy + (2 * $1 + 1) * ph / 700 )); }
+click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
+
+fails=0
+import -window root "$work/menu.png"
+colour() {
+  convert "$work/menu.png" -crop "1x1+$(at_x "$1")+$(at_y "$2")" +repage -depth 8 txt:- |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
+check() {
+  local got; got=$(colour "$1" "$2")
+  if [ "${got^^}" = "${3^^}" ]; then echo "ok   ($1,$2) $4: $got"; else
+    echo "FAIL ($1,$2) $4: $got, expected $3"; fails=$((fails + 1)); fi
+}
+# The default scheme: screen 42 (#55AA55), panels 14 (#AAAA55), headings 27 (#00FFFF).
+check 10 175 '#55AA55' "screen background"
+check 45 150 '#AAAA55' "upper panel"
+check 470 140 '#AAAA55' "the money panel, beside the bag"
+check 460 158 '#00FFFF' "the money text's box (colour 8 = 27)"
+check 300 104 '#AAAA55' "a menu button's face"
+
+click 203 62   # "$.25"
+click 305 62   # "1 Ticket"
+click 80 25    # 2 of hearts
+click 161 39   # 3 of clubs
+click 242 53   # 4 of diamonds
+click 323 67   # 5 of spades
+xdotool key ctrl+t
+sleep 9        # the draw turns the four cards one second apart, then the results and the banner
+xdotool key Return
+sleep 1
+click 305 182  # "Quit"
+
+set +e
+for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$talvo_pid" 2>/dev/null; then
+  echo "FAIL talvo is still running after Quit"
+  import -window root "${TALVO_E2E_SHOT:-$work/stuck.png}" 2>/dev/null
+  kill -TERM "$talvo_pid"
+  fails=$((fails + 1))
+fi
+wait "$talvo_pid"
+code=$?
+set -e
+talvo_pid=""
+[ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
+
+line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
+bankroll=$(echo "$line" | cut -f 4)
+echo "record 1 after the deal: $line"
+# One ticket at $.25 pays 0, 1.25, 6.25, 62.5 or 6250 for 0 to 4 matches.
+case "$bankroll" in
+  99.75|101|106|162.25|6349.75) echo "ok   bankroll $bankroll";;
+  *) echo "FAIL bankroll $bankroll is not 100 - 0.25 plus a payout"; fails=$((fails + 1));;
+esac
+for f in TALVO.DAT TALVO.SNG; do
+  stamp=$(date -r "$work/$f" '+%Y-%m-%d %H:%M:%S')
+  if [ "$stamp" = "1993-08-01 08:00:00" ]; then echo "ok   $f dated $stamp"; else
+    echo "FAIL $f dated $stamp"; fails=$((fails + 1)); fi
+done
+[ "$fails" -eq 0 ]
