@@ -65,11 +65,13 @@ void DefaultWindowSize(int* w, int* h) {
   *h = 480;
 }
 
-// A mouse position in window coordinates to the screen pixel under it.
-ScreenPoint WindowToScreen(SDL_Window* window, SDL_Renderer* renderer, int wx, int wy) {
+// A mouse position in window coordinates to the screen pixel under it. The window's surface, and
+// so the picture, has the window's size in pixels (larger than its size in window coordinates on a
+// high-density display).
+ScreenPoint WindowToScreen(SDL_Window* window, int wx, int wy) {
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  SDL_GetWindowSizeInPixels(window, &ow, &oh);
   double fx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
   double fy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
   return OutputToScreen(FitPicture(ow, oh), (wx + 0.5) * fx, (wy + 0.5) * fy);
@@ -102,8 +104,6 @@ SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()), audio_(new S
 
 SdlBackend::~SdlBackend() {
   CloseAudio();
-  DestroyTextures();
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -115,6 +115,14 @@ bool SdlBackend::Open(std::string* why_not) {
   // A card game waits for the player for as long as it takes: let the screen saver come meanwhile.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window's surface goes to the window system as it is, unless the player chose a GPU renderer
+  // to show it through (SDL_FRAMEBUFFER_ACCELERATION wins over this, and SDL_RENDER_DRIVER names
+  // one): without one, no GL library is loaded at all, and those take far more memory than the
+  // game.
+  const char* render_driver = SDL_getenv("SDL_RENDER_DRIVER");
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+                          render_driver != nullptr && *render_driver != '\0' ? render_driver : "0",
+                          SDL_HINT_DEFAULT);
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *why_not = std::string("no display: ") + SDL_GetError();
@@ -135,17 +143,9 @@ bool SdlBackend::Open(std::string* why_not) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ =
-      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (SDL_GetWindowSurface(window_) == nullptr) {
     *why_not = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the pointer is ours, drawn with the frame
   SDL_StartTextInput();
@@ -169,9 +169,12 @@ std::string SdlBackend::AudioDriver() const {
 }
 
 std::string SdlBackend::RendererName() const {
+  // SDL keeps the renderer it shows a surface through as the window's renderer.
+  SDL_Renderer* renderer = SDL_GetRenderer(window_);
   SDL_RendererInfo info{};
-  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
-  return info.name ? info.name : "";
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr)
+    return "window surface";
+  return info.name;
 }
 
 // --- Time --------------------------------------------------------------------------------------
@@ -209,69 +212,65 @@ void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
   Redraw();
 }
 
-bool SdlBackend::EnsureTextures(int prescaled_w, int prescaled_h) {
-  if (frame_ == nullptr) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-    if (frame_ == nullptr) return false;
-  }
-  if (prescaled_w == 0) return true;
-  if (prescaled_ != nullptr && prescaled_w_ == prescaled_w && prescaled_h_ == prescaled_h)
-    return true;
-  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-  prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 prescaled_w, prescaled_h);
-  prescaled_w_ = prescaled_ ? prescaled_w : 0;
-  prescaled_h_ = prescaled_ ? prescaled_h : 0;
-  return prescaled_ != nullptr;
-}
-
-void SdlBackend::DestroyTextures() {
-  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-  if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-  prescaled_ = frame_ = nullptr;
-  prescaled_w_ = prescaled_h_ = 0;
-}
-
 void SdlBackend::Redraw() {
   dirty_ = false;
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  OutputRect picture = FitPicture(ow, oh);
-  SDL_Texture* source = nullptr;
-  if (have_frame_ && picture.w > 0 && EnsureTextures(0, 0)) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0) {
-      ComposeFrame(*shown_, shown_palette_, shown_pointer_, static_cast<uint32_t*>(pixels),
-                   pitch / 4);
-      SDL_UnlockTexture(frame_);
-    }
-    source = frame_;
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-    // Whole-number enlargement first, crisp, then the filtered step to the 4:3 picture.
-    Prescale k = PrescaleFor(picture, max_texture_);
-    if (targets_ && (k.x > 1 || k.y > 1) &&
-        EnsureTextures(kScreenWidth * k.x, kScreenHeight * k.y)) {
-      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-      if (SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-        bool exact = picture.w == prescaled_w_ && picture.h == prescaled_h_;
-        SDL_SetTextureScaleMode(prescaled_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        source = prescaled_;
-      } else {
-        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-      }
-    }
+  // A new surface after every change of size (the old one is gone then).
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;  // no room to draw in (SDL says why): the next change draws again
+  const SDL_PixelFormat* format = surface->format;
+  const Uint32 black = SDL_MapRGB(format, 0, 0, 0);
+  OutputRect picture = FitPicture(surface->w, surface->h);
+  if (!have_frame_ || picture.w <= 0) {
+    SDL_FillRect(surface, nullptr, black);  // black until the first frame
+    SDL_UpdateWindowSurface(window_);
+    return;
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (source != nullptr) {
+  // The black bars round the 4:3 picture.
+  SDL_Rect bars[4];
+  int n = 0;
+  if (picture.y > 0) bars[n++] = SDL_Rect{0, 0, surface->w, picture.y};
+  if (picture.y + picture.h < surface->h)
+    bars[n++] = SDL_Rect{0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h};
+  if (picture.x > 0) bars[n++] = SDL_Rect{0, picture.y, picture.x, picture.h};
+  if (picture.x + picture.w < surface->w)
+    bars[n++] =
+        SDL_Rect{picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h};
+  if (n > 0) SDL_FillRects(surface, bars, n, black);
+
+  // The palette is applied here, so a palette load alone recolours the whole picture.
+  auto colours_for = [this](const SDL_PixelFormat* f) {
+    PictureColours colours{};
+    for (int i = 0; i < 16; ++i) {
+      Rgb c = EgaToRgb(shown_palette_[i] & 63);
+      colours[i] = SDL_MapRGB(f, c.r, c.g, c.b);
+    }
+    colours[kPointerBlack] = SDL_MapRGB(f, 0, 0, 0);
+    colours[kPointerWhite] = SDL_MapRGB(f, 255, 255, 255);
+    return colours;
+  };
+  // The scaler blends four 8-bit channels in any order, as nearly every display keeps its pixels.
+  bool direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+                format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
+                format->Bshift % 8 == 0;
+  if (direct) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* origin = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(picture.y) * surface->pitch + picture.x * 4;
+    scaler_.Draw(*shown_, colours_for(format), shown_pointer_, picture.w, picture.h,
+                 reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    // Any other display: drawn in 32 bits, then converted by SDL on the way into the surface.
+    SDL_Surface* rgb =
+        SDL_CreateRGBSurfaceWithFormat(0, picture.w, picture.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (rgb == nullptr) return;
+    scaler_.Draw(*shown_, colours_for(rgb->format), shown_pointer_, picture.w, picture.h,
+                 static_cast<uint32_t*>(rgb->pixels), rgb->pitch / 4);
     SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
-    SDL_RenderCopy(renderer_, source, nullptr, &dst);
+    SDL_BlitSurface(rgb, nullptr, surface, &dst);
+    SDL_FreeSurface(rgb);
   }
-  SDL_RenderPresent(renderer_);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::ToggleFullscreen() {
@@ -341,11 +340,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-      dirty_ = true;
-      break;
     case SDL_RENDER_DEVICE_RESET:
-      DestroyTextures();  // made again on the next draw
-      dirty_ = true;
+      dirty_ = true;  // a GPU renderer showing the surface lost what it showed
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& ks = e.key.keysym;
@@ -382,7 +378,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         warped_ = false;  // the warp's own echo: the game knows where the pointer is
         break;
       }
-      ScreenPoint p = WindowToScreen(window_, renderer_, e.motion.x, e.motion.y);
+      ScreenPoint p = WindowToScreen(window_, e.motion.x, e.motion.y);
       InputEvent event;
       event.kind = InputEvent::Kind::Motion;
       event.x = p.x;
@@ -395,7 +391,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
                     : e.button.button == SDL_BUTTON_RIGHT ? 2
                                                           : 0;
       if (buttons == 0) break;
-      ScreenPoint p = WindowToScreen(window_, renderer_, e.button.x, e.button.y);
+      ScreenPoint p = WindowToScreen(window_, e.button.x, e.button.y);
       InputEvent event;
       event.kind = InputEvent::Kind::Press;
       event.buttons = buttons;
@@ -444,10 +440,10 @@ void SdlBackend::WarpPointer(int x, int y) {
   y = std::clamp(y, 0, kScreenHeight - 1);
   int cx = 0, cy = 0;
   SDL_GetMouseState(&cx, &cy);
-  if (WindowToScreen(window_, renderer_, cx, cy) == ScreenPoint{x, y}) return;
+  if (WindowToScreen(window_, cx, cy) == ScreenPoint{x, y}) return;
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_GetWindowSizeInPixels(window_, &ow, &oh);
   if (ow <= 0 || oh <= 0) return;
   OutputPoint o = ScreenToOutput(FitPicture(ow, oh), x, y);
   warp_wx_ = static_cast<int>(o.x * ww / ow);

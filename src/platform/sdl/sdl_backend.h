@@ -7,6 +7,11 @@
 // PlayerQuit. The program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT
 // and SIGHUP to end the game the same way; SDL's own signal handlers are left out.
 //
+// The picture is drawn by our own scaler (sdl_scaler.h) into the window's surface, which SDL hands
+// to the window system as it is (X11: shared memory): no GPU renderer, no GL libraries, no
+// textures. A player who wants the surface shown through a GPU renderer can still ask for one with
+// SDL_FRAMEBUFFER_ACCELERATION=1 (or a renderer's name), or SDL_RENDER_DRIVER=opengl.
+//
 // One SdlBackend at a time per process (SDL is initialised and shut down with it).
 #pragma once
 
@@ -18,10 +23,9 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_scaler.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace talvo {
@@ -52,6 +56,8 @@ class SdlBackend final : public Backend {
   // The SDL drivers in use, for the program's log.
   std::string VideoDriver() const;
   std::string AudioDriver() const;  // empty without sound
+  // How the picture reaches the screen: "window surface", or the GPU renderer SDL shows the
+  // surface through when the player asked for one.
   std::string RendererName() const;
 
  private:
@@ -72,16 +78,9 @@ class SdlBackend final : public Backend {
   std::optional<InputEvent> Take(InputFilter filter);
   void Redraw();
   void ToggleFullscreen();
-  bool EnsureTextures(int prescaled_w, int prescaled_h);
-  void DestroyTextures();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;      // 640 x 350, streaming
-  SDL_Texture* prescaled_ = nullptr;  // whole-number enlargement, render target
-  int prescaled_w_ = 0, prescaled_h_ = 0;
-  int max_texture_ = 0;
-  bool targets_ = true;  // the renderer can draw into textures
+  PictureScaler scaler_;
   uint64_t start_ms_ = 0;
 
   // What was presented last, kept to draw the window again when it is exposed or resized.

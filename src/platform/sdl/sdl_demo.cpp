@@ -2,11 +2,16 @@
 // edges to judge crispness, a square and a circle that must look round at 4:3, our pointer
 // following the mouse, tones, and Alt+Enter for full screen.
 //
-//   talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS]
+//   talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N]
+//
+// --bench N presents N frames, each in a palette of its own (so each is drawn in full), prints how
+// long a present took and ends.
 //
 // Keys: t plays a scale, p rotates the palette, w puts the pointer in the middle, h hides or shows
 // it, Esc ends. Every input is printed as a line, with the screen position for the mouse.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,11 +86,30 @@ void PlayScale(Backend& b) {
   std::fflush(stdout);
 }
 
+// Every present here draws the whole picture: the palette differs from the last one's.
+void BenchPresents(Backend& b, const Framebuffer& fb, EgaPalette palette, PointerView pointer,
+                   int n) {
+  using Clock = std::chrono::steady_clock;
+  double total = 0, slowest = 0;
+  for (int i = 0; i < n; ++i) {
+    palette[1] = static_cast<uint8_t>(i % 2 == 0 ? 1 : 9);
+    auto t0 = Clock::now();
+    b.Present(fb, palette, pointer);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    total += ms;
+    slowest = std::max(slowest, ms);
+  }
+  std::printf("present: %d frames, %.3f ms each on average, %.3f ms at most\n", n,
+              n > 0 ? total / n : 0.0, slowest);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool tune = false, hide_pointer = false;
   long quit_after = -1;
+  int bench = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tune") == 0) {
       tune = true;
@@ -93,8 +117,12 @@ int main(int argc, char** argv) {
       hide_pointer = true;
     } else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
       quit_after = std::atol(argv[++i]);
+    } else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) {
+      bench = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS]\n");
+      std::fprintf(
+          stderr,
+          "usage: talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N]\n");
       return 2;
     }
   }
@@ -117,6 +145,11 @@ int main(int argc, char** argv) {
   PointerView pointer{!hide_pointer, 320, 175};
   try {
     backend->Present(fb, palette, pointer);
+    if (bench > 0) {
+      backend->Wait(200);  // the window is mapped and shown
+      BenchPresents(*backend, fb, palette, pointer, bench);
+      return 0;
+    }
     if (tune) PlayScale(*backend);
     uint64_t deadline = quit_after >= 0 ? backend->NowMs() + quit_after : Backend::kForever;
     for (;;) {

@@ -18,12 +18,8 @@ OutputRect FitPicture(int out_w, int out_h) {
   return OutputRect{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
-Prescale PrescaleFor(const OutputRect& picture, int max_texture) {
-  auto factor = [max_texture](int size, int source) {
-    int k = std::max(1, (size + source - 1) / source);
-    if (max_texture > 0) k = std::max(1, std::min(k, max_texture / source));
-    return k;
-  };
+Prescale PrescaleFor(const OutputRect& picture) {
+  auto factor = [](int size, int source) { return std::max(1, (size + source - 1) / source); };
   return Prescale{factor(picture.w, kScreenWidth), factor(picture.h, kScreenHeight)};
 }
 
@@ -40,32 +36,6 @@ ScreenPoint OutputToScreen(const OutputRect& picture, double ox, double oy) {
 OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy) {
   return OutputPoint{picture.x + (sx + 0.5) * picture.w / kScreenWidth,
                      picture.y + (sy + 0.5) * picture.h / kScreenHeight};
-}
-
-void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
-                  uint32_t* out, int pitch) {
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) {
-    Rgb c = EgaToRgb(palette[i] & 63);
-    colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-  }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* src = fb.data() + y * kScreenWidth;
-    uint32_t* dst = out + static_cast<ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < kScreenWidth; ++x) dst[x] = colours[src[x] & 15];
-  }
-  if (!pointer.visible) return;
-  for (int row = 0; row < kArrowHeight; ++row) {
-    int y = pointer.y + row;
-    if (y < 0 || y >= kScreenHeight) continue;
-    for (int col = 0; col < kArrowWidth; ++col) {
-      int x = pointer.x + col;
-      if (x < 0 || x >= kScreenWidth) continue;
-      char c = kArrow[row][col];
-      if (c == '#') out[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFF000000u;
-      if (c == '.') out[static_cast<ptrdiff_t>(y) * pitch + x] = 0xFFFFFFFFu;
-    }
-  }
 }
 
 }  // namespace talvo

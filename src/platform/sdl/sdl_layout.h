@@ -5,7 +5,7 @@
 // times as tall as it is wide. We keep that shape: the picture is the largest 4:3 rectangle that
 // fits the window, centred, with black bars around it. To keep it crisp it is first enlarged by
 // whole factors with nearest-neighbour sampling, and only the last, fractional step is filtered
-// ("sharp bilinear").
+// ("sharp bilinear"; sdl_scaler.h draws it).
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,12 @@ OutputRect FitPicture(int out_w, int out_h);
 
 // The whole-number enlargement done before the filtered step, one factor per axis, each at least 1:
 // the smallest factors whose result covers the picture area in both directions, so the filter only
-// ever shrinks (each output pixel then blends at most two neighbours, and only at pixel edges),
-// capped so the texture stays within max_texture (0 for no limit).
+// ever shrinks (each output pixel then blends at most two neighbours, and only at pixel edges).
 struct Prescale {
   int x = 1, y = 1;
   bool operator==(const Prescale&) const = default;
 };
-Prescale PrescaleFor(const OutputRect& picture, int max_texture = 0);
+Prescale PrescaleFor(const OutputRect& picture);
 
 // A screen pixel, 0..639 x 0..349.
 struct ScreenPoint {
@@ -48,11 +47,6 @@ struct OutputPoint {
   double x = 0, y = 0;
 };
 OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy);
-
-// Colour numbers through the palette to 0xAARRGGBB pixels (pitch in pixels), with our pointer drawn
-// on top when visible. The framebuffer itself is never touched.
-void ComposeFrame(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
-                  uint32_t* out, int pitch);
 
 // The pointer: a classic arrow with its hot spot at the tip (top-left), in screen pixels.
 inline constexpr int kArrowWidth = 11;

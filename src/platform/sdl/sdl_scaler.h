@@ -1,0 +1,59 @@
+// The picture in the window: the 640 x 350 colour numbers through the palette, our pointer on top,
+// scaled to the 4:3 picture area of sdl_layout.h. No SDL here: it draws into any 32-bit pixels with
+// four 8-bit channels (the window's surface), in whatever order the display keeps them.
+//
+// The scaling is the "sharp bilinear" of sdl_layout.h, done in one pass: what a whole-factor
+// nearest-neighbour enlargement followed by a bilinear reduction to the picture would give, but
+// without the enlarged copy. Per output column and row a table says which one or two screen pixels
+// it shows and how much of the second; only an output pixel that straddles the edge between two
+// screen pixels blends them, every other one is a screen pixel's colour exactly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace talvo {
+
+// The colours the picture is drawn with, already in the output's pixel format: the 16 palette
+// colours, then the pointer's black outline and white fill.
+inline constexpr int kPointerBlack = 16;
+inline constexpr int kPointerWhite = 17;
+using PictureColours = std::array<uint32_t, 18>;
+
+// One screen row as indices into PictureColours: the framebuffer's colour numbers with our pointer
+// drawn over them when it is visible. The framebuffer itself is never touched.
+void ComposeRow(const Framebuffer& fb, PointerView pointer, int y, uint8_t* out);
+
+// What one output column (or row) shows: screen pixel a, blended with b by weight/256. Where the
+// output pixel lies within one screen pixel, b == a and weight is 0.
+struct ScaleTap {
+  uint16_t a = 0, b = 0;
+  uint16_t weight = 0;
+  bool operator==(const ScaleTap&) const = default;
+};
+
+// The taps for size output pixels showing source screen pixels, enlarged by the whole factor first
+// (PrescaleFor in sdl_layout.h): the bilinear sample at each output pixel's centre, as a texture
+// unit takes it from the enlarged picture, clamped at the ends.
+std::vector<ScaleTap> ScaleTaps(int source, int size, int factor);
+
+class PictureScaler {
+ public:
+  // Draws the whole picture, w x h output pixels, at out (pitch in pixels). The tables are made
+  // again only when the size changes.
+  void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
+            uint32_t* out, int pitch);
+
+ private:
+  void ScaleRow(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int y,
+                uint32_t* out) const;
+
+  int w_ = 0, h_ = 0;
+  std::vector<ScaleTap> columns_, rows_;
+  std::vector<uint32_t> lines_[2];  // screen rows scaled across, kept for the next output row
+};
+
+}  // namespace talvo
