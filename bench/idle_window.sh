@@ -16,15 +16,10 @@ cleanup() {
 trap cleanup EXIT
 cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-display=""
-for d in $(seq 161 199); do
-  if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
+start_xvfb 161 199
 
-(cd "$work" && DISPLAY=$display exec ./talvo >/dev/null 2>&1) &
+(cd "$work" && exec ./talvo >/dev/null 2>&1) &
 talvo_pid=$!
 sleep 3  # the first screen is drawn and the game waits for the player
 

@@ -18,52 +18,23 @@ trap cleanup EXIT
 bin=$(dirname "$talvo")
 cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-display=""
-for d in $(seq 201 260); do
-  if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/x11_helpers.sh"
+start_xvfb 201 260
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
-geometry=""
-for _ in $(seq 1 100); do
-  if geometry=$(xwininfo -name Talvo 2>/dev/null); then break; fi
-  sleep 0.05
-done
-[ -n "$geometry" ] || { echo "no Talvo window"; exit 1; }
+find_talvo_window
 sleep 1.5
-field() { echo "$geometry" | sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p"; }
-wx=$(field "Absolute upper-left X"); wy=$(field "Absolute upper-left Y")
-ww=$(field "Width"); wh=$(field "Height")
-if [ $((ww * 3)) -gt $((wh * 4)) ]; then ph=$wh; pw=$((wh * 4 / 3)); else pw=$ww; ph=$((ww * 3 / 4)); fi
-ox=$((wx + (ww - pw) / 2)); oy=$((wy + (wh - ph) / 2))
-at_x() { echo $(( ox + (2 * $1 + 1) * pw / 1280 )); }
-at_y() { echo $(( oy + (2 * $1 + 1) * ph / 700 )); }
 click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
 
 fails=0
 import -window root "$work/menu.png"
-colour() {
-  convert "$work/menu.png" -crop "1x1+$(at_x "$1")+$(at_y "$2")" +repage -depth 8 txt:- |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
-}
-check() {
-  local got; got=$(colour "$1" "$2")
-  if [ "${got^^}" = "${3^^}" ]; then echo "ok   ($1,$2) $4: $got"; else
-    echo "FAIL ($1,$2) $4: $got, expected $3"; fails=$((fails + 1)); fi
-}
 # The default scheme: screen 42 (#55AA55), panels 14 (#AAAA55), headings 27 (#00FFFF).
-check 10 175 '#55AA55' "screen background"
-check 45 150 '#AAAA55' "upper panel"
-check 470 140 '#AAAA55' "the money panel, beside the bag"
-check 460 158 '#00FFFF' "the money text's box (colour 8 = 27)"
-check 300 104 '#AAAA55' "a menu button's face"
+check_pixel "$work/menu.png" 10 175 '#55AA55' "screen background"
+check_pixel "$work/menu.png" 45 150 '#AAAA55' "upper panel"
+check_pixel "$work/menu.png" 470 140 '#AAAA55' "the money panel, beside the bag"
+check_pixel "$work/menu.png" 460 158 '#00FFFF' "the money text's box (colour 8 = 27)"
+check_pixel "$work/menu.png" 300 104 '#AAAA55' "a menu button's face"
 
 click 203 62   # "$.25"
 click 305 62   # "1 Ticket"

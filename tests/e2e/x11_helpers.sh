@@ -1,0 +1,57 @@
+# Shared by the real-window tests and bench/idle_window.sh (sourced, not run): an Xvfb of our own, the
+# Talvo window on it, and where a screen pixel of the game shows on the X screen.
+# The caller keeps xvfb_pid and talvo_pid and kills what is left in its own cleanup.
+
+# start_xvfb FIRST LAST: Xvfb on the first free display number in FIRST..LAST; exports DISPLAY.
+start_xvfb() {
+  local d display=""
+  for d in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free X display number in $1..$2"; return 1; }
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+  export DISPLAY=$display
+  # The window's system libraries (D-Bus and the like) keep some memory until the process ends; our
+  # own code's leaks are looked for by every headless test of the sanitizer build.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
+
+# find_talvo_window: waits for the window, then sets ox, oy, pw, ph: the 4:3 picture of the 640 x 350
+# screen, centred in the window, in X screen pixels.
+find_talvo_window() {
+  local geometry=""
+  for _ in $(seq 1 100); do
+    if geometry=$(xwininfo -name Talvo 2>/dev/null); then break; fi
+    sleep 0.05
+  done
+  [ -n "$geometry" ] || { echo "no Talvo window"; return 1; }
+  field() { echo "$geometry" | sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p"; }
+  local wx wy ww wh
+  wx=$(field "Absolute upper-left X"); wy=$(field "Absolute upper-left Y")
+  ww=$(field "Width"); wh=$(field "Height")
+  if [ $((ww * 3)) -gt $((wh * 4)) ]; then ph=$wh; pw=$((wh * 4 / 3)); else pw=$ww; ph=$((ww * 3 / 4)); fi
+  ox=$((wx + (ww - pw) / 2)); oy=$((wy + (wh - ph) / 2))
+}
+
+# at_x X, at_y Y: the X screen pixel at the middle of the game's screen pixel column X or row Y.
+at_x() { echo $(( ox + (2 * $1 + 1) * pw / 1280 )); }
+at_y() { echo $(( oy + (2 * $1 + 1) * ph / 700 )); }
+
+# pixel_colour PNG X Y: the colour (#RRGGBB) of the game's screen pixel (X, Y) in a screenshot.
+pixel_colour() {
+  convert "$1" -crop "1x1+$(at_x "$2")+$(at_y "$3")" +repage -depth 8 txt:- |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
+
+# check_pixel PNG X Y EXPECTED WHAT: prints ok or FAIL; counts failures in $fails.
+check_pixel() {
+  local got; got=$(pixel_colour "$1" "$2" "$3")
+  if [ "${got^^}" = "${4^^}" ]; then
+    echo "ok   ($2,$3) $5: $got"
+  else
+    echo "FAIL ($2,$3) $5: $got, expected $4"
+    fails=$((fails + 1))
+  fi
+}
