@@ -2,7 +2,8 @@
 // edges to judge crispness, a square and a circle that must look round at 4:3, our pointer
 // following the mouse, tones, and Alt+Enter for full screen.
 //
-//   talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N]
+//   talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N] [--cards PAGE]
+// --cards PAGE shows a page of the game's card pictures, as the game colours them.
 //
 // --bench N presents N frames, each in a palette of its own (so each is drawn in full), prints how
 // long a present took and ends.
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/assets/assets.h"
 #include "platform/quit_signal.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -104,12 +107,39 @@ void BenchPresents(Backend& b, const Framebuffer& fb, EgaPalette palette, Pointe
   std::fflush(stdout);
 }
 
+// A page of the game's pictures as the game shows them (its default colour scheme, on the panel
+// colour): page 0 cards 1-24, page 1 cards 25-48, page 2 cards 49-52, the back and the money bag.
+void DrawPicturePage(Framebuffer& fb, EgaPalette& palette, int page) {
+  palette = EgaPalette{0, 42, 14, 14, 4, 0, 63, 63, 27, 63, 0, 63, 42, 14, 62, 63};
+  fb.fill(3);
+  std::vector<const Picture*> pictures;
+  for (int n = page * 24 + 1; n <= std::min(52, page * 24 + 24); ++n) {
+    pictures.push_back(FindPicture("card_" + std::to_string(n)));
+  }
+  if (page == 2) {
+    pictures.push_back(FindPicture("card_back"));
+    pictures.push_back(FindPicture("money_bag"));
+  }
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const Picture* pic = pictures[i];
+    if (!pic) continue;
+    const int left = 4 + static_cast<int>(i % 8) * 79, top = 8 + static_cast<int>(i / 8) * 113;
+    for (int y = 0; y < pic->height && top + y < kScreenHeight; ++y) {
+      for (int x = 0; x < pic->width && left + x < kScreenWidth; ++x) {
+        const uint8_t p = pic->pixels[y * pic->width + x];
+        if (p != Picture::kTransparent) fb[(top + y) * kScreenWidth + left + x] = p;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool tune = false, hide_pointer = false;
   long quit_after = -1;
   int bench = 0;
+  int cards_page = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tune") == 0) {
       tune = true;
@@ -119,10 +149,12 @@ int main(int argc, char** argv) {
       quit_after = std::atol(argv[++i]);
     } else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) {
       bench = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--cards") == 0 && i + 1 < argc) {
+      cards_page = std::clamp(std::atoi(argv[++i]), 0, 2);
     } else {
-      std::fprintf(
-          stderr,
-          "usage: talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N]\n");
+      std::fprintf(stderr,
+                   "usage: talvo-sdl-demo [--tune] [--hide-pointer] [--quit-after MS] [--bench N] "
+                   "[--cards PAGE]\n");
       return 2;
     }
   }
@@ -142,6 +174,7 @@ int main(int argc, char** argv) {
   static Framebuffer fb;
   static EgaPalette palette = DefaultPalette();
   DrawTestCard(fb);
+  if (cards_page >= 0) DrawPicturePage(fb, palette, cards_page);
   PointerView pointer{!hide_pointer, 320, 175};
   try {
     backend->Present(fb, palette, pointer);
