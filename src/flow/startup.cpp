@@ -17,8 +17,6 @@ namespace talvo {
 
 namespace {
 
-const std::array<int16_t, 16> kStandardPalette{0,  1,  2,  3,  4,  5,  20, 7,
-                                               56, 57, 58, 59, 60, 61, 62, 63};
 const std::array<int16_t, 16> kAbortPalette{0,    0x30, 0x3F, 0x0E, 4,    5,    6,    7,
                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
@@ -135,7 +133,7 @@ void LoadSettings(Game& g) {
 
 void Shutdown(Game& g) {
   FillScreen(g, 0);
-  SetEgaPalette(g, kStandardPalette, g.s.PaletteStatus);
+  SetEgaPalette(g, kStandardEgaPalette, g.s.PaletteStatus);
   SetDriverTextFlag(g, 1);
   g.rt.Terminate();
 }
