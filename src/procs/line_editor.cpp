@@ -1,0 +1,217 @@
+#include "procs/line_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace talvo {
+
+namespace {
+
+// Keys by scan code.
+constexpr int kScanEsc = 1;
+constexpr int kScanBackspace = 14;
+constexpr int kScanEnter = 28;
+constexpr int kScanLeft = 75;
+constexpr int kScanRight = 77;
+constexpr int kScanDelete = 83;
+
+constexpr int kBufferChars = Text::kMaxChars;  // 79 characters and a terminator
+constexpr uint32_t kBlinkTicks = 6;            // about three changes a second
+constexpr int kBarWidth = 2;
+constexpr int kClickHz = 1000;
+constexpr int kClickMs = 2;
+// When the tick counter runs on a clock of its own (the real window's time of day), the bar's
+// change may come a little after the time reckoned for it: from then on we look again this often.
+constexpr uint64_t kLateStepMs = 5;
+
+// The first NowMs() at which the tick count reckoned from NowMs() is `ticks` more than it is now.
+uint64_t TimeOfTicksAhead(uint64_t now_ms, uint32_t ticks) {
+  const uint64_t target = static_cast<uint64_t>(MsToTicks(now_ms)) + ticks;
+  return (target * 10000000 + 182065 - 1) / 182065;
+}
+
+class LineEditor {
+ public:
+  LineEditor(Game& g, const Font* font, int16_t right, int16_t top, int16_t left)
+      : screen_(g.screen), right_(right), top_(top), left_(left) {
+    // Our fonts carry no attribute byte, no extra spacing and no declared character range: the
+    // glyphs go down in the text colour, characters sit at their own widths, and the printable
+    // range is the standard one.
+    screen_.SetTextAttribute(0);
+    screen_.SetFont(font);
+    line_height_ = screen_.CurrentFont().line_height + spacing_;
+    cursor_x_ = left_;
+  }
+
+  void Load(const Text& text) {
+    const char* src = text.raw();
+    int end_x = left_;
+    while (length_ < kBufferChars) {
+      const auto ch = static_cast<uint8_t>(src[length_]);
+      if (ch <= 13) break;
+      end_x += Width(ch);
+      if (end_x > right_) break;
+      buffer_[length_++] = static_cast<char>(ch);
+    }
+    buffer_[length_] = '\0';
+    Redraw();
+    ToggleBar();
+    last_blink_ = screen_.Ticks();
+  }
+
+  uint8_t Run(Text& text, int capacity) {
+    bool waited_in_vain = false;  // the last wait ended at its deadline without a key
+    for (;;) {
+      // Blink. The tick count may also have gone back (midnight): a change of 6 either way.
+      const uint32_t now_ticks = screen_.Ticks();
+      const uint32_t since =
+          now_ticks >= last_blink_ ? now_ticks - last_blink_ : last_blink_ - now_ticks;
+      bool blinked = false;
+      if (since >= kBlinkTicks) {
+        ToggleBar();
+        last_blink_ = now_ticks;
+        blinked = true;
+      }
+
+      // Sleep until a key comes or the next change of the bar is due.
+      const uint64_t now_ms = screen_.backend().NowMs();
+      const uint32_t elapsed =
+          now_ticks >= last_blink_ ? std::min(now_ticks - last_blink_, kBlinkTicks - 1) : 0;
+      uint64_t deadline = TimeOfTicksAhead(now_ms, kBlinkTicks - elapsed);
+      if (waited_in_vain && !blinked) deadline = std::min(deadline, now_ms + kLateStepMs);
+      const std::optional<Input> in = screen_.NextInput(InputFilter::KeysOnly, deadline);
+      waited_in_vain = !in;
+      if (!in || in->kind != Input::Kind::Key) continue;
+
+      const Key key = in->key;
+      if (key.ch >= kFirstPrintable && key.ch <= kLastPrintable) {
+        Type(static_cast<uint8_t>(key.ch));
+        continue;
+      }
+      switch (key.scan) {
+        case kScanBackspace:
+          if (cursor_ > 0) {
+            RemoveBar();
+            --cursor_;
+            cursor_x_ -= Width(buffer_[cursor_]);
+            Erase();
+            Redraw();
+          }
+          break;
+        case kScanDelete:
+          if (cursor_ < length_) {
+            RemoveBar();
+            Erase();
+            Redraw();
+          }
+          break;
+        case kScanLeft:
+          if (cursor_ > 0) {
+            RemoveBar();
+            --cursor_;
+            cursor_x_ -= Width(buffer_[cursor_]);
+          }
+          break;
+        case kScanRight:
+          if (cursor_ < length_) {
+            RemoveBar();
+            cursor_x_ += Width(buffer_[cursor_]);
+            ++cursor_;
+          }
+          break;
+        case kScanEsc:
+          RemoveBar();
+          return kEditDropped;
+        case kScanEnter: {
+          RemoveBar();
+          const int keep = std::clamp(capacity - 1, 0, length_);
+          text = std::string_view(buffer_.data(), static_cast<size_t>(keep));
+          return kEditAccepted;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  static constexpr int kFirstPrintable = 32;
+  static constexpr int kLastPrintable = 127;
+
+  int Width(char ch) const { return screen_.CharWidth(static_cast<uint8_t>(ch)) + spacing_; }
+
+  void Type(uint8_t ch) {
+    RemoveBar();
+    const int w = Width(static_cast<char>(ch));
+    if (text_end_x_ + w > right_ || length_ >= kBufferChars) {
+      screen_.SoundTone(kClickHz, kClickMs);
+      return;
+    }
+    std::copy_backward(buffer_.begin() + cursor_, buffer_.begin() + length_ + 1,
+                       buffer_.begin() + length_ + 2);
+    buffer_[cursor_] = static_cast<char>(ch);
+    ++length_;
+    Redraw();
+    ++cursor_;
+    cursor_x_ += w;
+  }
+
+  // Takes the character at the cursor out; the rest moves one place left.
+  void Erase() {
+    std::copy(buffer_.begin() + cursor_ + 1, buffer_.begin() + length_ + 1,
+              buffer_.begin() + cursor_);
+    --length_;
+  }
+
+  // The characters from the cursor to the end, and the background from the last of them to the
+  // right edge, so that nothing of the text before stays. Our glyphs go down on a transparent
+  // background and some reach a pixel into their neighbours' places, so the line is cleared and
+  // drawn again whole: left of the cursor it looks as it did, from the cursor on it is new.
+  void Redraw() {
+    int end_x = cursor_x_;
+    for (int i = cursor_; i < length_; ++i) end_x += Width(buffer_[i]);
+    const int background = screen_.GetWindowColors()[kWinBackground];
+    if (right_ >= left_) {
+      screen_.FillRect(background, left_, top_, right_ - left_ + 1, line_height_);
+    }
+    screen_.DrawText(std::string_view(buffer_.data(), static_cast<size_t>(length_)), left_, top_);
+    text_end_x_ = end_x;
+  }
+
+  void ToggleBar() {
+    screen_.InvertRect(cursor_x_, top_, cursor_x_ + kBarWidth - 1, top_ + line_height_ - 1);
+    bar_shown_ = !bar_shown_;
+  }
+
+  void RemoveBar() {
+    if (bar_shown_) ToggleBar();
+  }
+
+  Screen& screen_;
+  const int right_, top_, left_;
+  const int spacing_ = 0;
+  int line_height_ = 0;
+  std::array<char, kBufferChars + 2> buffer_{};
+  int length_ = 0;
+  int cursor_ = 0;
+  int cursor_x_ = 0;
+  int text_end_x_ = 0;
+  bool bar_shown_ = false;
+  uint32_t last_blink_ = 0;
+};
+
+}  // namespace
+
+void EditLine(Game& g, const Font* font, int16_t /*bottom*/, int16_t right, int16_t top,
+              int16_t left, Text& text, uint8_t& result, int capacity) {
+  LineEditor editor(g, font, right, top, left);
+  editor.Load(text);
+  result = editor.Run(text, capacity);
+  g.screen.SelectSystemFont();
+}
+
+}  // namespace talvo
