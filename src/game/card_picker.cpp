@@ -3,6 +3,7 @@
 #include "flow/sounds.h"
 #include "game/card_display.h"
 #include "platform/assets/assets.h"
+#include "platform/keys.h"
 #include "platform/screen/screen.h"
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
@@ -17,9 +18,6 @@ constexpr int16_t kDeck = 52;
 constexpr int16_t kCardsPerColumn = 13;
 constexpr int16_t kCompletionButton = 53;  // the entry after the last card
 constexpr int16_t kButtonFill = 2;
-constexpr int16_t kCharEnter = 13;
-constexpr int16_t kCharTab = 9;
-constexpr int16_t kFinishCtrlT = 20;
 
 const Font* CaptionFont() {
   static const Font* const font = FindFont(kCaptionFontName);
@@ -201,7 +199,7 @@ void UpdateTicketDisplay(Game& g) {
 
   if (s.Picks.Get(1) != 0 && s.Picks.Get(2) != 0 && s.Picks.Get(3) != 0 && s.Picks.Get(4) != 0) {
     s.ButtonCount = kCompletionButton;
-    s.FinishKey = kFinishCtrlT;
+    s.FinishKey = kCharCtrlT;
     DrawCompletionButton(g);
     PointAtButton(g, kCompletionButton);
   } else {
@@ -232,28 +230,28 @@ void MoveCursorKey(Game& g) {
   GameState& s = g.s;
   int16_t k = s.CursorButton;
   switch (s.KeyScan) {
-    case 72:  // Up
-    case 73:  // Page Up
-    case 14:  // Backspace
+    case kScanUp:         // Up
+    case kScanPgUp:       // Page Up
+    case kScanBackspace:  // Backspace
       k = StoreInteger(k - 1.0);
       break;
-    case 80:  // Down
-    case 81:  // Page Down
-    case 15:  // Tab
+    case kScanDown:  // Down
+    case kScanPgDn:  // Page Down
+    case kScanTab:   // Tab
       k = StoreInteger(k + 1.0);
       break;
-    case 77:  // Right: the same value of the next suit
+    case kScanRight:  // Right: the same value of the next suit
       k = StoreInteger(k + 13.0);
       if (k > kDeck) k = StoreInteger(k - 52.0);
       break;
-    case 75:  // Left: the same value of the suit before
+    case kScanLeft:  // Left: the same value of the suit before
       k = StoreInteger(k - 13.0);
       if (k < 1) k = StoreInteger(k + 52.0);
       break;
-    case 71:  // Home
+    case kScanHome:  // Home
       k = s.FirstButton;
       break;
-    case 79:  // End
+    case kScanEnd:  // End
       k = s.ButtonCount;
       break;
     default:

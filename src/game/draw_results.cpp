@@ -8,6 +8,7 @@
 #include "game/betting_menu.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
+#include "platform/keys.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
@@ -32,7 +33,7 @@ void CheckFanfareStopKey(Game& g) {
   if (!in.got) return;
   g.s.KeyScan = StoreInteger(in.key_scan);
   g.s.KeyChar = StoreInteger(in.key_char);
-  if (g.s.KeyChar == 27 || g.s.KeyChar == 13) g.s.SongRecordNo = kSongStopped;
+  if (g.s.KeyChar == kCharEsc || g.s.KeyChar == kCharEnter) g.s.SongRecordNo = kSongStopped;
 }
 
 // The banner, a single cell in the box PanelLeft, PanelTop .. OuterRight, OuterBottom, showing

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
@@ -11,9 +12,6 @@
 namespace talvo {
 
 namespace {
-
-constexpr int kCharTab = 9;
-constexpr int kCharEnter = 13;
 
 // The eight numbers of a cell style, by their place in the style text.
 struct CellStyle {

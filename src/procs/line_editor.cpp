@@ -6,18 +6,11 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 
 namespace talvo {
 
 namespace {
-
-// Keys by scan code.
-constexpr int kScanEsc = 1;
-constexpr int kScanBackspace = 14;
-constexpr int kScanEnter = 28;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanDelete = 83;
 
 constexpr int kBufferChars = Text::kMaxChars;  // 79 characters and a terminator
 constexpr uint32_t kBlinkTicks = 6;            // about three changes a second

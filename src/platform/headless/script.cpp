@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/keys.h"
 
 namespace talvo {
 
@@ -71,10 +72,21 @@ std::optional<Key> KeyFromName(std::string_view name) {
     Key key;
   };
   static const Named kNamed[] = {
-      {"Enter", {28, 13}}, {"Esc", {1, 27}},     {"Tab", {15, 9}},    {"Backspace", {14, 8}},
-      {"Delete", {83, 0}}, {"Up", {72, 0}},      {"Down", {80, 0}},   {"Left", {75, 0}},
-      {"Right", {77, 0}},  {"Home", {71, 0}},    {"End", {79, 0}},    {"PgUp", {73, 0}},
-      {"PgDn", {81, 0}},   {"Ctrl+T", {20, 20}}, {"Space", {57, 32}},
+      {"Enter", {kScanEnter, kCharEnter}},
+      {"Esc", {kScanEsc, kCharEsc}},
+      {"Tab", {kScanTab, kCharTab}},
+      {"Backspace", {kScanBackspace, kCharBackspace}},
+      {"Delete", {kScanDelete, 0}},
+      {"Up", {kScanUp, 0}},
+      {"Down", {kScanDown, 0}},
+      {"Left", {kScanLeft, 0}},
+      {"Right", {kScanRight, 0}},
+      {"Home", {kScanHome, 0}},
+      {"End", {kScanEnd, 0}},
+      {"PgUp", {kScanPgUp, 0}},
+      {"PgDn", {kScanPgDn, 0}},
+      {"Ctrl+T", {20, kCharCtrlT}},  // the T key's scan code
+      {"Space", {57, 32}},
   };
   for (const Named& n : kNamed) {
     if (n.name == name) return n.key;

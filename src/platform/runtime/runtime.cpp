@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/keys.h"
 namespace talvo {
 
 namespace {
 
 constexpr int kCell = 8;
-
-// Keys of the PC keyboard BIOS that a panel understands.
-constexpr int kScanTab = 15;
-constexpr int kScanUp = 72;
-constexpr int kScanDown = 80;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kCharEnter = 13;
-constexpr int kCharEsc = 27;
-constexpr int kCharTab = 9;
 
 // The keyboard highlight of a panel button: a ring one pixel inside its box, inverted, so that
 // drawing it twice takes it away again.
