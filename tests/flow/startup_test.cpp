@@ -15,6 +15,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/quit_signal.h"
 #include "platform/records/layouts.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -52,13 +53,6 @@ void MakeSng(const fs::path& path, int notes = 142) {
     ASSERT_EQ(f.Append(), kRecordDone);
   }
   f.Close();
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 const std::vector<Scheme> kFiveSchemes{{"Talvo Classic", {42, 14, 47, 27, 38}},

@@ -21,6 +21,7 @@
 #include "game/draw_results.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -31,13 +32,6 @@ using deal::DealGame;
 using Picks = std::array<int16_t, 4>;
 
 const Key kEnter{28, 13};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One deal as the player plays it with the mouse: the wager, the ticket count, for every ticket its
 // four cards (in the order given) and the completion button, then the results' banner.

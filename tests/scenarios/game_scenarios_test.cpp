@@ -22,6 +22,7 @@
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -30,13 +31,6 @@ namespace fs = std::filesystem;
 
 const fs::path kBin = TALVO_BIN_DIR;
 const fs::path kScripts = fs::path(TALVO_SOURCE_DIR) / "tests" / "scenarios";
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A log line: its time and the event.
 struct LogLine {

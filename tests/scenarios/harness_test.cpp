@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/records/layouts.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -15,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBin = TALVO_BIN_DIR;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
