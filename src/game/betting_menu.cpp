@@ -4,9 +4,11 @@
 // it holds: it may go below zero.
 #include "game/betting_menu.h"
 
+#include "flow/help_tips.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
 #include "game/game_loop.h"
+#include "options/options_screen.h"
 #include "platform/assets/assets.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
@@ -84,7 +86,7 @@ void ApplyMenuChoice(Game& g) {
       s.Tickets = StoreInteger(s.MenuChoice / 2.0);
       break;
     case kOptionsButton:
-      // The options screen joins here; the betting screen is drawn again after it.
+      RunOptions(g);
       DrawBettingScreen(g);
       break;
     case kQuitButton:
@@ -124,8 +126,18 @@ void ShowMoney(Game& g) {
 }
 
 void ShowHelpTip(Game& g) {
+  GameState& s = g.s;
   SetFirstMenuCell(g);
-  // Help tip TipNo is shown here once, while TipShown[TipNo] is 0, when the help windows are in.
+  if (ListGet(s.TipShown, s.TipNo) == 0) {
+    // The menu is drawn (without waiting) so that the help window has it underneath.
+    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
+                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
+    SetTipWindowPlace(g, kTipPlaceCentre);
+    ShowTipWindow(g);
+    ListPut(s.TipShown, s.TipNo, int16_t{1});
+    CheckAllTipsShown(g);
+  }
+  SetFirstMenuCell(g);
 }
 
 void BuildCardCaptions(Game& g) {

@@ -1,5 +1,6 @@
 #include "game/card_picker.h"
 
+#include "flow/help_tips.h"
 #include "flow/sounds.h"
 #include "game/card_display.h"
 #include "platform/assets/assets.h"
@@ -101,7 +102,8 @@ void LayOutCardGrid(Game& g) {
 
 void PickTicket(Game& g) {
   GameState& s = g.s;
-  // The picking help (tip 5) comes first here once the help tips are wired in.
+  s.TipNo = 5;
+  ShowTipOnce(g, 5, kTipPlacePicker);
 
   s.PickSlot = 1;
   for (int16_t slot = 1; slot <= 4; ++slot) {

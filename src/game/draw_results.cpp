@@ -3,12 +3,12 @@
 // (6 - tickets) with F = 0, 1, 5, 50, 5000: more tickets, more chances, less for each ticket.
 #include "game/draw_results.h"
 
+#include "flow/opening.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
 #include "game/betting_menu.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
-#include "platform/keys.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
@@ -23,18 +23,8 @@ constexpr int16_t kRejected = 60;  // a rank that is drawn again
 // The last notes of TALVO.SNG: the fanfare of a win.
 constexpr int32_t kFanfareFirst = 139;
 constexpr int32_t kFanfareLast = 142;
-constexpr int32_t kSongStopped = 143;
 
 constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the caption font
-
-// The fanfare stops at Esc or Enter, looked for between its notes without waiting.
-void CheckFanfareStopKey(Game& g) {
-  const InputResult in = g.rt.WaitForInput(true, true);
-  if (!in.got) return;
-  g.s.KeyScan = StoreInteger(in.key_scan);
-  g.s.KeyChar = StoreInteger(in.key_char);
-  if (g.s.KeyChar == kCharEsc || g.s.KeyChar == kCharEnter) g.s.SongRecordNo = kSongStopped;
-}
 
 // The banner, a single cell in the box PanelLeft, PanelTop .. OuterRight, OuterBottom, showing
 // Captions[1]; with wait = 1 it stays until the player chooses it.
@@ -173,7 +163,8 @@ void ShowResults(Game& g) {
     s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
     while (s.SongRecordNo <= kFanfareLast) {
       PlayNextNote(g);
-      CheckFanfareStopKey(g);
+      // Esc or Enter cuts the fanfare short, as it does the opening's song.
+      CheckStopKey(g);
     }
   } else {
     ListPut(s.Captions, 1,

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "deal_fixture.h"
+#include "flow/help_tips.h"
 #include "game/game_loop.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
@@ -29,6 +31,7 @@ using deal::TicketsButton;
 
 const Key kTab{15, 9};
 const Key kEnter{28, 13};
+const Key kEsc{1, 27};
 
 void Choose(DealGame& d, int button) {
   const deal::Point p = MenuButton(button);
@@ -137,23 +140,60 @@ TEST(BettingMenu, WithSoundOffNothingIsHeard) {
   EXPECT_EQ(d.CountLog(" tone "), 0);
 }
 
-TEST(BettingMenu, TheFirstWagerOrTicketChoiceMarksTheOtherTip) {
-  {
+// The tones of a menu where the wager and the ticket count are chosen with help off: the picks'
+// clicks only.
+int MenuTonesWithoutHelp(int first, int second) {
+  DealGame d(100);
+  Choose(d, first);
+  Choose(d, second);
+  BettingMenu(*d.g);
+  return d.CountLog(" tone ");
+}
+
+// With help on, the first menu explains the betting (tip 1); the first choice then explains what
+// is still missing (tip 2 for the tickets, tip 3 for the wager) and marks the other tip as not
+// needed. Each help window is closed with a key and sounds its click as it closes, so the clicks
+// beyond the menu's own count the windows shown.
+TEST(BettingMenu, WithHelpOnTheTipsExplainWhatIsStillMissing) {
+  struct Case {
+    const char* what;
+    int first, second;
+    std::array<int16_t, 5> marks;  // TipShown[1..5] afterwards
+  } cases[] = {
+      {"a wager first: tip 2 on the tickets", kWager50, TicketsButton(2), {1, 1, 1, 0, 0}},
+      {"tickets first: tip 3 on the wager", TicketsButton(2), kWager50, {1, 1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     DealGame d(100);
-    Choose(d, kWager50);
-    Choose(d, TicketsButton(2));
+    d.g->s.HelpOff = 0;
+    ResetTips(*d.g);
+    d.Press(kEsc);  // closes tip 1
+    Choose(d, c.first);
+    d.Press(kEsc);  // closes the tip on what is missing
+    Choose(d, c.second);
     BettingMenu(*d.g);
-    EXPECT_EQ(d.g->s.TipShown.Get(3), 1) << "a wager first: the tip on the wager is not needed";
-    EXPECT_EQ(d.g->s.TipShown.Get(2), 0);
+    EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(c.first, c.second) + 2)
+        << "two help windows";
+    for (int tip = 1; tip <= 5; ++tip) {
+      EXPECT_EQ(d.g->s.TipShown.Get(tip), c.marks[tip - 1]) << "tip " << tip;
+    }
+    EXPECT_EQ(d.g->s.HelpOff, 0) << "two tips are still due";
+    EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
   }
-  {
-    DealGame d(100);
-    Choose(d, TicketsButton(2));
-    Choose(d, kWager50);
-    BettingMenu(*d.g);
-    EXPECT_EQ(d.g->s.TipShown.Get(2), 1);
-    EXPECT_EQ(d.g->s.TipShown.Get(3), 0);
-  }
+}
+
+// Tips already seen are not shown again: the menu takes its clicks at once.
+TEST(BettingMenu, ATipSeenOnceIsNotShownAgain) {
+  DealGame d(100);
+  d.g->s.HelpOff = 0;
+  ResetTips(*d.g);
+  for (int tip : {1, 2, 3}) ListPut(d.g->s.TipShown, tip, int16_t{1});
+  Choose(d, kWager50);
+  Choose(d, TicketsButton(2));
+  BettingMenu(*d.g);
+  EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(kWager50, TicketsButton(2)));
+  EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
 }
 
 // What the money box shows for a bankroll, drawn on a second screen as the money display draws it:

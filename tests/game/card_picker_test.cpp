@@ -2,6 +2,7 @@
 // suit rules of a pick, a move and a drop, the completion button and Ctrl+T, the keyboard's pointer
 // moves, and the order in which a finished ticket hands its picks back.
 #include "game/card_picker.h"
+#include "flow/help_tips.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ class PickerTest : public ::testing::Test {
     s.Tickets = 1;
     s.TicketNo = 1;
     s.NewColor1 = 0;
+    // Help off: the picking help would take the first key or click.
+    s.HelpOff = 1;
+    ResetTips(t.g);
   }
 
   GameState& s() { return t.g.s; }
@@ -486,6 +490,45 @@ TEST_F(PickerTest, ChoosingTheButtonEndsTheTicketOnItsHit) {
   ASSERT_TRUE(RunPicker());
   EXPECT_EQ(s().HitButton, 53);
   ExpectMarks({1, 14, 27, 40});
+}
+
+// With help on, the picking help comes first, in its window over the table at (176,64)-(479,295);
+// its "X" closes it, the table comes back and the picking goes on as usual. Seen once, it does
+// not come again.
+TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
+  s().HelpOff = 0;
+  ResetTips(t.g);
+  std::vector<uint8_t> before;
+  for (int x = 176; x <= 479; ++x) before.push_back(t.Pixel(x, 200));
+  // What the screen shows at the moment each click is taken.
+  std::vector<std::pair<std::string, uint8_t>> seen;
+  t.backend.on_log = [&](const std::string& line) {
+    if (line.find("input click") != std::string::npos) seen.emplace_back(line, t.Pixel(180, 70));
+  };
+  t.backend.PushPress(176 + 278, 64 + 208);  // the help window's "X"
+  ClickAll({1, 14, 27, 40});
+  t.backend.PushKey(kCtrlT);
+  ASSERT_TRUE(RunPicker());
+  t.backend.on_log = nullptr;
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].second, 2) << "the help window's title band is up when the X is taken";
+  EXPECT_NE(seen[1].second, 2) << "and gone before the first pick";
+  EXPECT_EQ(s().TipShown.Get(5), 1);
+  EXPECT_EQ(Picks(), (std::vector<int16_t>{1, 14, 27, 40}));
+  for (int x = 176; x <= 479; ++x) {
+    if (x >= 75 && x <= 436) continue;  // the grid's own buttons may have changed
+    ASSERT_EQ(t.Pixel(x, 200), before[x - 176]) << "the table came back at " << x;
+  }
+
+  // A second ticket: no help window, the first click picks.
+  s().Picks.Put(1, 0);
+  s().Picks.Put(2, 0);
+  s().Picks.Put(3, 0);
+  s().Picks.Put(4, 0);
+  ClickAll({2, 15, 28, 41});
+  t.backend.PushKey(kCtrlT);
+  ASSERT_TRUE(RunPicker());
+  EXPECT_EQ(Picks(), (std::vector<int16_t>{2, 15, 28, 41}));
 }
 
 TEST_F(PickerTest, CtrlTEndsTheTicketLikeTheButton) {

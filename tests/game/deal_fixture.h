@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/help_tips.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
@@ -146,7 +147,10 @@ struct DealGame {
     EXPECT_EQ(s.DatFile.GetReal(kFieldSre), 100.0);
     s.Bankroll = bankroll;  // as if the file held it
     s.SoundOff = sound_off;
-    s.HelpOff = s.DatFile.GetInt(kFieldHelp);
+    // Help off, unless a test asks for it: the help windows would take the clicks meant for the
+    // game.
+    s.HelpOff = 1;
+    ResetTips(*g);
     s.SchemeColor1 = 42;
     s.SchemeColor2 = 14;
     s.SchemeColor3 = 47;
