@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "flow/data_files.h"
+#include "flow/opening.h"
 #include "flow/sorry_window.h"
+#include "flow/welcome.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
 #include "platform/records/layouts.h"
@@ -173,8 +175,8 @@ void StartUp(Game& g) {
   if (s.Scratch == 0) {
     LoadSettings(g);
     s.FirstShow = StoreInteger(s.FirstShow + 1.0);
-    // The welcome screen and the opening come here as they land; the opening ends with FirstShow 1.
-    s.FirstShow = 1;
+    RunWelcome(g);
+    RunOpening(g);  // it ends with FirstShow 1
     // The game loop writes record 1 and closes and stamps both files when the player quits.
     PlayGame(g);
   } else {

@@ -95,6 +95,10 @@ class Backend {
   // came in time.
   virtual std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) = 0;
 
+  // Forgets the mouse presses that have come in and not been read: the game did not look at the
+  // mouse while they came. Keys and the pointer's position stay.
+  virtual void DropPresses() = 0;
+
   // A speaker tone: returns once it has sounded (a silent wait of the same length without audio).
   virtual void Tone(int freq_hz, int ms) = 0;
 

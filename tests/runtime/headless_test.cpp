@@ -140,6 +140,23 @@ TEST(Headless, KeysOnlyLeavesClicksQueuedButThePointerMoves) {
   EXPECT_THROW(c.NextInput(InputFilter::KeysOnly, Backend::kForever), ScriptEnded);
 }
 
+// Presses that have arrived are forgotten on request; keys, and presses still to come, stay.
+TEST(Headless, DroppedPressesAreTheOnesThatHaveArrived) {
+  HeadlessBackend b = Scripted("click 10 20\nkey x\nrclick 30 40\nwait 50\nclick 50 60\n");
+  b.DropPresses();
+  std::vector<InputEvent> left;
+  for (;;) {
+    std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysAndPresses, 1000);
+    if (!ev) break;
+    if (ev->kind != InputEvent::Kind::Motion) left.push_back(*ev);
+  }
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].kind, InputEvent::Kind::Key);
+  EXPECT_EQ(left[0].key.ch, 'x');
+  EXPECT_EQ(left[1].kind, InputEvent::Kind::Press) << "the click that came later";
+  EXPECT_EQ(left[1].x, 50);
+}
+
 TEST(Headless, TheClockSeedsTheTickCounter) {
   HeadlessBackend b = Scripted("clock 1000\n");
   EXPECT_EQ(b.Ticks(), 1000u);

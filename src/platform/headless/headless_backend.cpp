@@ -167,6 +167,17 @@ std::string HeadlessBackend::Describe(const InputEvent& ev) {
   return "input";
 }
 
+void HeadlessBackend::DropPresses() {
+  for (auto it = inputs_.begin(); it != inputs_.end();) {
+    if (it->event.kind == InputEvent::Kind::Press && it->at <= now_) {
+      MarkTaken(it->seq);
+      it = inputs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
   if (QuitSignalled()) throw PlayerQuit{};
   TakeDueShots();

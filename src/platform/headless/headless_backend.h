@@ -58,6 +58,8 @@ class HeadlessBackend : public Backend {
   void PaletteLoaded(const EgaPalette& palette) override;
   void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
+  // Presses that have arrived by now are dropped (they count as taken for shots); later ones stay.
+  void DropPresses() override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return options_.mouse; }

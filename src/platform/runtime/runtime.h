@@ -56,6 +56,8 @@ class Runtime {
   uint8_t ReloadRecord(RecordFile& file) { return file.Reload(); }
   uint8_t WriteRecord(RecordFile& file) { return file.Write(); }
   uint8_t AppendRecord(RecordFile& file) { return file.Append(); }
+  // Record n taken out, the later ones moving up (see RecordFile::Remove).
+  uint8_t RemoveRecord(RecordFile& file, int32_t n) { return file.Remove(n); }
   uint8_t CloseRecordFile(RecordFile& file) { return file.Close(); }
 
   // --- Lists
@@ -80,6 +82,8 @@ class Runtime {
   PanelChoice RunPanel(const Panel& panel, int cell_row, int cell_col);
   // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once.
   InputResult WaitForInput(bool keys_only, bool no_wait);
+  // Forgets the mouse clicks that came in while the game was not reading the mouse.
+  void DropPendingClicks() { screen_.DropPendingPresses(); }
 
   // --- Frames, windows and save buffers
   // ------------------------------------------------------------- Nested frames in cells of the

@@ -127,6 +127,8 @@ class Screen {
   // Waits for an input until the deadline (Backend::kForever, or NowMs() to poll). Pointer motion
   // is taken care of here and never returned.
   std::optional<Input> NextInput(InputFilter filter, uint64_t deadline_ms);
+  // Mouse presses that came in and were not read are forgotten.
+  void DropPendingPresses() { backend_.DropPresses(); }
 
   void HideMouse();
   void ShowMouse();

@@ -307,6 +307,11 @@ void SdlBackend::Queue(const InputEvent& event) {
   if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
 }
 
+void SdlBackend::DropPresses() {
+  Pump(0);  // the presses still in SDL's own queue too
+  std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Press; });
+}
+
 std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
   for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
     if (filter == InputFilter::KeysOnly && it->kind == InputEvent::Kind::Press) continue;

@@ -47,6 +47,7 @@ class SdlBackend final : public Backend {
   uint32_t Ticks() override;
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
+  void DropPresses() override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return true; }

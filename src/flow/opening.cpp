@@ -1,0 +1,155 @@
+// The opening: tip 0, the screen tiled with 45 card backs, then (unless the player cut it short)
+// the credits box and, with sound on, the song with its stop prompt. Between card backs and between
+// notes the keyboard is looked at once without waiting; the mouse is left alone, so clicks are not
+// read here.
+#include "flow/opening.h"
+
+#include "flow/help_tips.h"
+#include "flow/shared_elements.h"
+#include "platform/assets/assets.h"
+#include "platform/keys.h"
+#include "procs/bevel_boxes.h"
+#include "procs/palette_mouse.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr const char* kCardBackName = "card_back";
+constexpr const char* kCreditsFontName = "Old English 24";
+constexpr const char* kSmallFontName = "Helv Narrow 8pt";
+
+// The song is records 1 to 142 of TALVO.SNG; 143 marks it over or stopped.
+constexpr int32_t kLastSongNote = 142;
+constexpr int32_t kSongStopped = 143;
+
+// The tiling: the first card back's box, 72 x 98 pixels, and the steps to the next one across and
+// down. A row goes on while the box's right edge is left of 640 (9 card backs), the rows while its
+// bottom edge is on the screen (5 rows); each row overlaps the one above it.
+constexpr int16_t kTileLeft = 4;
+constexpr int16_t kTileTop = 3;
+constexpr int16_t kTileRight = kTileLeft + 71;
+constexpr int16_t kTileBottom = kTileTop + 97;
+constexpr int16_t kTileStepAcross = 70;
+constexpr int16_t kTileStepDown = 62;
+constexpr int16_t kScreenRightLimit = 640;
+constexpr int16_t kScreenBottomLimit = 350;
+
+// A stop key moves the box past both limits, so that the tiling loops end at their next test.
+constexpr int16_t kStoppedRight = 650;
+constexpr int16_t kStoppedBottom = 375;
+
+// The pitch of the clicks of the four-card row.
+constexpr int16_t kRowClickPitch = 100;
+
+// The version line: the game's version and the year of this release.
+constexpr const char* kVersionLine = "Version 2.0  (2026)";
+
+const Font* NeedFont(const char* name) {
+  const Font* f = FindFont(name);
+  return f ? f : &SystemFont();
+}
+
+int16_t Add(int16_t a, double b) {
+  return StoreInteger(a + b);
+}
+
+void TileCardBacks(Game& g) {
+  GameState& s = g.s;
+  static const Picture* const back = FindPicture(kCardBackName);
+  s.BoxLeft = kTileLeft;
+  s.BoxTop = kTileTop;
+  s.BoxRight = kTileRight;
+  s.BoxBottom = kTileBottom;
+  while (s.BoxBottom <= kScreenBottomLimit) {
+    while (s.BoxRight < kScreenRightLimit) {
+      if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
+      s.BoxLeft = Add(s.BoxLeft, kTileStepAcross);
+      s.BoxRight = Add(s.BoxRight, kTileStepAcross);
+      CheckStopKey(g);
+    }
+    s.BoxLeft = kTileLeft;
+    s.BoxRight = kTileRight;
+    s.BoxTop = Add(s.BoxTop, kTileStepDown);
+    s.BoxBottom = Add(s.BoxBottom, kTileStepDown);
+  }
+}
+
+// The prompt under the credits, then the song note by note until its last note or a stop key.
+void PlaySong(Game& g) {
+  GameState& s = g.s;
+  DrawTextInBox(g, NeedFont(kSmallFontName), 305, 503, 288, 225,
+                "PRESS [ESC] OR YOUR RETURN KEY TO STOP");
+  while (s.SongRecordNo <= kLastSongNote) {
+    PlayNextNote(g);
+    CheckStopKey(g);
+  }
+}
+
+}  // namespace
+
+void RunOpening(Game& g) {
+  GameState& s = g.s;
+  // Tip 0 tells the player how to cut the opening short; shown only while help is on.
+  SetTipWindowPlace(g, kTipPlaceCentre);
+  s.TipNo = 0;
+  ShowTipWindow(g);
+
+  s.ClickPitch = kRowClickPitch;
+  MouseRestore(g);
+
+  g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
+  TileCardBacks(g);
+
+  if (s.SongRecordNo != kSongStopped) {
+    DrawFramedPanel(g, 101, 46, 552, 303, 0, 1, 15, 0);
+    RunCredits(g);
+    if (s.SoundOff == 0) PlaySong(g);
+  }
+
+  // The mouse was not read while the opening ran: clicks made meanwhile (a player trying to skip
+  // it with the mouse) must not choose anything on the screen that follows.
+  g.rt.DropPendingClicks();
+  s.FirstShow = 1;
+}
+
+void RunCredits(Game& g) {
+  GameState& s = g.s;
+  // Two sunken boxes, one inside the other: the outer one dark below and right, the inner one the
+  // other way round, so that the board sits in a groove.
+  DrawBevelBox(g, 129, 65, 525, 283, 1, 1, 3, 0, 2, 15, 2, 0);
+  DrawBevelBox(g, 133, 69, 521, 279, 1, 1, 3, 0, 2, 0, 15, 0);
+
+  // In the text colour the screens before have left (black in every scheme).
+  const Font* credits = NeedFont(kCreditsFontName);
+  DrawTextInBox(g, credits, 101, 461, 84, 223, "KVL Software");
+  DrawTextInBox(g, credits, 124, 406, 107, 272, "presents");
+  DrawTextInBox(g, credits, 146, 447, 131, 289, "Talvo");
+  DrawTextInBox(g, NeedFont(kSmallFontName), 168, 437, 153, 279, kVersionLine);
+
+  // The four aces, one per suit, dealt face down and turned face up.
+  s.CardsFaceDown = 1;
+  ListPut(s.DrawnCards, 1, int16_t{13});
+  ListPut(s.DrawnCards, 2, int16_t{26});
+  ListPut(s.DrawnCards, 3, int16_t{39});
+  ListPut(s.DrawnCards, 4, int16_t{52});
+  DrawCardRow(g);
+  RevealCardRow(g);
+}
+
+void CheckStopKey(Game& g) {
+  GameState& s = g.s;
+  const InputResult in = g.rt.WaitForInput(true, true);
+  if (!in.got) return;
+  s.KeyScan = StoreInteger(in.key_scan);
+  s.KeyChar = StoreInteger(in.key_char);
+  if (s.KeyChar == kCharEsc || s.KeyChar == kCharEnter) {
+    s.SongRecordNo = kSongStopped;
+    s.BoxRight = kStoppedRight;
+    s.BoxBottom = kStoppedBottom;
+  }
+}
+
+}  // namespace talvo
