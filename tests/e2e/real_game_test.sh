@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# A deal in the real window under Xvfb, played with the mouse and the keyboard through the X server:
-# "$.25", "1 Ticket", a card of each suit, Ctrl+T, the results, Enter on the banner, then "Quit".
-# Checks the betting menu's colours, that the bankroll saved at Quit is the menu's one less $.25
-# plus what the draw paid, and the files' date.
+# A first start and a deal in the real window under Xvfb, played with the mouse and the keyboard
+# through the X server: "Play Game" on the welcome screen, the opening's help closed with its "X",
+# Esc to cut the opening short, then "$.25", "1 Ticket", a card of each suit, Ctrl+T, the results,
+# Enter on the banner, then "Quit"; help is on as the game ships, so the help windows of the menu
+# and the picker are closed with their "X" on the way.
+# Checks the welcome screen's, the help window's, the opening's and the betting menu's colours, that
+# the bankroll saved at Quit is the menu's one less $.25 plus what the draw paid, and the files'
+# date.
 set -euo pipefail
 talvo=$1
 talvo_data=$2
@@ -28,6 +32,23 @@ sleep 1.5
 click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
 
 fails=0
+# The default scheme: 2 (title bands, buttons) shows 14 (#AAAA55), 1 (the opening's ground) 42
+# (#55AA55).
+import -window root "$work/welcome.png"
+check_pixel "$work/welcome.png" 10 10 '#000000' "the welcome screen's black surround"
+check_pixel "$work/welcome.png" 115 35 '#AAAA55' "its title band"
+check_pixel "$work/welcome.png" 150 310 '#FFFFFF' "its white board"
+click 322 253  # "Play Game"
+import -window root "$work/help.png"
+check_pixel "$work/help.png" 190 66 '#AAAA55' "the opening's help window: its title band"
+check_pixel "$work/help.png" 150 310 '#FFFFFF' "the welcome screen around it"
+click 454 264  # its "X"
+sleep 1
+import -window root "$work/opening.png"
+check_pixel "$work/opening.png" 1 1 '#55AA55' "the opening's ground beside the first card back"
+xdotool key Escape  # read once the song starts, after the credits' four aces
+sleep 7
+click 454 264  # the betting menu's help window
 import -window root "$work/menu.png"
 # The default scheme: screen 42 (#55AA55), panels 14 (#AAAA55), headings 27 (#00FFFF).
 check_pixel "$work/menu.png" 10 175 '#55AA55' "screen background"
@@ -37,7 +58,9 @@ check_pixel "$work/menu.png" 460 158 '#00FFFF' "the money text's box (colour 8 =
 check_pixel "$work/menu.png" 300 104 '#AAAA55' "a menu button's face"
 
 click 203 62   # "$.25"
+click 454 264  # the help on the tickets still to choose
 click 305 62   # "1 Ticket"
+click 454 272  # the help on picking the cards
 click 80 25    # 2 of hearts
 click 161 39   # 3 of clubs
 click 242 53   # 4 of diamonds

@@ -82,9 +82,18 @@ class StartupTest : public ::testing::Test {
   HeadlessBackend backend_;
 };
 
-// The Quit button of the betting menu, chosen at once.
+// Through the first screens with help on, then the Quit button of the betting menu: "Play Game"
+// on the welcome screen, Esc on the opening's help window, Esc on the first card back, Esc on the
+// betting menu's help window; the Quit click comes a moment later, after the opening has ended
+// (clicks made during the opening are forgotten).
 std::vector<ScriptItem> QuitOnTheFirstMenu() {
-  return ParseScript("click 305 182\n");
+  return ParseScript(
+      "click 322 253\n"
+      "key Esc\n"
+      "key Esc\n"
+      "key Esc\n"
+      "wait 100\n"
+      "click 305 182\n");
 }
 
 int CountIn(const HeadlessBackend& backend, std::string_view what) {
@@ -129,7 +138,7 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     Screen screen(backend);
     Runtime rt(screen, dir_);
     auto g = std::make_unique<Game>(rt);
-    // What start-up loaded, seen when the betting menu takes its first input (the Quit then
+    // What start-up loaded, seen when the welcome screen takes the first input (the Quit then
     // moves TALVO.DAT to record 1 to save it).
     int32_t record_at_menu = 0, song_record_at_menu = 0;
     backend.on_log = [&](const std::string& line) {

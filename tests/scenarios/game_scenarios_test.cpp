@@ -178,8 +178,8 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   ASSERT_EQ(Run("one_deal.script"), 0) << ReadAll(dir_ / "stderr.txt");
   const std::vector<LogLine> log = ReadLog(dir_ / "log.txt");
 
-  // The clicks: the wager, the tickets, four cards and the completion button per ticket, the
-  // banner, Quit.
+  // The clicks: "Play Game" on the welcome screen, the wager, the tickets, four cards and the
+  // completion button per ticket, the banner, Quit.
   std::vector<std::pair<int, int>> clicks;
   std::vector<uint64_t> click_ms;
   for (const LogLine& l : log) {
@@ -189,11 +189,11 @@ TEST_F(GameScenario, OneDealEndToEnd) {
       click_ms.push_back(l.ms);
     }
   }
-  ASSERT_EQ(clicks.size(), 14u) << "every click was taken";
+  ASSERT_EQ(clicks.size(), 15u) << "every click was taken";
   std::array<std::array<int16_t, 4>, 2> tickets{};
   for (int t = 0; t < 2; ++t) {
     for (int i = 0; i < 4; ++i) {
-      const auto [x, y] = clicks[2 + 5 * t + i];
+      const auto [x, y] = clicks[3 + 5 * t + i];
       tickets[t][i] = CardAt(x, y);  // the script picks them in suit order
     }
   }
@@ -255,7 +255,7 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   ASSERT_EQ(waits, 5);
   std::vector<std::string> after_draw;  // up to the choice of the banner
   for (const LogLine& l : log) {
-    if (l.ms >= turned_up && l.ms < click_ms[12] && l.event.starts_with("tone ")) {
+    if (l.ms >= turned_up && l.ms < click_ms[13] && l.event.starts_with("tone ")) {
       after_draw.push_back(l.event);
     }
   }

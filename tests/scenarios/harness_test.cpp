@@ -89,25 +89,34 @@ TEST_F(HarnessTest, MissingFilesRunInVirtualTimeWithTheirLogAndShots) {
 TEST_F(HarnessTest, TheShippedFilesLoadAndQuittingAtOnceKeepsThem) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
-  // Quit on the first betting menu.
-  ASSERT_EQ(Run(Args(), "click 305 182\n"), 0);
+  // "Play Game" on the welcome screen, Esc on the opening's help, on the first card back and on
+  // the betting menu's help; then Quit on the first betting menu.
+  ASSERT_EQ(Run(Args(), "click 322 253\nkey Esc\nkey Esc\nkey Esc\nwait 100\nclick 305 182\n"), 0);
   const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
   EXPECT_EQ(log, (std::vector<std::string>{
                      "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63",  // the default scheme
-                     "0 tone 100 10",  // the four cards laid face down, a click each
-                     "10 tone 100 10",
-                     "20 tone 100 10",
+                     "0 input move 322 253",
+                     "0 input click 322 253",
+                     "0 tone 0 10",  // "Play Game": the click before any screen set its pitch
+                     "10 input key 1 27",
+                     "10 tone 500 10",     // the help window's close
+                     "20 input key 1 27",  // the opening stops on its first card back
+                     "20 tone 100 10",     // the four cards laid face down, a click each
                      "30 tone 100 10",
-                     "40 input move 305 182",
-                     "40 input click 305 182",
-                     "40 tone 100 10",  // the menu's click
-                     "50 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
-                     "50 exit 0",
+                     "40 tone 100 10",
+                     "50 tone 100 10",
+                     "60 input key 1 27",  // the betting menu's help window
+                     "60 tone 500 10",
+                     "100 input move 305 182",
+                     "100 input click 305 182",
+                     "100 tone 500 10",  // the menu's click
+                     "110 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
+                     "110 exit 0",
                  }));
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "the same record 1 written back";
 }
 
-TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutAtTheBettingMenu) {
+TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutOnTheWelcomeScreen) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
   ASSERT_EQ(Run(Args(), "# nothing to press\n"), 3);
