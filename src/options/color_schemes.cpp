@@ -1,6 +1,18 @@
 #include "options/color_schemes.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "flow/sorry_window.h"
+#include "flow/sounds.h"
+#include "platform/assets/assets.h"
+#include "platform/records/layouts.h"
+#include "procs/line_editor.h"
 #include "procs/palette_mouse.h"
+#include "procs/random_numbers.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
 
 namespace talvo {
 
@@ -25,6 +37,197 @@ void ClearWorkValues(Game& g) {
     ListPut(s.Captions, s.Index, Text());
   }
   s.Index = 0;
+}
+
+namespace {
+
+constexpr const char* kNameFontName = "Helv Narrow 8pt";
+constexpr const char* kSelectorPictureName = "scheme_selector";
+
+// The longest name a scheme may have; its field keeps one character more.
+constexpr int16_t kMaxNameChars = 20;
+
+// The generator seeds itself from the clock every 50 draws. When the clock has not moved on, the
+// same 50 draws come again, and for a few seeds none of them makes five different non-zero
+// values. After this many tries (two reseeds) we let one clock tick pass so that the next seed is
+// another one.
+constexpr int kTriesBeforeTick = 20;
+constexpr int kOneTickMs = 55;
+
+const Font* NeedFont(std::string_view name) {
+  const Font* f = FindFont(name);
+  return f ? f : &SystemFont();
+}
+
+bool AnyZeroOrTwoEqual(const GameState& s) {
+  const int16_t c1 = s.NewColor1, c2 = s.NewColor2, c3 = s.NewColor3, c4 = s.NewColor4,
+                c5 = s.NewColor5;
+  return Cond(c1 == c2)
+      .Or(c1 == c3)
+      .Or(c1 == c4)
+      .Or(c1 == c5)
+      .Or(c2 == c3)
+      .Or(c2 == c4)
+      .Or(c2 == c5)
+      .Or(c3 == c4)
+      .Or(c3 == c5)
+      .Or(c4 == c5)
+      .Or(c1 == 0)
+      .Or(c2 == 0)
+      .Or(c3 == 0)
+      .Or(c4 == 0)
+      .Or(c5 == 0)
+      .value();
+}
+
+// The editor on the name box's lower line, in the name box's colour: it clears its line in the
+// window background colour, which is put back afterwards.
+void EditName(Game& g, Text& name) {
+  const WindowColors before = g.screen.GetWindowColors();
+  WindowColors colors = before;
+  colors[kWinBackground] = 2;
+  g.screen.SetWindowColors(colors);
+  name.clear();
+  uint8_t result = 0;  // Enter keeps what was typed, Esc an empty name: either is saved
+  EditLine(g, NeedFont(kNameFontName), 282, 562, 270, 442, name, result);
+  WindowColors after = g.screen.GetWindowColors();
+  after[kWinBackground] = before[kWinBackground];
+  g.screen.SetWindowColors(after);
+}
+
+// "Text too big!" for two seconds in a small window over the name box (character rows 29 to 33,
+// columns 51 to 74); the screen under it comes back.
+void ShowNameTooLong(Game& g) {
+  constexpr int kTop = 29, kLeft = 51, kBottom = 33, kRight = 74;
+  constexpr int kCols = kRight - kLeft + 1, kRows = kBottom - kTop + 1;
+  g.rt.PushSaveBuffer(kCols, kRows);
+  g.rt.PushFrame(kTop, kLeft, kBottom, kRight);
+  g.screen.OpenWindowArea(kTop, kLeft, kCols, kRows);
+  PlayAlertBeep(g);
+  g.screen.SetTextAttribute(0);
+  g.screen.SetFont(NeedFont(kNameFontName));
+  g.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);
+  g.screen.SelectSystemFont();
+  g.screen.WaitMs(2000);
+  g.rt.PopFrame();
+  g.screen.CloseWindowArea(kTop, kLeft, kCols, kRows);
+  g.rt.PopSaveBuffer();
+}
+
+constexpr const char* kSchemeNotSavedMessage =
+    "Talvo could not save your color scheme in the file\r"
+    "that keeps the schemes.\r"
+    "The file is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "Its folder cannot be written: it may be read-only,\r"
+    "or the disk may be full.  The file still holds the\r"
+    "schemes saved before, whole and unchanged.\r"
+    "\r"
+    "Press a key or click to go on.";
+
+// The scheme selector: the name box between the two arrows.
+void DrawSchemeSelector(Game& g) {
+  if (const Picture* selector = FindPicture(kSelectorPictureName)) {
+    g.rt.DrawPicture(*selector, 413, 253, 588, 284);
+  }
+}
+
+}  // namespace
+
+void LoadSchemeColors(Game& g) {
+  GameState& s = g.s;
+  s.SchemeColor1 = s.DatFile.GetInt(kFieldCNum, 0);
+  s.SchemeColor2 = s.DatFile.GetInt(kFieldCNum, 1);
+  s.SchemeColor3 = s.DatFile.GetInt(kFieldCNum, 2);
+  s.SchemeColor4 = s.DatFile.GetInt(kFieldCNum, 3);
+  s.SchemeColor5 = s.DatFile.GetInt(kFieldCNum, 4);
+  ApplySchemePalette(g);
+}
+
+void RandomScheme(Game& g) {
+  GameState& s = g.s;
+  ClearWorkValues(g);
+  int tries = 0;
+  while (AnyZeroOrTwoEqual(s)) {
+    if (tries == kTriesBeforeTick) {
+      g.screen.WaitMs(kOneTickMs);
+      tries = 0;
+    }
+    ++tries;
+    RandomUpTo(g, 63, s.NewColor1);
+    RandomUpTo(g, 63, s.NewColor2);
+    RandomUpTo(g, 63, s.NewColor3);
+    RandomUpTo(g, 63, s.NewColor4);
+    RandomUpTo(g, 63, s.NewColor5);
+  }
+  s.SchemeColor1 = s.NewColor1;
+  s.SchemeColor2 = s.NewColor2;
+  s.SchemeColor3 = s.NewColor3;
+  s.SchemeColor4 = s.NewColor4;
+  s.SchemeColor5 = s.NewColor5;
+  ApplySchemePalette(g);
+}
+
+void AskSchemeName(Game& g) {
+  GameState& s = g.s;
+  g.screen.FillRect(2, 437, 259, 567 - 437 + 1, 279 - 259 + 1);
+  DrawTextInBox(g, NeedFont(kNameFontName), 268, 561, 261, 444, Text("Please enter a name:"));
+
+  // The name is typed into a text of its own and measured there: the record's field would cut a
+  // name that is too long to the 21 characters it holds.
+  Text name;
+  s.DatFile.SetText(kFieldCName, "");
+  EditName(g, name);
+  TextLength(name, s.NameLength);
+  while (s.NameLength >= kMaxNameChars + 1) {
+    ShowNameTooLong(g);
+    EditName(g, name);
+    TextLength(name, s.NameLength);
+  }
+  s.DatFile.SetText(kFieldCName, name.view());
+}
+
+void SaveScheme(Game& g) {
+  GameState& s = g.s;
+  // What the buffer shows now, to be put back if the disk refuses the new record.
+  const int32_t shown_record = s.DatRecordNo;
+  const std::string shown_name = s.DatFile.GetText(kFieldCName);
+  std::array<int16_t, kSchemeColors> shown_colors{};
+  for (int i = 0; i < kSchemeColors; ++i) shown_colors[i] = s.DatFile.GetInt(kFieldCNum, i);
+
+  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
+  s.DatFile.SetInt(kFieldCNum, s.SchemeColor1, 0);
+  s.DatFile.SetInt(kFieldCNum, s.SchemeColor2, 1);
+  s.DatFile.SetInt(kFieldCNum, s.SchemeColor3, 2);
+  s.DatFile.SetInt(kFieldCNum, s.SchemeColor4, 3);
+  s.DatFile.SetInt(kFieldCNum, s.SchemeColor5, 4);
+  AskSchemeName(g);
+  s.DatStatus = g.rt.AppendRecord(s.DatFile);
+  if (s.DatStatus == kRecordDone) {
+    s.DatRecordNo = s.DatFile.Position();  // the new last record
+  } else {
+    // The player is told, and everything is as it was before "Save Color": the same record
+    // current, its name in the name box; the scheme on the screen stays in use.
+    SorryWait wait;
+    wait.ms = 10000;
+    wait.until_key_or_click = true;
+    const int16_t text_color = static_cast<int16_t>(g.screen.TextColor());
+    ShowSorryWindow(g, kSchemeNotSavedMessage, Text("TALVO.DAT"), wait);
+    SetTextColor(g, text_color);
+    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, shown_record);
+    s.DatFile.SetText(kFieldCName, shown_name);
+    for (int i = 0; i < kSchemeColors; ++i) s.DatFile.SetInt(kFieldCNum, shown_colors[i], i);
+  }
+  DrawSchemeSelector(g);
+}
+
+void BrowseSchemes(Game& g, bool forward) {
+  GameState& s = g.s;
+  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, forward ? RecordMove::Next : RecordMove::Previous);
+  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  LoadSchemeColors(g);
 }
 
 }  // namespace talvo

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -80,14 +81,19 @@ TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(c.bankroll);
-    for (int b : c.buttons) Choose(d, b);
+    for (int b : c.buttons) {
+      Choose(d, b);
+      if (b == kOptions) d.Click(360, 300);  // "Play Game" on the options screen
+    }
     BettingMenu(*d.g);
     const GameState& s = d.g->s;
     EXPECT_EQ(s.Wager, c.wager);
     EXPECT_EQ(s.Tickets, c.tickets);
     EXPECT_EQ(s.Bankroll, c.after);
     EXPECT_EQ(s.MenuChoice, c.choice);
-    EXPECT_EQ(d.CountLog(" input click "), static_cast<int>(c.buttons.size()))
+    EXPECT_EQ(d.CountLog(" input click "),
+              static_cast<int>(c.buttons.size() +
+                               std::count(c.buttons.begin(), c.buttons.end(), kOptions)))
         << "the menu ends at the choice that completes the pair";
   }
 }

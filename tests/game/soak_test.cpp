@@ -1,6 +1,7 @@
 // A long game with input made up at random: three hundred deals, clicks anywhere and the game's
-// keys, with Quit and Options now and then. Nothing may crash or stop the game, and the bankroll
-// must always be the start less every charge plus every payout, each worked out here on its own.
+// keys, with Quit and Options now and then (and on the options screen its harmless buttons).
+// Nothing may crash or stop the game, and the bankroll must always be the start less every charge
+// plus every payout, each worked out here on its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "deal_fixture.h"
+#include "flow/help_tips.h"
 #include "game/draw_results.h"
 #include "game/game_loop.h"
 #include "platform/records/layouts.h"
@@ -36,8 +38,12 @@ class HookedBackend : public HeadlessBackend {
 // (the menu runs until both are chosen); while the tickets are picked, TicketNo counts them; the
 // results come after the last ticket and clear MenuChoice (which the menu's button grid also
 // clears while it waits).
-enum class Phase { Menu, Picking, Results };
+// The options screen is up from its first wait until "Play Game" leaves it.
+enum class Phase { Menu, Picking, Results, Options };
 Phase PhaseOf(const GameState& s) {
+  if (s.OptionsChoice.kind != PanelChoice::Kind::None && !s.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
+    return Phase::Options;
+  }
   if (s.Wager == 0 || s.Tickets == 0 || s.Wager == 20) return Phase::Menu;
   if (s.LastCard == 52 && s.TicketNo >= 1 && s.TicketNo <= s.Tickets) return Phase::Picking;
   if (s.MenuChoice == 0 && s.TicketNo == s.Tickets + 1) return Phase::Results;
@@ -75,6 +81,9 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
   s.SchemeColor2 = 14;
   s.SchemeColor4 = 27;
   ApplySchemePalette(g);
+  // Help off: a help window waits for its own "X", which random input would seldom find.
+  s.HelpOff = 1;
+  ResetTips(g);
   auto open_files = [&] {
     ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
     ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
@@ -172,7 +181,9 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
     if ((deals >= kDeals && phase == Phase::Menu) || inputs >= kMaxInputs) return;
     ++inputs;
     ++pending;  // every branch below gives exactly one input
-    if (chance(20)) {
+    // Random input everywhere but on the options screen, where "Reset" and "Recall" would change
+    // the bankroll behind the sums' back.
+    if (phase != Phase::Options && chance(20)) {
       random_input();
       return;
     }
@@ -216,6 +227,14 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
         const int suit = !open_suits.empty() && chance(85) ? open_suits[rng() % open_suits.size()]
                                                            : static_cast<int>(rng() % 4);
         click(deal::CardButton(deal::Card(suit, 1 + static_cast<int>(rng() % 13))));
+        break;
+      }
+      case Phase::Options: {
+        // Mostly "Play Game"; now and then a random scheme, a step through the saved ones, or the
+        // sound toggled.
+        static const deal::Point kOptionButtons[] = {{360, 300}, {360, 300}, {360, 300}, {453, 300},
+                                                     {424, 269}, {577, 269}, {265, 263}};
+        click(kOptionButtons[rng() % std::size(kOptionButtons)]);
         break;
       }
       case Phase::Results:

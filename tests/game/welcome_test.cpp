@@ -98,12 +98,19 @@ int CountOf(const Framebuffer& fb, int l, int t, int r, int b, int color) {
   return n;
 }
 
-// A button's face as it should look: the scheme's button colour 2 with the caption centred on it
-// in colour 5, drawn on a screen of its own.
-Framebuffer ExpectedFace(const Box& box, const char* caption) {
+// A button's face as it should look: the scheme's button colour 2 (on the plate with its inner
+// bevel) with the caption centred on it in colour 5, drawn on a screen of its own.
+Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = true) {
   TestGame ref;
   ref.Clear(9);
   ref.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+  // The inner bevel one pixel inside, where the keyboard's highlight ring falls.
+  if (on_plate) {
+    ref.screen.FillRect(15, box.left + 1, box.top + 1, box.right - box.left - 1, 1);
+    ref.screen.FillRect(15, box.left + 1, box.top + 1, 1, box.bottom - box.top - 1);
+    ref.screen.FillRect(0, box.left + 2, box.bottom - 1, box.right - box.left - 2, 1);
+    ref.screen.FillRect(0, box.right - 1, box.top + 1, 1, box.bottom - box.top - 1);
+  }
   SetTextColor(ref.g, 5);
   DrawCenteredCaption(ref.g, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
   return ref.screen.Pixels();
@@ -269,7 +276,8 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       if (caption == nullptr) {
         EXPECT_TRUE(AllOf(w.screen.Pixels(), box.left, box.top, box.right, box.bottom, 2));
       } else {
-        EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption), box), 0) << caption;
+        EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption, false), box), 0)
+            << caption;
       }
       EXPECT_EQ(w.g.s.SoundOff, c.value);
       EXPECT_EQ(w.g.s.HelpOff, c.value);
@@ -435,6 +443,32 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
     EXPECT_EQ(w.moments.size(), c.keys.size());
     EXPECT_EQ(w.g.s.SoundOff, c.sound_after);
     EXPECT_TRUE(w.g.s.WelcomeChoice.Is("INIT_SET", "PLAY"));
+  }
+}
+
+// The keyboard's highlight ring, one pixel inside the button, falls on the plate's inner bevel, so
+// it shows in every scheme (on the plain face colour 2 would turn into 13, which every scheme shows
+// alike).
+TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
+  Welcome w(0, 0);
+  w.backend.PushKey(*KeyFromName("Tab"));
+  w.backend.PushKey(KeyForChar('P'));
+  RunWelcome(w.g);
+  ASSERT_EQ(w.moments.size(), 2u);
+  const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab
+  const Framebuffer plain = ExpectedFace(kSoundBox, "Sound On");
+  // The default scheme's palette: what each colour number shows.
+  const std::array<int, 16> shown{0, 42, 14, 14, 4, 0, 63, 63, 27, 63, 0, 63, 42, 14, 62, 63};
+  const Box ring{kSoundBox.left + 1, kSoundBox.top + 1, kSoundBox.right - 1, kSoundBox.bottom - 1};
+  for (int x = ring.left; x <= ring.right; ++x) {
+    for (int y : {ring.top, ring.bottom}) {
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+    }
+  }
+  for (int y = ring.top; y <= ring.bottom; ++y) {
+    for (int x : {ring.left, ring.right}) {
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 // Writing: every write replaces the whole file atomically and keeps its permission bits; a write
 // the disk refuses leaves the file on disk whole and the records in memory as they are on disk.
+// Removing a record is such a write too: the records after it move up, the position follows its
+// record, and a refused removal changes nothing.
 //
 // The tests run as root, where permission bits do not stop a write. The failures are therefore
 // made in ways that stop root too: a folder in the temporary file's place, and a file size limit
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <functional>
 #include <sstream>
 
@@ -232,6 +235,176 @@ TEST_F(WriteTest, RefusedWhenTheFolderIsGone) {
   EXPECT_EQ(ChangeRecordOne(), kRecordIoError);
   EXPECT_EQ(MemoryAsOnDisk(1), "");
   EXPECT_FALSE(fs::exists(folder_));
+}
+
+// --- Removing a record ------------------------------------------------------------------------
+
+// The shipped five records without record n.
+std::vector<std::vector<uint8_t>> FiveWithout(int32_t n) {
+  std::vector<std::vector<uint8_t>> records = FiveSchemes();
+  records.erase(records.begin() + (n - 1));
+  return records;
+}
+
+// A buffer that none of the records holds, so a test sees whether anything touched it.
+void FillBufferWithMarker(RecordFile& file) {
+  file.SetText(kFieldCName, "Marker");
+  for (int i = 0; i < 5; ++i) file.SetInt(kFieldCNum, static_cast<int16_t>(60 - i), i);
+  file.SetReal(kFieldSre, -3.75);
+  file.SetInt(kFieldSound, 7);
+  file.SetInt(kFieldHelp, 9);
+}
+
+TEST_F(WriteTest, RemovingMovesTheLaterRecordsUpAndThePositionWithItsRecord) {
+  struct Case {
+    int32_t remove, position, position_after;
+  } cases[] = {
+      // The first record.
+      {1, 1, 1},
+      {1, 3, 2},
+      {1, 6, 5},
+      // One in the middle: a position before it stays, on it names the next record, after it
+      // follows its record.
+      {3, 2, 2},
+      {3, 3, 3},
+      {3, 4, 3},
+      {3, 6, 5},
+      // The last one: a position on it becomes the end position.
+      {5, 4, 4},
+      {5, 5, 5},
+      {5, 6, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("remove " + std::to_string(c.remove) + " at position " +
+                 std::to_string(c.position));
+    ASSERT_EQ(RecordFile::Create(path_, SettingsLayout(), FiveSchemes()), kRecordDone);
+    RecordFile file;
+    ASSERT_EQ(file.Open(path_, SettingsLayout()), kRecordDone);
+    file.MoveTo(c.position);
+    FillBufferWithMarker(file);
+    const std::vector<uint8_t> buffer = file.Buffer();
+
+    ASSERT_EQ(file.Remove(c.remove), kRecordDone);
+    const auto expected = FiveWithout(c.remove);
+    ASSERT_EQ(file.Count(), 4);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(file.RecordBytes(n), expected[n - 1]) << "record " << n;
+    EXPECT_EQ(file.Position(), c.position_after);
+    EXPECT_EQ(file.Buffer(), buffer) << "the buffer is not the removal's business";
+
+    // What the position names now: the record that followed the removed one, or the end.
+    if (c.position_after <= 4) {
+      ASSERT_EQ(file.Reload(), kRecordDone);
+      EXPECT_EQ(file.Buffer(), expected[c.position_after - 1]);
+    } else {
+      EXPECT_EQ(file.Reload(), kRecordNoRecord);
+    }
+
+    // The file on the disk holds the same four records, and nothing else is left in the folder.
+    RecordLayout layout;
+    std::vector<std::vector<uint8_t>> on_disk;
+    std::string why;
+    ASSERT_EQ(ReadRecordFile(path_, layout, on_disk, &why, &SettingsLayout()), kRecordDone) << why;
+    EXPECT_EQ(on_disk, expected);
+    EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+  }
+}
+
+TEST_F(WriteTest, RemovingEveryRecordLeavesAnEmptyFileThatStillOpens) {
+  file_.MoveTo(3);
+  for (int left = 4; left >= 0; --left) {
+    ASSERT_EQ(file_.Remove(1), kRecordDone);
+    EXPECT_EQ(file_.Count(), left);
+  }
+  EXPECT_EQ(file_.Position(), 1);  // the end position of a file without records
+  EXPECT_EQ(file_.Reload(), kRecordNoRecord);
+  RecordFile check;
+  ASSERT_EQ(check.Open(path_, SettingsLayout()), kRecordDone);
+  EXPECT_EQ(check.Count(), 0);
+  // The emptied file takes records again.
+  file_.SetText(kFieldCName, "New");
+  ASSERT_EQ(file_.Append(), kRecordDone);
+  EXPECT_EQ(file_.Count(), 1);
+}
+
+TEST_F(WriteTest, RemovingARecordThatIsNotThereChangesNothing) {
+  file_.MoveTo(4);
+  FillBufferWithMarker(file_);
+  const std::vector<uint8_t> buffer = file_.Buffer();
+  for (int32_t n : {0, -1, 6, 7, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(file_.Remove(n), kRecordNoRecord);
+    EXPECT_EQ(MemoryAsOnDisk(4), "");
+    EXPECT_EQ(file_.Buffer(), buffer);
+  }
+  ExpectDiskUnchanged();
+  RecordFile closed;
+  EXPECT_EQ(closed.Remove(1), kRecordNotOpen);
+}
+
+TEST_F(WriteTest, ARefusedRemovalChangesNothing) {
+  enum class How { TemporaryBlocked, ReadOnlyFolder, DiskFull };
+  for (How how : {How::TemporaryBlocked, How::ReadOnlyFolder, How::DiskFull}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    ASSERT_EQ(RecordFile::Create(path_, SettingsLayout(), FiveSchemes()), kRecordDone);
+    on_disk_ = ReadBytes(path_);
+    ASSERT_EQ(file_.Open(path_, SettingsLayout()), kRecordDone);
+    file_.MoveTo(4);
+    FillBufferWithMarker(file_);
+    const std::vector<uint8_t> buffer = file_.Buffer();
+    // Every kind of removal (before the position, on it, after it, the last record) gives an I/O
+    // error, and the records in memory, the position and the buffer stay as they were.
+    auto try_all = [&]() -> std::string {
+      std::ostringstream wrong;
+      for (int32_t n : {2, 4, 5}) {
+        if (const uint8_t s = file_.Remove(n); s != kRecordIoError)
+          wrong << "remove " << n << " gave " << +s << "; ";
+        wrong << MemoryAsOnDisk(4);
+        if (file_.Buffer() != buffer) wrong << "buffer changed; ";
+      }
+      return wrong.str();
+    };
+
+    if (how == How::TemporaryBlocked) {
+      fs::create_directory(TempPathFor(path_));
+      EXPECT_EQ(try_all(), "");
+      fs::remove(TempPathFor(path_));
+    } else {
+      if (how == How::ReadOnlyFolder) {
+        ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+      }
+      const int code = RunInChild([&] {
+        if (how == How::ReadOnlyFolder && !BecomeUnprivileged()) return kSkipExit;
+        if (how == How::DiskFull) {
+          // Smaller than the file without one record, so even the shorter file does not fit.
+          signal(SIGXFSZ, SIG_IGN);
+          const rlim_t limit = on_disk_.size() - SettingsLayout().record_size - 10;
+          struct rlimit rl {
+            limit, limit
+          };
+          if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return kSkipExit;
+        }
+        const std::string wrong = try_all();
+        if (!wrong.empty()) fprintf(stderr, "%s\n", wrong.c_str());
+        return wrong.empty() ? 0 : 1;
+      });
+      chmod(folder_.c_str(), 0777);
+      if (code == kSkipExit) {
+        ADD_FAILURE() << "could not make the write fail here";
+        continue;
+      }
+      EXPECT_EQ(code, 0);
+    }
+    ExpectDiskUnchanged();
+    EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+
+    // Once the obstacle is gone the same removal goes through.
+    ASSERT_EQ(file_.Remove(2), kRecordDone);
+    EXPECT_EQ(file_.Position(), 3);
+    RecordLayout layout;
+    std::vector<std::vector<uint8_t>> on_disk;
+    ASSERT_EQ(ReadRecordFile(path_, layout, on_disk, nullptr, &SettingsLayout()), kRecordDone);
+    EXPECT_EQ(on_disk, FiveWithout(2));
+  }
 }
 
 TEST(WriteFileAtomicallyTest, CreatesANewFileAndReplacesAnOldOne) {

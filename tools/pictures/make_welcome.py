@@ -14,7 +14,8 @@ assets/pictures/button_plate.xpm (95 x 75): the plate under the welcome screen's
 Three bars, one under each button; a bar's face (colour 2, the colour scheme's button colour) is
 exactly the button's box, 85 x 17 at (5, 5), (5, 29) and (5, 53). Around each face a white line at
 the top and left and a black one at the bottom and right, a black outline round that, and a black
-shadow one pixel lower and further right. Everything else is transparent.
+shadow one pixel lower and further right; one pixel inside the face a second such bevel, where the
+keyboard's highlight ring falls. Everything else is transparent.
 
 Shapes are laid out in screen proportions: an EGA pixel is 1.37 times taller than wide, so each
 pixel (x, y) is sampled at (x + 0.5, 1.37 (y + 0.5)) and a circle looks round on the screen. Colour
@@ -250,6 +251,15 @@ def plate():
         for y in range(t, b + 1):
             for x in range(l, r + 1):
                 put(x, y, GREEN)
+        # A second, inner bevel one pixel inside the face: the keyboard's highlight ring inverts
+        # exactly these pixels, and on the plain face it would turn colour 2 into 13, which every
+        # scheme shows alike.
+        for x in range(l + 1, r):
+            put(x, t + 1, WHITE)
+            put(x, b - 1, BLACK)
+        for y in range(t + 1, b):
+            put(l + 1, y, WHITE)
+            put(r - 1, y, BLACK)
     return grid
 
 

@@ -489,6 +489,21 @@ uint8_t RecordFile::Append() {
   return kRecordDone;
 }
 
+uint8_t RecordFile::Remove(int32_t n) {
+  if (!open_) return kRecordNotOpen;
+  if (n < 1 || n > Count()) return kRecordNoRecord;
+  const auto at = records_.begin() + (n - 1);
+  std::vector<uint8_t> taken = std::move(*at);
+  records_.erase(at);
+  const uint8_t status = Persist();
+  if (status != kRecordDone) {
+    records_.insert(records_.begin() + (n - 1), std::move(taken));
+    return status;
+  }
+  if (position_ > n) --position_;
+  return kRecordDone;
+}
+
 uint8_t RecordFile::Persist() {
   return WriteFileAtomically(path_, SerializeRecordFile(layout_, records_));
 }

@@ -76,11 +76,12 @@ enum RecordStatus : uint8_t {
   kRecordDone = 1,
   kRecordNotFound = 2,  // open: no such file
   kRecordDamaged = 3,   // open: not a valid record file of this layout (bad header, truncated, bad
-                       // CRC, trailing bytes, other layout); Create: invalid layout or records
+                        // CRC, trailing bytes, other layout); Create: invalid layout or records
   kRecordIoError =
       4,  // the disk refused a read or a write (read-only folder or file, disk full, ...)
   kRecordNotOpen = 5,   // operation on a closed file
-  kRecordNoRecord = 6,  // reload at the end position: there is no record to read
+  kRecordNoRecord = 6,  // reload at the end position, or remove of a record number that is not
+                        // there: there is no such record
 };
 
 class RecordFile {
@@ -124,6 +125,12 @@ class RecordFile {
   // Buffer as a new last record, persisted; the position moves to it. Failure as for Write; the
   // position then stays.
   uint8_t Append();
+  // Takes record n (1 .. Count()) out of the file; the records after it move up one place, and the
+  // whole file is persisted. A position after n moves one back with its record; a position on n
+  // stays n, which now names the record that took its place (the end position when n was the
+  // last). The buffer is not touched. n out of range: kRecordNoRecord, nothing changes. On failure
+  // kRecordIoError, and the disk, the records in memory and the position stay as they were.
+  uint8_t Remove(int32_t n);
 
   // The record buffer's fields, by index into the layout's field table. A field index or element
   // out of range (or a closed file) reads as 0 or "" and is not written.

@@ -1,0 +1,283 @@
+// The options screen: it takes the lower panel of the card table, while the upper panel with the
+// money stays. Two rows of bevelled buttons (the score, the sound and help toggles, the colour
+// editor and the way back to the game), the colour scheme controls at the right and the card back
+// at the left, which shows the credits.
+#include "options/options_screen.h"
+
+#include <string_view>
+
+#include "flow/help_tips.h"
+#include "flow/opening.h"
+#include "flow/shared_elements.h"
+#include "flow/sounds.h"
+#include "flow/welcome.h"
+#include "game/betting_menu.h"
+#include "options/color_schemes.h"
+#include "options/scheme_remover.h"
+#include "platform/assets/assets.h"
+#include "platform/records/layouts.h"
+#include "procs/bevel_boxes.h"
+#include "procs/text_helpers.h"
+#include "state/value_rules.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr const char* kPanelName = "F_OPTIONS";
+constexpr int kPanelRow = 29, kPanelCol = 6;  // the panel's place: pixel (48, 232)
+constexpr int kPanelX = kPanelCol * 8, kPanelY = kPanelRow * 8;
+
+constexpr const char* kCardButton = "INFO_CARD";
+constexpr const char* kResetButton = "S_RESET";
+constexpr const char* kSoundButton = "SOUND";
+constexpr const char* kEditorButton = "INFO";
+constexpr const char* kRecallButton = "S_RECALL";
+constexpr const char* kHelpButton = "HELP";
+constexpr const char* kPlayButton = "QUIT";
+constexpr const char* kRandomButton = "RANDOM";
+constexpr const char* kSaveButton = "SAVE";
+constexpr const char* kPreviousButton = "UP";  // the selector's left arrow
+constexpr const char* kNextButton = "DOWN";    // and its right arrow
+
+// A button from its box on the screen (inclusive), made relative to the panel's place.
+constexpr PanelButton Button(std::string_view name, int left, int top, int right, int bottom) {
+  return PanelButton{name, left - kPanelX, top - kPanelY, right - left + 1, bottom - top + 1, 0};
+}
+
+const Panel& OptionsPanel() {
+  static const Panel panel{kPanelName,
+                           {
+                               Button(kCardButton, 50, 234, 116, 325),
+                               Button(kResetButton, 131, 254, 212, 272),
+                               Button(kSoundButton, 225, 254, 306, 272),
+                               Button(kEditorButton, 319, 254, 400, 272),
+                               Button(kRecallButton, 131, 291, 212, 309),
+                               Button(kHelpButton, 225, 291, 306, 309),
+                               Button(kPlayButton, 319, 291, 400, 309),
+                               Button(kRandomButton, 413, 291, 494, 309),
+                               Button(kSaveButton, 507, 291, 588, 309),
+                               Button(kPreviousButton, 418, 258, 431, 280),
+                               Button(kNextButton, 571, 258, 584, 280),
+                           }};
+  return panel;
+}
+
+bool Chosen(const GameState& s, const char* button) {
+  return s.OptionsChoice.Is(kPanelName, button);
+}
+
+const Font* NeedFont(std::string_view name) {
+  const Font* f = FindFont(name);
+  return f ? f : &SystemFont();
+}
+
+int16_t Add(int16_t a, double b) {
+  return StoreInteger(a + b);
+}
+
+// The lower panel of the card table, as the game frame draws it.
+void DrawLowerPanel(Game& g) {
+  GameState& s = g.s;
+  s.PanelLeft = 26;
+  s.PanelTop = 212;
+  s.OuterRight = 599;
+  s.OuterBottom = 339;
+  CenterPanel(g);
+  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
+                  s.LightColor, s.ShadowColor);
+}
+
+// The three headings, moved by d pixels right and down, in the text colour in force.
+void DrawHeadings(Game& g, int16_t d) {
+  static const Font* const big = NeedFont("Helv Normal 12");
+  static const Font* const small = NeedFont("Helv Normal 8");
+  DrawTextInBox(g, big, Add(234, d), Add(620, d), Add(224, d), Add(118, d),
+                Text("SELECT FROM THE OPTIONS LISTED BELOW"));
+  DrawTextInBox(g, small, Add(246, d), Add(234, d), Add(238, d), Add(139, d), Text("S C O R E"));
+  DrawTextInBox(g, small, Add(246, d), Add(596, d), Add(238, d), Add(409, d),
+                Text("C H A N G E  C O L O R S"));
+}
+
+// The scheme's name in the name box, on the box's own colour; dy moves it up or down.
+void DrawSchemeName(Game& g, int16_t dy) {
+  g.screen.FillRect(2, 436, 259, 566 - 436 + 1, 279 - 259 + 1);
+  DrawCenteredCaption(g, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
+}
+
+// "Recall": the score put aside comes back; with none put aside, the current one is put aside and
+// the score of the last Quit is read from record 1, after which the scheme's record is current and
+// in the buffer again.
+void RecallScore(Game& g) {
+  GameState& s = g.s;
+  if (s.ScoreSaved == 1) {
+    s.Bankroll = s.SavedBankroll;
+    s.ScoreSaved = 0;
+  } else {
+    s.SavedBankroll = s.Bankroll;
+    s.SchemeRecord = StoreInteger(s.DatRecordNo);
+    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
+    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+    s.Bankroll = s.DatFile.GetReal(kFieldSre);
+    s.DatRecordNo = s.SchemeRecord;
+    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
+    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+    s.ScoreSaved = 1;
+  }
+  ShowMoney(g);
+}
+
+// What the chosen button does; "Play Game" and the keys do nothing here.
+void ApplyOptionsChoice(Game& g) {
+  GameState& s = g.s;
+  if (Chosen(s, kResetButton)) {
+    s.SavedBankroll = s.Bankroll;
+    s.Bankroll = 0;
+    ShowMoney(g);
+    s.ScoreSaved = 1;
+  } else if (Chosen(s, kRecallButton)) {
+    RecallScore(g);
+  } else if (Chosen(s, kSoundButton)) {
+    ToggleSound(g);
+    s.BoxLeft = 229;
+    s.BoxTop = 256;
+    s.BoxRight = 303;
+    s.BoxBottom = 270;
+    g.screen.FillRect(2, 229, 256, 303 - 229 + 1, 270 - 256 + 1);
+    ShowSoundCaption(g);
+  } else if (Chosen(s, kHelpButton)) {
+    ToggleHelp(g);
+    s.BoxLeft = 229;
+    s.BoxTop = 293;
+    s.BoxRight = 303;
+    s.BoxBottom = 307;
+    g.screen.FillRect(2, 229, 293, 303 - 229 + 1, 307 - 293 + 1);
+    ShowHelpCaption(g);
+  } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
+    ShowCreditsFromOptions(g);
+  } else if (Chosen(s, kNextButton)) {
+    BrowseSchemes(g, true);
+  } else if (Chosen(s, kPreviousButton)) {
+    BrowseSchemes(g, false);
+  } else if (Chosen(s, kRandomButton)) {
+    s.DatFile.SetText(kFieldCName, "Random");
+    RandomScheme(g);
+  } else if (Chosen(s, kSaveButton)) {
+    SaveScheme(g);
+  }
+}
+
+}  // namespace
+
+void RunOptions(Game& g) {
+  GameState& s = g.s;
+  DrawOptionsScreen(g);
+  s.TipNo = 4;
+  ShowTipOnce(g, 4, kTipPlaceOptions);
+  s.ClickPitch = 500;
+  DrawOptionsScreen(g);
+
+  while (!Chosen(s, kPlayButton)) {
+    DrawSchemeName(g, -1);
+    s.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
+    PlayClick(g);
+    ApplyOptionsChoice(g);
+  }
+
+  DrawLowerPanel(g);
+}
+
+void DrawOptionsScreen(Game& g) {
+  GameState& s = g.s;
+  DrawLowerPanel(g);
+
+  // Anything but "Play Game", so that the options loop is entered.
+  s.OptionsChoice = PanelChoice{};
+  s.OptionsChoice.kind = PanelChoice::Kind::Button;
+  s.OptionsChoice.panel = kPanelName;
+  s.OptionsChoice.button = kRandomButton;
+
+  // Three buttons in the upper row, five in the lower one, 94 pixels apart.
+  s.SwatchNo = 1;
+  for (s.GridRow = 1; s.GridRow <= 2; s.GridRow = Add(s.GridRow, 1)) {
+    s.SchemeRecord = s.GridRow == 1 ? 3 : 5;
+    s.BoxLeft = 131;
+    s.BoxTop = s.GridRow == 1 ? 254 : 291;
+    s.BoxRight = 212;
+    s.BoxBottom = s.GridRow == 1 ? 272 : 309;
+    for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = Add(s.GridCol, 1)) {
+      DrawBevelBox(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, 1, 1, 1, 5, 2, 15, 0, 0);
+      SetTextColor(g, 5);
+      DrawOptionCaption(g);
+      s.BoxLeft = Add(s.BoxLeft, 94);
+      s.BoxRight = Add(s.BoxRight, 94);
+    }
+  }
+
+  if (const Picture* back = FindPicture("card_back")) g.rt.DrawPicture(*back, 48, 232, 118, 327);
+
+  // The headings with a shadow: once in the text colour 5, then in 8 one pixel right and down.
+  DrawHeadings(g, 0);
+  SetTextColor(g, 8);
+  DrawHeadings(g, 1);
+
+  if (const Picture* selector = FindPicture("scheme_selector")) {
+    g.rt.DrawPicture(*selector, 413, 253, 588, 284);
+  }
+  SetTextColor(g, 5);
+  DrawSchemeName(g, 0);
+}
+
+void DrawOptionCaption(Game& g) {
+  GameState& s = g.s;
+  auto caption = [&](const char* text) {
+    DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
+  };
+  switch (s.SwatchNo) {
+    case 1:
+      caption("Reset");
+      break;
+    case 2:
+      ShowSoundCaption(g);
+      break;
+    case 3:
+      caption("Color Editor");
+      break;
+    case 4:
+      caption("Recall");
+      break;
+    case 5:
+      ShowHelpCaption(g);
+      break;
+    case 6:
+      caption("Play Game");
+      break;
+    case 7:
+      caption("Random");
+      break;
+    case 8:
+      caption("Save Color");
+      break;
+    default:
+      break;
+  }
+  s.SwatchNo = Add(s.SwatchNo, 1);
+}
+
+void ShowCreditsFromOptions(Game& g) {
+  GameState& s = g.s;
+  s.FirstShow = 0;
+  g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
+  if (Chosen(s, kEditorButton)) {
+    RunSchemeRemover(g);
+  } else if (Chosen(s, kCardButton)) {
+    RunCredits(g);
+    g.screen.WaitMs(1500);
+  }
+  g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
+  s.FirstShow = 1;
+  DrawGameFrame(g);
+  DrawOptionsScreen(g);
+}
+
+}  // namespace talvo

@@ -1,0 +1,402 @@
+// The options screen: the score put aside and brought back, the sound and help toggles that redraw
+// only their own caption, the buttons where the screen draws them and where the panel takes them,
+// the credits box and its low clicks, the help tip shown once, and "Play Game" as the only way out.
+#include "options/options_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deal_fixture.h"
+#include "flow/shared_elements.h"
+#include "game/betting_menu.h"
+#include "platform/assets/assets.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/records/layouts.h"
+#include "procs/bevel_boxes.h"
+#include "procs/text_helpers.h"
+
+namespace talvo {
+namespace {
+
+using deal::DealGame;
+
+const Key kEsc{1, 27};
+
+// The panel's buttons on the screen (inclusive boxes).
+struct Box {
+  int left, top, right, bottom;
+  int MidX() const { return (left + right) / 2; }
+  int MidY() const { return (top + bottom) / 2; }
+};
+constexpr Box kCardBack{50, 234, 116, 325};
+constexpr Box kReset{131, 254, 212, 272};
+constexpr Box kSound{225, 254, 306, 272};
+constexpr Box kEditor{319, 254, 400, 272};
+constexpr Box kRecall{131, 291, 212, 309};
+constexpr Box kHelp{225, 291, 306, 309};
+constexpr Box kPlay{319, 291, 400, 309};
+constexpr Box kRandom{413, 291, 494, 309};
+constexpr Box kSave{507, 291, 588, 309};
+constexpr Box kLeft{418, 258, 431, 280};
+constexpr Box kRight{571, 258, 584, 280};
+
+// The money display.
+constexpr Box kMoney{457, 154, 593, 185};
+
+void Click(DealGame& d, const Box& b) {
+  d.Click(b.MidX(), b.MidY());
+}
+
+// The screen as it was whenever the options panel (or anything else) took an input.
+struct Moments {
+  explicit Moments(DealGame& d) {
+    d.backend.on_log = [this, &d](const std::string& line) {
+      if (line.find(" input click ") != std::string::npos ||
+          line.find(" input key ") != std::string::npos) {
+        frames.push_back(d.screen.Pixels());
+      }
+    };
+  }
+  std::vector<Framebuffer> frames;
+};
+
+int Differing(const Framebuffer& a, const Framebuffer& b, const Box& box) {
+  int n = 0;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      n += a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
+    }
+  }
+  return n;
+}
+
+// Pixels that differ outside the box.
+int DifferingOutside(const Framebuffer& a, const Framebuffer& b, const Box& box) {
+  int n = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+      n += !inside && a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
+    }
+  }
+  return n;
+}
+
+int DifferingFrom(const Screen& reference, const Framebuffer& fb, const Box& box) {
+  int n = 0;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      n += reference.PixelAt(x, y) != fb[y * kScreenWidth + x];
+    }
+  }
+  return n;
+}
+
+// --- The score --------------------------------------------------------------------------------
+
+TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
+  // The player has $37.50; the last Quit saved $100.00 in record 1. A "Play" in the list leaves
+  // the screen and enters it again.
+  enum B { Reset, Recall, Right, Play };
+  struct Case {
+    const char* what;
+    std::vector<B> buttons;
+    double bankroll;
+    int16_t score_saved;
+    double saved;
+    int32_t record;
+  } cases[] = {
+      {"Reset", {Reset}, 0, 1, 37.5, 1},
+      {"Reset then Recall: the score comes back", {Reset, Recall}, 37.5, 0, 37.5, 1},
+      {"a second Recall fetches the score of the last Quit and puts the current one aside",
+       {Reset, Recall, Recall},
+       100,
+       1,
+       37.5,
+       1},
+      {"a third Recall brings the current one back",
+       {Reset, Recall, Recall, Recall},
+       37.5,
+       0,
+       37.5,
+       1},
+      {"Recall first: the score of the last Quit", {Recall}, 100, 1, 37.5, 1},
+      {"Recall first, then Recall: the current score again", {Recall, Recall}, 37.5, 0, 37.5, 1},
+      {"Reset twice puts 0 aside: the first score is lost", {Reset, Reset, Recall}, 0, 0, 0, 1},
+      {"what is put aside survives leaving the screen", {Reset, Play, Recall}, 37.5, 0, 37.5, 1},
+      {"Recall keeps the scheme's record current, browsing goes on from it",
+       {Right, Right, Recall, Right},
+       100,
+       1,
+       37.5,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DealGame d(37.5);
+    int visits = 1;
+    for (B b : c.buttons) {
+      switch (b) {
+        case Reset:
+          Click(d, kReset);
+          break;
+        case Recall:
+          Click(d, kRecall);
+          break;
+        case Right:
+          Click(d, kRight);
+          break;
+        case Play:
+          Click(d, kPlay);
+          ++visits;
+          break;
+      }
+    }
+    Click(d, kPlay);
+    for (int i = 0; i < visits; ++i) RunOptions(*d.g);
+    const GameState& s = d.g->s;
+    EXPECT_EQ(s.Bankroll, c.bankroll);
+    EXPECT_EQ(s.ScoreSaved, c.score_saved);
+    EXPECT_EQ(s.SavedBankroll, c.saved);
+    EXPECT_EQ(s.DatRecordNo, c.record);
+    EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.record))
+        << "the buffer holds the scheme's record again";
+    EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 100) << "nothing is written to the file";
+
+    // The money display shows the score.
+    deal::Reference ref;
+    ref.g.s.Bankroll = c.bankroll;
+    ShowMoney(ref.g);
+    EXPECT_EQ(DifferingFrom(ref.screen, d.screen.Pixels(), kMoney), 0);
+  }
+}
+
+// --- Sound and help ---------------------------------------------------------------------------
+
+TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
+  struct Case {
+    const char* what;
+    Box button;
+    Box caption;  // the area filled and captioned again
+    const char* new_caption;
+  } cases[] = {
+      {"Sound", kSound, {229, 256, 303, 270}, "Sound Off"},
+      {"Help", kHelp, {229, 293, 303, 307}, "Help On"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DealGame d(100);  // sound on, help off
+    Moments m(d);
+    Click(d, c.button);
+    Click(d, kPlay);
+    RunOptions(*d.g);
+    ASSERT_EQ(m.frames.size(), 2u);
+    EXPECT_EQ(d.g->s.SoundOff, c.button.top == kSound.top ? 1 : 0);
+    EXPECT_EQ(d.g->s.HelpOff, c.button.top == kHelp.top ? 0 : 1);
+    EXPECT_GT(Differing(m.frames[0], m.frames[1], c.caption), 20) << "the caption changed";
+    EXPECT_EQ(DifferingOutside(m.frames[0], m.frames[1], c.caption), 0)
+        << "nothing else on the screen changed";
+
+    deal::Reference ref;
+    ref.screen.FillRect(2, c.caption.left, c.caption.top, c.caption.right - c.caption.left + 1,
+                        c.caption.bottom - c.caption.top + 1);
+    SetTextColor(ref.g, 5);
+    DrawCenteredCaption(ref.g, c.caption.left, c.caption.top, c.caption.right, c.caption.bottom,
+                        Text(c.new_caption), 0, 0);
+    EXPECT_EQ(DifferingFrom(ref.screen, m.frames[1], c.caption), 0);
+  }
+}
+
+// --- What the screen shows --------------------------------------------------------------------
+
+TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
+  DealGame d(100);
+  d.g->s.DatFile.SetText(kFieldCName, "Autumn");
+  DrawOptionsScreen(*d.g);
+  const Framebuffer fb = d.screen.Pixels();
+
+  // Each button: a bevelled box (outline 5, white top and left, black bottom and right, face 2)
+  // with its caption centred, in drawing order.
+  struct Button {
+    Box box;
+    const char* caption;
+  } buttons[] = {
+      {kReset, "Reset"},   {kSound, "Sound On"}, {kEditor, "Color Editor"}, {kRecall, "Recall"},
+      {kHelp, "Help Off"}, {kPlay, "Play Game"}, {kRandom, "Random"},       {kSave, "Save Color"},
+  };
+  deal::Reference ref;
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.caption);
+    EXPECT_EQ(d.Pixel(b.box.left, b.box.MidY()), 5) << "outline";
+    EXPECT_EQ(d.Pixel(b.box.left + 1, b.box.MidY()), 15) << "light left edge";
+    EXPECT_EQ(d.Pixel(b.box.right - 1, b.box.MidY()), 0) << "dark right edge";
+    EXPECT_EQ(d.Pixel(b.box.left + 3, b.box.top + 3), 2) << "face";
+    ref.screen.FillRect(2, b.box.left, b.box.top, b.box.right - b.box.left + 1,
+                        b.box.bottom - b.box.top + 1);
+    SetTextColor(ref.g, 5);
+    DrawCenteredCaption(ref.g, b.box.left, b.box.top, b.box.right, b.box.bottom, Text(b.caption), 0,
+                        0);
+    const Box inside{b.box.left + 2, b.box.top + 2, b.box.right - 2, b.box.bottom - 2};
+    EXPECT_EQ(DifferingFrom(ref.screen, fb, inside), 0) << "the caption";
+  }
+
+  // The card back in its place, cut at (118, 327): 71 x 96 of its pixels show.
+  const Picture* back = FindPicture("card_back");
+  ASSERT_NE(back, nullptr);
+  int card_pixels = 0, card_differing = 0;
+  for (int y = 0; y < back->height; ++y) {
+    for (int x = 0; x < back->width; ++x) {
+      const uint8_t p = back->pixels[y * back->width + x];
+      if (p == Picture::kTransparent || 48 + x > 118 || 232 + y > 327) continue;
+      ++card_pixels;
+      card_differing += d.Pixel(48 + x, 232 + y) != p;
+    }
+  }
+  EXPECT_GT(card_pixels, 6000);
+  EXPECT_EQ(card_differing, 0);
+
+  // The headings: a face in colour 8 over a shadow in colour 5.
+  EXPECT_GT(deal::CountColor(d.screen, 8, 118, 224, 621, 235), 100);
+  EXPECT_GT(deal::CountColor(d.screen, 5, 118, 224, 621, 235), 30);
+  EXPECT_GT(deal::CountColor(d.screen, 8, 139, 238, 235, 247), 15);
+  EXPECT_GT(deal::CountColor(d.screen, 8, 409, 238, 597, 247), 30);
+
+  // The selector, and the name centred in its box.
+  const Picture* selector = FindPicture("scheme_selector");
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->width, 177);
+  EXPECT_EQ(selector->height, 32);
+  ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
+  ref.screen.FillRect(2, 436, 259, 131, 21);
+  DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text("Autumn"), 0, 0);
+  EXPECT_EQ(DifferingFrom(ref.screen, fb, {413, 253, 588, 284}), 0);
+  EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
+  EXPECT_GT(deal::CountColor(d.screen, 5, 436, 259, 566, 279), 20) << "the name is there";
+}
+
+TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
+  struct Case {
+    const char* what;
+    Box box;
+    bool (*done)(DealGame&);
+  } cases[] = {
+      {"Reset", kReset, [](DealGame& d) { return d.g->s.ScoreSaved == 1; }},
+      {"Recall", kRecall, [](DealGame& d) { return d.g->s.ScoreSaved == 1; }},
+      {"Sound", kSound, [](DealGame& d) { return d.g->s.SoundOff == 1; }},
+      {"Help", kHelp, [](DealGame& d) { return d.g->s.HelpOff == 0; }},
+      {"Random", kRandom,
+       [](DealGame& d) { return d.g->s.DatFile.GetText(kFieldCName) == "Random"; }},
+      {"right arrow", kRight, [](DealGame& d) { return d.g->s.DatRecordNo == 4; }},
+      {"left arrow", kLeft, [](DealGame& d) { return d.g->s.DatRecordNo == 2; }},
+      {"card back", kCardBack, [](DealGame& d) { return d.CountLog(" wait 1500") == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Box& b = c.box;
+    for (const deal::Point p : {deal::Point{b.left, b.top}, deal::Point{b.right, b.bottom}}) {
+      DealGame d(100);
+      d.g->s.DatRecordNo = d.rt.MoveToRecord(d.g->s.DatFile, RecordMove::To, 3);
+      d.rt.ReloadRecord(d.g->s.DatFile);
+      d.Click(p.x, p.y);
+      Click(d, kPlay);
+      RunOptions(*d.g);
+      EXPECT_TRUE(c.done(d)) << "a click at " << p.x << "," << p.y;
+    }
+    DealGame d(100);
+    d.g->s.DatRecordNo = d.rt.MoveToRecord(d.g->s.DatFile, RecordMove::To, 3);
+    d.rt.ReloadRecord(d.g->s.DatFile);
+    for (const deal::Point p :
+         {deal::Point{b.left - 1, b.top}, deal::Point{b.right + 1, b.bottom},
+          deal::Point{b.left, b.top - 1}, deal::Point{b.right, b.bottom + 1}}) {
+      d.Click(p.x, p.y);
+    }
+    Click(d, kPlay);
+    RunOptions(*d.g);
+    EXPECT_FALSE(c.done(d)) << "clicks just outside the box";
+    EXPECT_EQ(d.CountLog(" tone 500 10"), 1) << "only Play Game was taken";
+  }
+}
+
+// --- Leaving ----------------------------------------------------------------------------------
+
+TEST(OptionsScreen, EscKeysAndStrayClicksDoNothingOnlyPlayGameLeaves) {
+  DealGame d(42.25);
+  Moments m(d);
+  d.Press(kEsc);
+  d.Press(KeyForChar('q'));
+  d.Click(300, 330);  // the panel between the buttons
+  d.Click(100, 100);  // the upper panel
+  d.Press(kEsc);
+  Click(d, kPlay);
+  const EgaPalette palette = d.screen.Palette();
+  RunOptions(*d.g);
+
+  const GameState& s = d.g->s;
+  ASSERT_EQ(m.frames.size(), 6u) << "every input was taken, the last one left";
+  for (size_t i = 1; i < m.frames.size(); ++i) {
+    EXPECT_EQ(Differing(m.frames[0], m.frames[i], {0, 0, 639, 349}), 0) << "input " << i;
+  }
+  EXPECT_EQ(d.CountLog(" tone 500 10"), 4) << "a click for each key and for Play Game";
+  EXPECT_EQ(s.Bankroll, 42.25);
+  EXPECT_EQ(s.DatRecordNo, 1);
+  EXPECT_EQ(s.SoundOff, 0);
+  EXPECT_EQ(s.HelpOff, 1);
+  EXPECT_EQ(s.ScoreSaved, 0);
+  EXPECT_EQ(d.screen.Palette(), palette);
+
+  // Leaving takes the options away: the lower panel is the card table's again.
+  deal::Reference ref;
+  ref.g.s.ScreenWidth = kScreenWidth;
+  DrawGameFrame(ref.g);
+  EXPECT_EQ(DifferingFrom(ref.screen, d.screen.Pixels(), {33, 212, 606, 339}), 0);
+}
+
+TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) {
+  DealGame d(100);
+  Click(d, kCardBack);
+  Click(d, kRandom);
+  Click(d, kPlay);
+  RunOptions(*d.g);
+  EXPECT_EQ(d.CountLog(" wait 1500"), 1) << "the credits box stayed a moment";
+  EXPECT_EQ(d.Pixel(2, 2), 1) << "the screen around the card table";
+  EXPECT_EQ(d.g->s.FirstShow, 1);
+
+  Click(d, kRandom);
+  Click(d, kPlay);
+  RunOptions(*d.g);
+
+  std::vector<std::string> clicks;
+  for (const std::string& line : d.backend.Log()) {
+    if (line.ends_with(" 10") && line.find(" tone ") != std::string::npos) {
+      clicks.push_back(line.substr(line.find(" tone ") + 6));
+    }
+  }
+  ASSERT_GE(clicks.size(), 5u);
+  EXPECT_EQ(clicks.front(), "500 10") << "the card back's own click";
+  const std::vector<std::string> last(clicks.end() - 4, clicks.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"100 10", "100 10", "500 10", "500 10"}))
+      << "Random and Play Game after the credits, then again after entering anew";
+}
+
+TEST(OptionsScreen, TheHelpTipComesOnceWithItsThreePages) {
+  DealGame d(100);
+  GameState& s = d.g->s;
+  s.HelpOff = 0;
+  ResetTips(*d.g);
+  for (int page = 0; page < 3; ++page) d.Press(kEsc);
+  Click(d, kPlay);
+  RunOptions(*d.g);
+  EXPECT_EQ(s.TipShown.Get(4), 1);
+  EXPECT_EQ(s.HelpOff, 0) << "the other tips are still due";
+  EXPECT_EQ(d.Pixel(kSave.left + 3, kSave.top + 3), 3) << "the options were left";
+
+  // The second time the panel takes the first input at once.
+  Click(d, kPlay);
+  RunOptions(*d.g);
+  EXPECT_EQ(s.TipShown.Get(4), 1);
+}
+
+}  // namespace
+}  // namespace talvo
