@@ -4,7 +4,9 @@
 // at the left, which shows the credits.
 #include "options/options_screen.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "flow/help_tips.h"
 #include "flow/opening.h"
@@ -264,8 +266,41 @@ void DrawOptionCaption(Game& g) {
   s.SwatchNo = Add(s.SwatchNo, 1);
 }
 
+namespace {
+
+// The upper panel of the card table (33,10)-(606,210), with the betting menu and the money, as it
+// stands on the screen.
+struct UpperPanel {
+  static constexpr int kLeft = 33, kTop = 10, kRight = 606, kBottom = 210;
+  std::vector<uint8_t> pixels;
+
+  void Keep(const Screen& screen) {
+    pixels.clear();
+    const Framebuffer& fb = screen.Pixels();
+    for (int y = kTop; y <= kBottom; ++y) {
+      for (int x = kLeft; x <= kRight; ++x) pixels.push_back(fb[y * kScreenWidth + x]);
+    }
+  }
+  void PutBack(Screen& screen) const {
+    const Rect& frame = screen.Frame();
+    size_t i = 0;
+    for (int y = kTop; y <= kBottom; ++y) {
+      for (int x = kLeft; x <= kRight; ++x) {
+        screen.PutPixel(pixels[i++], x - frame.left, y - frame.top);
+      }
+    }
+  }
+};
+
+}  // namespace
+
 void ShowCreditsFromOptions(Game& g) {
   GameState& s = g.s;
+  // The credits and the colour editor take the whole screen; the card table is drawn again
+  // afterwards, and the upper panel comes back as it was, menu and money included: the options
+  // screen only ever replaces the lower panel.
+  UpperPanel upper;
+  upper.Keep(g.screen);
   s.FirstShow = 0;
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   if (Chosen(s, kEditorButton)) {
@@ -277,6 +312,7 @@ void ShowCreditsFromOptions(Game& g) {
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   s.FirstShow = 1;
   DrawGameFrame(g);
+  upper.PutBack(g.screen);
   DrawOptionsScreen(g);
 }
 

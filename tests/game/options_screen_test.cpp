@@ -11,6 +11,7 @@
 #include "deal_fixture.h"
 #include "flow/shared_elements.h"
 #include "game/betting_menu.h"
+#include "game/game_loop.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
@@ -378,6 +379,30 @@ TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) 
   const std::vector<std::string> last(clicks.end() - 4, clicks.end());
   EXPECT_EQ(last, (std::vector<std::string>{"100 10", "100 10", "500 10", "500 10"}))
       << "Random and Play Game after the credits, then again after entering anew";
+}
+
+// The credits box and the colour editor take the whole screen; afterwards the card table is
+// drawn again and its upper panel, the betting menu with the money, is back as it was.
+TEST(OptionsScreen, AfterTheCreditsOrTheEditorTheUpperPanelIsBackAsItWas) {
+  const Box upper{33, 10, 606, 210};
+  for (const Box* button : {&kCardBack, &kEditor}) {
+    SCOPED_TRACE(button == &kCardBack ? "the card back" : "Color Editor");
+    DealGame d(100);
+    // The betting screen under the options, as the menu leaves it when "Options" is chosen.
+    d.Click(deal::MenuButton(deal::kOptions).x, deal::MenuButton(deal::kOptions).y);
+    Click(d, *button);
+    if (button == &kEditor) d.Press(Key{1, 27});  // leaves the colour editor
+    Click(d, kPlay);
+    d.Click(deal::MenuButton(deal::kQuit).x, deal::MenuButton(deal::kQuit).y);
+    Moments moments(d);
+    BettingMenu(*d.g);
+    ASSERT_GE(moments.frames.size(), 3u);
+    const Framebuffer& before = moments.frames[1];  // as the options panel takes the button
+    const Framebuffer& after = moments.frames[moments.frames.size() - 2];  // "Play Game"
+    EXPECT_EQ(Differing(after, before, upper), 0);
+    EXPECT_EQ(d.CountLog(button == &kCardBack ? " wait 1500" : " input key 1 27"), 1)
+        << "the credits or the editor were shown";
+  }
 }
 
 TEST(OptionsScreen, TheHelpTipComesOnceWithItsThreePages) {
