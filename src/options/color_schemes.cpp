@@ -81,11 +81,14 @@ bool AnyZeroOrTwoEqual(const GameState& s) {
 }
 
 // The editor on the name box's lower line, in the name box's colour: it clears its line in the
-// window background colour, which is put back afterwards.
+// window background colour, which is put back afterwards. The line is cleared in colour 3, which
+// every scheme shows exactly like the box's 2: the editor's bar inverts the line, and 2 inverted is
+// 13, which the schemes show like 2 again, so on a line of 2 the bar could not be seen; 3 inverted
+// is 12, the scheme's first colour.
 void EditName(Game& g, Text& name) {
   const WindowColors before = g.screen.GetWindowColors();
   WindowColors colors = before;
-  colors[kWinBackground] = 2;
+  colors[kWinBackground] = 3;
   g.screen.SetWindowColors(colors);
   name.clear();
   uint8_t result = 0;  // Enter keeps what was typed, Esc an empty name: either is saved

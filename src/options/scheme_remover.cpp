@@ -216,6 +216,8 @@ class SchemeRemover {
       for (int i = 0; i < kSchemeColors; ++i) scheme.colors[i] = s_.DatFile.GetInt(kFieldCNum, i);
       schemes_.push_back(std::move(scheme));
     }
+    // Past the last record (the player browsed beyond it) the buffer still holds the last one.
+    shown_at_end_ = shown_record_ >= end;
     // The scheme the options screen shows is picked first, when it is one of the list.
     if (shown_record_ >= kFirstSchemeRecord && shown_record_ < end) {
       selected_ = shown_record_ - kFirstSchemeRecord;
@@ -489,12 +491,12 @@ class SchemeRemover {
       return;
     }
 
-    // The record numbers after it move up one, the shown record's too.
-    if (scheme.record < shown_record_) {
-      --shown_record_;
-    } else if (scheme.record == shown_record_) {
+    // The record numbers after it move up one, the shown record's too. Past the last record the
+    // options screen shows the last one, so removing that one removes what it shows.
+    if (scheme.record == shown_record_ || (shown_at_end_ && scheme.record == shown_record_ - 1)) {
       shown_removed_ = true;
     }
+    if (scheme.record < shown_record_) --shown_record_;
     schemes_.erase(schemes_.begin() + selected_);
     for (size_t i = selected_; i < schemes_.size(); ++i) --schemes_[i].record;
     if (selected_ >= static_cast<int>(schemes_.size()) && selected_ > 0) --selected_;
@@ -675,6 +677,7 @@ class SchemeRemover {
 
   int32_t shown_record_ = 0;  // the record the options screen shows, under its number of the moment
   bool shown_removed_ = false;
+  bool shown_at_end_ = false;  // the options screen stood past the last record
   SavedBuffer shown_buffer_;
   int16_t text_color_ = 0;
 };

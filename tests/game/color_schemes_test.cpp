@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -272,6 +273,41 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
     DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
     ASSERT_FALSE(at_input.empty());
     EXPECT_EQ(DifferingFrom(ref.screen, at_input.back(), {413, 253, 588, 284}), 0);
+  }
+}
+
+// The editor's blinking bar shows on the name line in every scheme: the line is cleared in a
+// colour that looks like the name box, and the bar (the line inverted) in one that does not.
+TEST(ColorSchemes, TheNameEditorsBarCanBeSeen) {
+  for (const std::array<int16_t, 5>& scheme :
+       {std::array<int16_t, 5>{42, 14, 47, 27, 38}, std::array<int16_t, 5>{11, 22, 33, 44, 55}}) {
+    SCOPED_TRACE(scheme[1]);
+    DealGame d(100);
+    SetScheme(d.g->s, scheme);
+    ApplySchemePalette(*d.g);
+    // The line as shown when the editor takes its first key: nothing typed yet, the bar on.
+    std::vector<int> shown_line;
+    d.backend.on_log = [&](const std::string& line) {
+      if (!shown_line.empty() || line.find(" input key ") == std::string::npos) return;
+      const Framebuffer& fb = d.screen.Pixels();
+      const EgaPalette& palette = d.screen.Palette();
+      // The line inside the name box (its frame runs along row 280).
+      for (int y = kEditLine.top; y <= 278; ++y) {
+        for (int x = kEditLine.left; x <= kEditLine.right; ++x) {
+          shown_line.push_back(palette[fb[y * kScreenWidth + x]]);
+        }
+      }
+    };
+    Click(d, kSave);
+    d.Press(kEsc);
+    Click(d, kPlay);
+    RunOptions(*d.g);
+    ASSERT_FALSE(shown_line.empty());
+    const int box = scheme[1];  // the name box's colour 2 shows the scheme's second value
+    const long differing =
+        std::count_if(shown_line.begin(), shown_line.end(), [box](int v) { return v != box; });
+    EXPECT_GT(differing, 0) << "the bar stands out from the box";
+    EXPECT_LT(differing, 40) << "and only the bar: the line looks like the box";
   }
 }
 

@@ -377,7 +377,7 @@ TEST(SchemeRemover, TheShownRecordIsFollowedToItsNewNumber) {
       {"the end position stays the end", 6, {1}, 5, "Scheme 5", 5},
       {"the shown record removed: the next one takes its place", 3, {1}, 3, "Scheme 4", 4},
       {"the shown last record removed: the new last one", 5, {3}, 4, "Scheme 4", 4},
-      {"the last record removed at the end position", 6, {3}, 5, "Scheme 5", 5},
+      {"past the last record, the last one removed: the new last one", 6, {3}, 4, "Scheme 4", 4},
       {"one before, then the shown one", 4, {0, 1}, 3, "Scheme 5", 5},
       {"every scheme removed: back to the settings record", 3, {0, 0, 0, 0}, 1, "Scheme 1", 1},
   };
