@@ -1,0 +1,806 @@
+// Whole games through talvo-headless around the betting game: the first screens and the help tips,
+// the sound setting, the opening's song, the options screen's score buttons and the colour
+// schemes, from the scripts in this folder. Each scenario looks at the program's log, the
+// TALVO.DAT it leaves and, where pixels matter, its shots against a screen of our own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/opening.h"
+#include "flow/shared_elements.h"
+#include "platform/assets/assets.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/records/layouts.h"
+#include "procs/bevel_boxes.h"
+#include "procs/random_numbers.h"
+#include "procs/text_helpers.h"
+#include "scenario_util.h"
+#include "state/value_rules.h"
+#include "test_files.h"
+
+namespace talvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The log -------------------------------------------------------------------------------------
+
+// The events without the pointer's moves (every click logs one before it).
+std::vector<LogLine> WithoutMoves(const std::vector<LogLine>& log) {
+  std::vector<LogLine> out;
+  for (const LogLine& l : log) {
+    if (!l.event.starts_with("input move ")) out.push_back(l);
+  }
+  return out;
+}
+
+bool IsInput(const LogLine& l) {
+  return l.event.starts_with("input key ") || l.event.starts_with("input click ") ||
+         l.event.starts_with("input rclick ");
+}
+
+// The index of the first event at or after `from` that is `event`; log.size() when there is none.
+size_t Find(const std::vector<LogLine>& log, const std::string& event, size_t from = 0) {
+  for (size_t i = from; i < log.size(); ++i) {
+    if (log[i].event == event) return i;
+  }
+  return log.size();
+}
+
+// The events from index `from` on, up to (without) the next input.
+std::vector<std::string> UpToNextInput(const std::vector<LogLine>& log, size_t from) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < log.size() && !IsInput(log[i]); ++i) out.push_back(log[i].event);
+  return out;
+}
+
+int Count(const std::vector<LogLine>& log, const std::string& prefix) {
+  int n = 0;
+  for (const LogLine& l : log) n += l.event.starts_with(prefix);
+  return n;
+}
+
+// The palette EGA gives at start and that the program puts back at its end.
+constexpr EgaPalette kStandardPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+std::optional<EgaPalette> PaletteOf(const LogLine& l) {
+  if (!l.event.starts_with("palette ")) return std::nullopt;
+  std::stringstream s(l.event.substr(8));
+  EgaPalette p{};
+  for (uint8_t& v : p) {
+    int value = -1;
+    s >> value;
+    if (value < 0 || value > 63) return std::nullopt;
+    v = static_cast<uint8_t>(value);
+  }
+  return p;
+}
+
+// The palettes the schemes gave, in order: every palette line but the standard one at the end.
+std::vector<EgaPalette> SchemePalettes(const std::vector<LogLine>& log) {
+  std::vector<EgaPalette> out;
+  for (const LogLine& l : log) {
+    if (const auto p = PaletteOf(l); p && *p != kStandardPalette) out.push_back(*p);
+  }
+  return out;
+}
+
+// For every click of the log, the palette in force when it was taken.
+std::vector<EgaPalette> PaletteAtEachClick(const std::vector<LogLine>& log) {
+  std::vector<EgaPalette> out;
+  EgaPalette now = kStandardPalette;
+  for (const LogLine& l : log) {
+    if (const auto p = PaletteOf(l)) now = *p;
+    if (l.event.starts_with("input click ")) out.push_back(now);
+  }
+  return out;
+}
+
+// The palette that scheme values 1, 2 and 4 give; the other entries never change with the scheme.
+EgaPalette SchemePalette(int v1, int v2, int v4) {
+  const auto b = [](int v) { return static_cast<uint8_t>(v); };
+  return {0, b(v1), b(v2), b(v2), 4, 0, 63, 63, b(v4), 63, 0, 63, b(v1), b(v2), 62, 63};
+}
+constexpr std::array<int, 10> kFixedEntries{0, 4, 5, 6, 7, 9, 10, 11, 14, 15};
+
+// --- The scripts ---------------------------------------------------------------------------------
+
+std::vector<ScriptItem> Script(const std::string& name) {
+  return ParseScript(ReadAll(kScripts / name));
+}
+
+// When the script's inputs arrive: each one the waits before it after the start.
+std::vector<uint64_t> InputArrivals(const std::string& name) {
+  std::vector<uint64_t> out;
+  uint64_t at = 0;
+  for (const ScriptItem& item : Script(name)) {
+    if (item.kind == ScriptItem::Kind::Wait) at += item.ms;
+    if (item.kind == ScriptItem::Kind::Key || item.kind == ScriptItem::Kind::Press) {
+      out.push_back(at);
+    }
+  }
+  return out;
+}
+
+uint32_t ScriptClock(const std::string& name) {
+  uint32_t ticks = 0;
+  for (const ScriptItem& item : Script(name)) {
+    if (item.kind == ScriptItem::Kind::Clock) ticks = item.ticks;
+  }
+  return ticks;
+}
+
+// --- The deal ------------------------------------------------------------------------------------
+
+// The card under a click of the picker's grid: columns at x 75, 156, 237, 318, rows 14 pixels
+// apart from y 20.
+int16_t CardAt(int x, int y) {
+  const int suit = x >= 318 ? 3 : x >= 237 ? 2 : x >= 156 ? 1 : 0;
+  return static_cast<int16_t>(13 * suit + (y - 20) / 14 + 1);
+}
+
+struct Deal {
+  std::vector<std::array<int16_t, 4>> tickets;  // the picks, in suit order
+  uint64_t draw_ms = 0;                         // when the cards were drawn
+};
+
+// The scripts pick a ticket's four cards suit by suit and then choose its completion button (at
+// x 525); the draw follows the last one, one second before the first card is turned up.
+Deal DealOf(const std::vector<LogLine>& log) {
+  Deal deal;
+  std::vector<std::pair<int, int>> clicks;
+  size_t last_completion = log.size();
+  for (size_t i = 0; i < log.size(); ++i) {
+    int x = 0, y = 0;
+    if (std::sscanf(log[i].event.c_str(), "input click %d %d", &x, &y) != 2) continue;
+    if (x == 525 && clicks.size() >= 4) {
+      std::array<int16_t, 4> picks{};
+      for (int k = 0; k < 4; ++k) {
+        const auto [cx, cy] = clicks[clicks.size() - 4 + k];
+        picks[k] = CardAt(cx, cy);
+      }
+      deal.tickets.push_back(picks);
+      last_completion = i;
+    }
+    clicks.push_back({x, y});
+  }
+  const size_t first_wait = Find(log, "wait 1000", last_completion);
+  if (first_wait < log.size()) deal.draw_ms = log[first_wait].ms;
+  return deal;
+}
+
+// The four cards drawn: the clock's tick count at the draw seeds the draw's source, and each suit's
+// rank is drawn from 0 to 60 until it is 1 to 13.
+std::array<int16_t, 4> DrawnCards(uint32_t clock, uint64_t draw_ms) {
+  uint64_t state = DrawSeed(clock + MsToTicks(draw_ms));
+  std::array<int16_t, 4> drawn{};
+  for (int suit = 0; suit < 4; ++suit) {
+    uint16_t rank = 0;
+    while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
+    drawn[suit] = static_cast<int16_t>(rank + 13 * suit);
+  }
+  return drawn;
+}
+
+// What the tickets won: F(m) x wager x (6 - tickets), F = 0, 1, 5, 50, 5000.
+double Winnings(const Deal& deal, const std::array<int16_t, 4>& drawn, double wager) {
+  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
+  double won = 0;
+  for (const auto& ticket : deal.tickets) {
+    int m = 0;
+    for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
+    won += kFactor[m] * wager * (6 - static_cast<int>(deal.tickets.size()));
+  }
+  return won;
+}
+
+// --- TALVO.DAT -----------------------------------------------------------------------------------
+
+struct DatRecord {
+  std::string name;
+  std::array<int16_t, 5> colors{};
+  double bankroll = 0;
+  int16_t sound = 0, help = 0;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<DatRecord> ReadDat(const fs::path& p) {
+  std::vector<DatRecord> out;
+  RecordFile dat;
+  EXPECT_EQ(dat.Open(p, SettingsLayout()), kRecordDone) << p;
+  for (int32_t r = 1; r <= dat.Count(); ++r) {
+    dat.MoveTo(r);
+    dat.Reload();
+    DatRecord rec;
+    rec.name = dat.GetText(kFieldCName);
+    for (int i = 0; i < 5; ++i) rec.colors[i] = dat.GetInt(kFieldCNum, i);
+    rec.bankroll = dat.GetReal(kFieldSre);
+    rec.sound = dat.GetInt(kFieldSound);
+    rec.help = dat.GetInt(kFieldHelp);
+    rec.bytes = dat.RecordBytes(r);
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+// A saved scheme as "Random" makes them: five different values of 1 to 63.
+void ExpectRandomScheme(const std::array<int16_t, 5>& c, const std::string& what) {
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(c[i] >= 1 && c[i] <= 63) << what << " value " << i + 1 << ": " << c[i];
+    for (int j = i + 1; j < 5; ++j)
+      EXPECT_NE(c[i], c[j]) << what << " values " << i + 1 << ", " << j + 1;
+  }
+}
+
+// --- What regions of the screen should show
+// --------------------------------------------------------
+
+constexpr int kWelcomeSoundTop = 197, kWelcomeHelpTop = 221;
+
+// A caption on the welcome screen's button plate, in the button at that top (85 x 17 pixels).
+void DrawWelcomeButton(Reference& ref, int top, const char* caption) {
+  if (const Picture* plate = FindPicture("button_plate")) {
+    const Rect box = ref.rt.SetPixelWindow(275, 192, 368, 265);
+    ref.rt.DrawPicture(*plate, box.left, box.top, box.right, box.bottom);
+  }
+  SetTextColor(ref.g, 5);
+  DrawCenteredCaption(ref.g, 280, static_cast<int16_t>(top), 364, static_cast<int16_t>(top + 16),
+                      Text(caption), 0, 0);
+}
+
+// The options screen's help button (225,291)-(306,309) with its caption.
+constexpr int kHelpLeft = 225, kHelpTop = 291, kHelpRight = 306, kHelpBottom = 309;
+void DrawOptionsHelpButton(Reference& ref, const char* caption) {
+  DrawBevelBox(ref.g, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, 1, 1, 1, 5, 2, 15, 0, 0);
+  SetTextColor(ref.g, 5);
+  DrawCenteredCaption(ref.g, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, Text(caption), 0, 0);
+}
+
+// The money display (457,154)-(593,185).
+constexpr int kMoneyLeft = 457, kMoneyTop = 154, kMoneyRight = 593, kMoneyBottom = 185;
+void DrawMoney(Reference& ref, double bankroll) {
+  ref.screen.FillRect(8, kMoneyLeft, kMoneyTop, kMoneyRight - kMoneyLeft + 1,
+                      kMoneyBottom - kMoneyTop + 1);
+  SetTextColor(ref.g, 0);
+  const Text money =
+      Text("You Have ") + ValueToText(bankroll, NumberKind::Real, 2,
+                                      bankroll > 999.99 ? kTextMoney | kTextComma : kTextMoney);
+  DrawCenteredCaption(ref.g, kMoneyLeft, kMoneyTop, kMoneyRight, kMoneyBottom, money, 0, 0);
+}
+int MoneyDiffering(const Shot& shot, double bankroll) {
+  Reference ref;
+  DrawMoney(ref, bankroll);
+  return ref.Differing(shot, kMoneyLeft, kMoneyTop, kMoneyRight, kMoneyBottom);
+}
+
+// The scheme's name in the options screen's name box, as the options loop shows it.
+constexpr int kNameLeft = 436, kNameTop = 259, kNameRight = 566, kNameBottom = 279;
+int NameBoxDiffering(const Shot& shot, const std::string& name, const EgaPalette& palette) {
+  Reference ref;
+  ref.screen.FillRect(2, kNameLeft, kNameTop, kNameRight - kNameLeft + 1,
+                      kNameBottom - kNameTop + 1);
+  SetTextColor(ref.g, 5);
+  DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(name), 0, -1);
+  return ref.Differing(shot, kNameLeft, kNameTop, kNameRight, kNameBottom, palette);
+}
+
+// The credits panel of the opening (101,46)-(552,303): the board, the four aces face up and, with
+// sound on, the prompt under them.
+constexpr int kCreditsLeft = 101, kCreditsTop = 46, kCreditsRight = 552, kCreditsBottom = 303;
+int CreditsDiffering(const Shot& shot, bool prompt) {
+  Reference ref;
+  SetTextColor(ref.g, 0);
+  DrawFramedPanel(ref.g, kCreditsLeft, kCreditsTop, kCreditsRight, kCreditsBottom, 0, 1, 15, 0);
+  ref.g.s.FirstShow = 2;  // the credits' place of the four cards
+  RunCredits(ref.g);
+  ref.g.s.CardsFaceDown = 0;
+  for (int suit = 0; suit < 4; ++suit) {
+    ListPut(ref.g.s.DrawnCards, suit + 1, static_cast<int16_t>(13 * suit + 13));
+  }
+  DrawCardRow(ref.g);
+  if (prompt) {
+    DrawTextInBox(ref.g, FindFont("Helv Narrow 8pt"), 305, 503, 288, 225,
+                  Text("PRESS [ESC] OR YOUR RETURN KEY TO STOP"));
+  }
+  return ref.Differing(shot, kCreditsLeft, kCreditsTop, kCreditsRight, kCreditsBottom);
+}
+
+struct Box {
+  int left, top, right, bottom;
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+// The help windows: over the menus, over the options screen and over the card picker.
+constexpr Box kCentreWindow{176, 56, 479, 287};
+constexpr Box kOptionsWindow{8, 8, 311, 239};
+constexpr Box kPickerWindow{176, 64, 479, 295};
+
+// The pixels in which two shots differ, inside the box or outside it.
+int DifferingIn(const Shot& a, const Shot& b, const Box& box, bool inside) {
+  int n = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (box.Contains(x, y) != inside) continue;
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      n += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+  }
+  return n;
+}
+
+// --- The fixture ---------------------------------------------------------------------------------
+
+class FirstStartScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("talvo-first-start-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FreshGame();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The game's folder with the shipped files, and nothing else.
+  void FreshGame() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "game");
+    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
+      fs::copy_file(kBin / name, dir_ / "game" / name);
+    }
+    dat_before_ = ReadAll(Dat());
+    records_before_ = ReadDat(Dat());
+  }
+
+  // Runs a script of this folder on the game's folder; its log and shots are kept under `run`.
+  int Run(const std::string& script, const std::string& run = "first") {
+    const std::string cmd = (kBin / "talvo-headless").string() + " --log " +
+                            (dir_ / (run + ".log")).string() + " --shots " + (dir_ / run).string() +
+                            " " + (dir_ / "game").string() + " " + (kScripts / script).string() +
+                            " 2>" + (dir_ / (run + ".err")).string();
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Errors(const std::string& run = "first") { return ReadAll(dir_ / (run + ".err")); }
+  std::vector<LogLine> Log(const std::string& run = "first") {
+    return WithoutMoves(ReadLog(dir_ / (run + ".log")));
+  }
+  Shot ShotOf(const std::string& name, const std::string& run = "first") {
+    Shot shot = ReadShot(dir_ / run / (name + ".png"));
+    EXPECT_TRUE(shot.ok) << name;
+    return shot;
+  }
+  fs::path Dat() const { return dir_ / "game" / "TALVO.DAT"; }
+
+  fs::path dir_;
+  std::string dat_before_;
+  std::vector<DatRecord> records_before_;
+};
+
+// --- Help ----------------------------------------------------------------------------------------
+
+TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
+  ASSERT_EQ(Run("help_first_start.script"), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+
+  // Tip 0 stands over the welcome screen: around its window nothing has changed, no card back yet.
+  const Shot welcome = ShotOf("welcome"), tip0 = ShotOf("tip0");
+  ASSERT_TRUE(welcome.ok && tip0.ok);
+  EXPECT_EQ(DifferingIn(tip0, welcome, kCentreWindow, false), 0);
+  EXPECT_GT(DifferingIn(tip0, welcome, kCentreWindow, true), 1000) << "the help window is up";
+
+  // Tips 1, 2 and 5, each over the screen it explains, which comes back as it was when it closes.
+  // Tip 3 is not shown: the wager was chosen first, and that marks it.
+  const struct {
+    const char* tip;
+    const char* after;
+    Box window;
+  } kTips[] = {
+      {"tip1", "menu", kCentreWindow},
+      {"tip2", "menu_wager", kCentreWindow},
+      {"tip5", "picker", kPickerWindow},
+  };
+  for (const auto& t : kTips) {
+    const Shot up = ShotOf(t.tip), after = ShotOf(t.after);
+    ASSERT_TRUE(up.ok && after.ok) << t.tip;
+    EXPECT_EQ(DifferingIn(up, after, t.window, false), 0) << t.tip;
+    EXPECT_GT(DifferingIn(up, after, t.window, true), 1000) << t.tip;
+  }
+  EXPECT_GT(DifferingIn(ShotOf("tip1"), ShotOf("tip2"), kCentreWindow, true), 100)
+      << "tips 1 and 2 have texts of their own";
+
+  // Tip 4 has three pages in one window over the options screen.
+  const std::array<Shot, 3> pages{ShotOf("tip4_page1"), ShotOf("tip4_page2"), ShotOf("tip4_page3")};
+  for (const Shot& page : pages) ASSERT_TRUE(page.ok);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      EXPECT_EQ(DifferingIn(pages[i], pages[j], kOptionsWindow, false), 0) << i + 1 << j + 1;
+      EXPECT_GT(DifferingIn(pages[i], pages[j], kOptionsWindow, true), 100)
+          << "pages " << i + 1 << " and " << j + 1 << " show other texts";
+    }
+  }
+
+  // The third page's "X" closes the fifth tip: its click, then at once tip 6 with its alert; Esc
+  // closes it with the help window's click.
+  const size_t x = Find(log, "input click 280 210");
+  ASSERT_LT(x, log.size());
+  EXPECT_EQ(UpToNextInput(log, x + 1), (std::vector<std::string>{"tone 500 10", "tone 600 25"}));
+  ASSERT_LT(x + 4, log.size());
+  EXPECT_EQ(log[x + 3].event, "input key 1 27");
+  EXPECT_EQ(log[x + 4].event, "tone 500 10");
+
+  // Tip 6 says so, alone in its window.
+  {
+    Reference ref;
+    ref.screen.FillRect(15, 180, 93, 475 - 180 + 1, 250 - 93 + 1);
+    SetTextColor(ref.g, 0);
+    ref.screen.SetTextAttribute(0);
+    ref.screen.SetFont(FindFont("Draftman 12 B"));
+    ref.screen.DrawText("HELP IS NOW SET TO OFF!", 176 + 69, 56 + 101);
+    const Shot tip6 = ShotOf("tip6");
+    ASSERT_TRUE(tip6.ok);
+    EXPECT_EQ(ref.Differing(tip6, 180, 93, 475, 250), 0);
+  }
+
+  // The options screen drawn again shows "Help Off".
+  const Shot options = ShotOf("options");
+  ASSERT_TRUE(options.ok);
+  {
+    Reference off, on;
+    DrawOptionsHelpButton(off, "Help Off");
+    DrawOptionsHelpButton(on, "Help On");
+    EXPECT_EQ(off.Differing(options, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
+    EXPECT_GT(on.Differing(options, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
+  }
+  EXPECT_EQ(log.back().event, "exit 0");
+
+  // Quit keeps help off; the schemes stay as they were.
+  std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_EQ(dat.size(), 5u);
+  EXPECT_EQ(dat[0].help, 1);
+  EXPECT_EQ(dat[0].sound, 0);
+  for (size_t r = 1; r < dat.size(); ++r)
+    EXPECT_EQ(dat[r].bytes, records_before_[r].bytes) << r + 1;
+
+  // The next start on the same files: "Help Off" on the welcome screen and no help window at all.
+  // The script has no Esc for a tip: the one Esc stops the opening, and every click is taken.
+  ASSERT_EQ(Run("help_off_second_start.script", "second"), 0) << Errors("second");
+  const std::vector<LogLine> second = Log("second");
+  EXPECT_EQ(Count(second, "input key "), 1);
+  EXPECT_EQ(Count(second, "input click "), 12);
+  {
+    Reference off, on;
+    DrawWelcomeButton(off, kWelcomeHelpTop, "Help Off");
+    DrawWelcomeButton(on, kWelcomeHelpTop, "Help On");
+    const Shot shot = ShotOf("welcome", "second");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(off.Differing(shot, 280, kWelcomeHelpTop, 364, kWelcomeHelpTop + 16), 0);
+    EXPECT_GT(on.Differing(shot, 280, kWelcomeHelpTop, 364, kWelcomeHelpTop + 16), 0);
+  }
+  {
+    Reference off;
+    DrawOptionsHelpButton(off, "Help Off");
+    const Shot shot = ShotOf("options", "second");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(off.Differing(shot, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
+  }
+  dat = ReadDat(Dat());
+  ASSERT_FALSE(dat.empty());
+  EXPECT_EQ(dat[0].help, 1) << "help stays off";
+}
+
+// --- Sound and the song --------------------------------------------------------------------------
+
+TEST_F(FirstStartScenario, SoundOffPlaysTheWholeGameInSilence) {
+  const std::string script = "sound_off_winning_deal.script";
+  ASSERT_EQ(Run(script), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+  EXPECT_EQ(Count(log, "tone "), 0) << "not even the click of switching sound off";
+
+  {
+    Reference off;
+    DrawWelcomeButton(off, kWelcomeSoundTop, "Sound Off");
+    const Shot shot = ShotOf("welcome");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(off.Differing(shot, 280, kWelcomeSoundTop, 364, kWelcomeSoundTop + 16), 0);
+  }
+
+  // The opening after tip 0: the four aces turned up a second apart and a second's pause, no song.
+  const size_t tip0 = Find(log, "input key 1 27");
+  ASSERT_LT(tip0, log.size());
+  EXPECT_EQ(UpToNextInput(log, tip0 + 1), std::vector<std::string>(5, "wait 1000"));
+  const Shot credits = ShotOf("credits");
+  ASSERT_TRUE(credits.ok);
+  EXPECT_EQ(CreditsDiffering(credits, false), 0) << "the credits with the aces, no prompt";
+  EXPECT_GT(CreditsDiffering(credits, true), 0);
+
+  // The deal wins; its four cards are turned up, and the fanfare's four notes are silent pauses.
+  const Deal deal = DealOf(log);
+  ASSERT_EQ(deal.tickets.size(), 1u);
+  const std::array<int16_t, 4> drawn = DrawnCards(ScriptClock(script), deal.draw_ms);
+  const double won = Winnings(deal, drawn, 1.00);
+  ASSERT_GT(won, 0) << "the script's clock gives a match";
+  const size_t draw = Find(log, "wait 1000", Find(log, "input click 525 110"));
+  std::vector<std::string> after_draw(5, "wait 1000");
+  after_draw.insert(after_draw.end(), 4, "wait 250");
+  EXPECT_EQ(UpToNextInput(log, draw), after_draw);
+
+  std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_FALSE(dat.empty());
+  EXPECT_EQ(dat[0].sound, 1);
+  EXPECT_EQ(dat[0].help, 0);
+  EXPECT_EQ(dat[0].bankroll, 100 - 1.00 + won);
+}
+
+TEST_F(FirstStartScenario, EscOrEnterDuringTheSongStopsItAfterTheNoteThatPlays) {
+  RecordFile sng;
+  ASSERT_EQ(sng.Open(kBin / "TALVO.SNG", SongLayout()), kRecordDone);
+  std::vector<std::string> song;
+  std::vector<int> lengths;
+  for (int r = 1; r <= 142; ++r) {
+    sng.MoveTo(r);
+    sng.Reload();
+    song.push_back("tone " + std::to_string(sng.GetInt(kFieldFreq)) + " " +
+                   std::to_string(sng.GetInt(kFieldDuration)));
+    lengths.push_back(sng.GetInt(kFieldDuration));
+  }
+
+  const struct {
+    const char* script;
+    const char* key;  // the stop key as the log shows it
+  } kCases[] = {
+      {"esc_during_song.script", "input key 1 27"},
+      {"enter_during_song.script", "input key 28 13"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    FreshGame();
+    ASSERT_EQ(Run(c.script), 0) << Errors();
+    const std::vector<LogLine> log = Log();
+
+    // The song starts after the credits' last pause, the fifth wait of a second.
+    size_t pause = 0;
+    for (int n = 0; n < 5; ++n) {
+      pause = Find(log, "wait 1000", n == 0 ? 0 : pause + 1);
+      ASSERT_LT(pause, log.size());
+    }
+    const std::vector<std::string> played = UpToNextInput(log, pause + 1);
+    ASSERT_FALSE(played.empty());
+    ASSERT_LT(played.size(), song.size());
+    EXPECT_EQ(played, std::vector<std::string>(song.begin(), song.begin() + played.size()))
+        << "the song from its first record on";
+
+    // The key arrived while the last note played; it is read when that note ends.
+    const std::vector<uint64_t> arrivals = InputArrivals(c.script);
+    ASSERT_GE(arrivals.size(), 3u);
+    const uint64_t key_at = arrivals[2];
+    const size_t key_index = pause + 1 + played.size();
+    const LogLine& last = log[key_index - 1];
+    const uint64_t last_end = last.ms + lengths[played.size() - 1];
+    EXPECT_LE(last.ms, key_at);
+    EXPECT_GT(last_end, key_at);
+    EXPECT_EQ(log[key_index].event, c.key);
+    EXPECT_EQ(log[key_index].ms, last_end);
+
+    // The betting menu comes at once: its four card backs, each with a click, then tip 1.
+    EXPECT_EQ(UpToNextInput(log, key_index + 1), std::vector<std::string>(4, "tone 100 10"));
+
+    const Shot during = ShotOf("song");
+    ASSERT_TRUE(during.ok);
+    EXPECT_EQ(CreditsDiffering(during, true), 0) << "the credits with the prompt under them";
+    const Shot menu = ShotOf("menu");
+    ASSERT_TRUE(menu.ok);
+    EXPECT_EQ(MoneyDiffering(menu, 100.0), 0);
+    EXPECT_EQ(log.back().event, "exit 0");
+    EXPECT_EQ(ReadAll(Dat()), dat_before_);
+  }
+}
+
+// --- The score -----------------------------------------------------------------------------------
+
+TEST_F(FirstStartScenario, ResetAndRecallMoveTheScoreAndQuitSavesWhatTheMenuShows) {
+  const std::string script = "reset_recall.script";
+  ASSERT_EQ(Run(script), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+
+  const Deal deal = DealOf(log);
+  ASSERT_EQ(deal.tickets.size(), 2u);
+  const double after_deal =
+      100 - 1.00 + Winnings(deal, DrawnCards(ScriptClock(script), deal.draw_ms), 0.50);
+  ASSERT_NE(after_deal, 100.0) << "the deal must change the score for Recall to show anything";
+
+  const struct {
+    const char* shot;
+    double money;
+  } kSteps[] = {
+      {"menu", after_deal},    // after the deal
+      {"reset", 0},            // "Reset" puts it aside
+      {"recall", after_deal},  // "Recall" brings it back
+      {"recall_again", 100},   // "Recall" again: the score of the last Quit, from TALVO.DAT
+      {"back", 100},           // the betting menu after "Play Game"
+  };
+  for (const auto& step : kSteps) {
+    const Shot shot = ShotOf(step.shot);
+    ASSERT_TRUE(shot.ok) << step.shot;
+    EXPECT_EQ(MoneyDiffering(shot, step.money), 0) << step.shot << ": $" << step.money;
+  }
+
+  std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_FALSE(dat.empty());
+  EXPECT_EQ(dat[0].bankroll, 100.0);
+  EXPECT_EQ(dat[0].help, 1) << "switched off on the welcome screen";
+}
+
+// --- Colour schemes ------------------------------------------------------------------------------
+
+TEST_F(FirstStartScenario, RandomChangesOnlyTheSchemeEntriesOfThePalette) {
+  ASSERT_EQ(Run("random_schemes.script"), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+  const std::vector<EgaPalette> palettes = SchemePalettes(log);
+  ASSERT_EQ(palettes.size(), 9u) << "the start's and one for each of the eight clicks";
+  EXPECT_EQ(palettes[0], kDefaultSchemePalette);
+  for (size_t n = 1; n < palettes.size(); ++n) {
+    const EgaPalette& p = palettes[n];
+    EXPECT_NE(p, palettes[n - 1]) << "Random " << n;
+    for (int e : {1, 2, 8}) EXPECT_NE(p[e], 0) << "Random " << n << " entry " << e;
+    EXPECT_NE(p[1], p[2]) << "Random " << n;
+    EXPECT_NE(p[1], p[8]) << "Random " << n;
+    EXPECT_NE(p[2], p[8]) << "Random " << n;
+    EXPECT_EQ(p, SchemePalette(p[1], p[2], p[8])) << "Random " << n;
+    for (int e : kFixedEntries) EXPECT_EQ(p[e], kDefaultSchemePalette[e]) << "entry " << e;
+  }
+  const Shot shot = ShotOf("random");
+  ASSERT_TRUE(shot.ok);
+  EXPECT_EQ(NameBoxDiffering(shot, "Random", palettes.back()), 0);
+  EXPECT_EQ(ReadAll(Dat()), dat_before_) << "Random saves nothing";
+}
+
+TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
+  ASSERT_EQ(Run("save_color_names.script"), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+  const std::vector<EgaPalette> palettes = SchemePalettes(log);
+  ASSERT_EQ(palettes.size(), 3u) << "the start's and the two Randoms'";
+
+  const std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_EQ(dat.size(), 7u);
+  for (size_t r = 0; r < 5; ++r) EXPECT_EQ(dat[r].bytes, records_before_[r].bytes) << r + 1;
+  const std::string twenty = "Sunset over the lake";
+  ASSERT_EQ(twenty.size(), 20u);
+  const struct {
+    size_t record;
+    std::string name;
+    EgaPalette palette;
+  } kSaved[] = {{6, twenty, palettes[1]}, {7, "Dusk", palettes[2]}};
+  for (const auto& saved : kSaved) {
+    const DatRecord& rec = dat[saved.record - 1];
+    EXPECT_EQ(rec.name, saved.name) << "record " << saved.record;
+    EXPECT_EQ(SchemePalette(rec.colors[0], rec.colors[1], rec.colors[3]), saved.palette)
+        << "record " << saved.record << " keeps the scheme in use";
+    ExpectRandomScheme(rec.colors, "record " + std::to_string(saved.record));
+  }
+
+  // The 20 characters went through without a word; the 21 brought the window for two seconds,
+  // then the fresh edit took the first key.
+  const size_t first_enter = Find(log, "input key 28 13");
+  const size_t second_enter = Find(log, "input key 28 13", first_enter + 1);
+  ASSERT_LT(second_enter, log.size());
+  EXPECT_EQ(UpToNextInput(log, first_enter + 1), std::vector<std::string>{})
+      << "nothing between the Enter and the next click";
+  EXPECT_EQ(UpToNextInput(log, second_enter + 1),
+            (std::vector<std::string>{"tone 600 25", "wait 2000"}));
+  ASSERT_LT(second_enter + 3, log.size());
+  EXPECT_EQ(log[second_enter + 3].event, "input key 32 68") << "the D of Dusk";
+
+  {
+    Reference ref;
+    ref.rt.PushSaveBuffer(24, 5);
+    ref.rt.PushFrame(29, 51, 33, 74);
+    ref.screen.OpenWindowArea(29, 51, 24, 5);
+    SetTextColor(ref.g, 0);
+    ref.screen.SetTextAttribute(0);
+    ref.screen.SetFont(FindFont("Helv Narrow 8pt"));
+    ref.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);
+    const Shot shot = ShotOf("too_big");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(ref.Differing(shot, 408, 232, 599, 271, palettes[2]), 0);
+  }
+  const Shot first = ShotOf("first_saved"), second = ShotOf("second_saved");
+  ASSERT_TRUE(first.ok && second.ok);
+  EXPECT_EQ(NameBoxDiffering(first, twenty, palettes[1]), 0);
+  EXPECT_EQ(NameBoxDiffering(second, "Dusk", palettes[2]), 0);
+}
+
+TEST_F(FirstStartScenario, BrowsingAfterASaveStopsAtTheLastRecord) {
+  ASSERT_EQ(Run("save_then_browse.script"), 0) << Errors();
+  const std::vector<LogLine> log = Log();
+  const std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_EQ(dat.size(), 6u);
+  const DatRecord& saved = dat[5];
+  const DatRecord& before = dat[4];
+  EXPECT_EQ(saved.name, "Evening");
+  EXPECT_EQ(before.bytes, records_before_[4].bytes);
+  const EgaPalette saved_palette = SchemePalette(saved.colors[0], saved.colors[1], saved.colors[3]);
+  const EgaPalette before_palette =
+      SchemePalette(before.colors[0], before.colors[1], before.colors[3]);
+  ASSERT_NE(saved_palette, before_palette);
+
+  // The clicks: Help, Play Game, Options, Random, Save Color, then the arrows, Play Game, Quit. The
+  // palette in force at the click after an arrow is what the arrow showed.
+  const std::vector<EgaPalette> at_click = PaletteAtEachClick(log);
+  ASSERT_EQ(at_click.size(), 12u);
+  EXPECT_EQ(at_click[5], saved_palette) << "saving keeps the scheme in use";
+  const struct {
+    size_t click;  // the click after the arrow
+    const char* shot;
+    const DatRecord* shown;
+  } kArrows[] = {
+      {6, "left", &before},         // record 5
+      {7, "right", &saved},         // record 6 again
+      {8, "past", &saved},          // past the last record: nothing changes
+      {9, "back", &saved},          // one step back: record 6
+      {10, "back_again", &before},  // and one more: record 5
+  };
+  for (const auto& arrow : kArrows) {
+    const EgaPalette& palette = arrow.shown == &saved ? saved_palette : before_palette;
+    EXPECT_EQ(at_click[arrow.click], palette) << arrow.shot;
+    const Shot shot = ShotOf(arrow.shot);
+    ASSERT_TRUE(shot.ok) << arrow.shot;
+    EXPECT_EQ(NameBoxDiffering(shot, arrow.shown->name, palette), 0) << arrow.shot;
+  }
+}
+
+TEST_F(FirstStartScenario, TheNextStartUsesTheLastSavedScheme) {
+  ASSERT_EQ(Run("save_then_random.script"), 0) << Errors();
+  const std::vector<EgaPalette> first = SchemePalettes(Log());
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_EQ(first.front(), kDefaultSchemePalette) << "five records: the default scheme";
+
+  const std::vector<DatRecord> dat = ReadDat(Dat());
+  ASSERT_EQ(dat.size(), 6u);
+  const EgaPalette saved = SchemePalette(dat[5].colors[0], dat[5].colors[1], dat[5].colors[3]);
+  EXPECT_EQ(first[1], saved);
+  ASSERT_NE(first.back(), saved) << "another scheme was in use at Quit";
+
+  ASSERT_EQ(Run("quit_first_menu.script", "second"), 0) << Errors("second");
+  const std::vector<EgaPalette> second = SchemePalettes(Log("second"));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front(), saved) << "six records: the last one's scheme";
+}
+
+TEST_F(FirstStartScenario, TheColorEditorRemovesSchemesButNeverRecord1) {
+  const struct {
+    const char* script;
+    std::vector<size_t> kept;  // the records of the shipped file that remain, in order
+  } kCases[] = {
+      {"remove_one_scheme.script", {1, 2, 4, 5}},
+      {"remove_every_scheme.script", {1}},
+      {"remover_keeps_all.script", {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    FreshGame();
+    ASSERT_EQ(Run(c.script), 0) << Errors();
+    const std::vector<DatRecord> dat = ReadDat(Dat());
+    ASSERT_EQ(dat.size(), c.kept.size());
+    for (size_t i = 0; i < dat.size(); ++i) {
+      EXPECT_EQ(dat[i].bytes, records_before_[c.kept[i] - 1].bytes)
+          << "record " << i + 1 << " should be the shipped record " << c.kept[i];
+    }
+    if (c.kept.size() == records_before_.size()) {
+      EXPECT_EQ(ReadAll(Dat()), dat_before_);
+    }
+    // Back on the options screen the scheme in use is the default one again.
+    const std::vector<EgaPalette> palettes = SchemePalettes(Log());
+    ASSERT_FALSE(palettes.empty());
+    EXPECT_EQ(palettes.back(), kDefaultSchemePalette);
+  }
+}
+
+}  // namespace
+}  // namespace talvo
