@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kCellSize = 8;
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 // The tips' texts, one line per carriage return.
 constexpr const char* kTip0 =
     "The opening screen is about to start.  To exit\r"
@@ -147,7 +142,7 @@ const Panel& HelpPanel() {
 // Draws the tip's text in the window's small font, its top-left corner at (x, y).
 void DrawTipText(Game& g, const char* text, int x, int y) {
   g.screen.SetTextAttribute(0);
-  g.screen.SetFont(NeedFont("Helv Narrow 8pt"));
+  g.screen.SetFont(FindFontOrSystem("Helv Narrow 8pt"));
   g.screen.DrawText(text, x, y);
   g.screen.SelectSystemFont();
 }
@@ -229,7 +224,7 @@ void ShowTipWindow(Game& g) {
     case 6:
       PlayAlertBeep(g);
       g.screen.SetTextAttribute(0);
-      g.screen.SetFont(NeedFont("Draftman 12 B"));
+      g.screen.SetFont(FindFontOrSystem("Draftman 12 B"));
       g.screen.DrawText(kTip6, 69, 101);
       g.screen.SelectSystemFont();
       break;

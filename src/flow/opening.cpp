@@ -47,11 +47,6 @@ constexpr int16_t kRowClickPitch = 100;
 // The version line: the game's version and the year of this release.
 constexpr const char* kVersionLine = "Version 2.0  (2026)";
 
-const Font* NeedFont(const char* name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 int16_t Add(int16_t a, double b) {
   return StoreInteger(a + b);
 }
@@ -80,7 +75,7 @@ void TileCardBacks(Game& g) {
 // The prompt under the credits, then the song note by note until its last note or a stop key.
 void PlaySong(Game& g) {
   GameState& s = g.s;
-  DrawTextInBox(g, NeedFont(kSmallFontName), 305, 503, 288, 225,
+  DrawTextInBox(g, FindFontOrSystem(kSmallFontName), 305, 503, 288, 225,
                 "PRESS [ESC] OR YOUR RETURN KEY TO STOP");
   while (s.SongRecordNo <= kLastSongNote) {
     PlayNextNote(g);
@@ -123,11 +118,11 @@ void RunCredits(Game& g) {
   DrawBevelBox(g, 133, 69, 521, 279, 1, 1, 3, 0, 2, 0, 15, 0);
 
   // In the text colour the screens before have left (black in every scheme).
-  const Font* credits = NeedFont(kCreditsFontName);
+  const Font* credits = FindFontOrSystem(kCreditsFontName);
   DrawTextInBox(g, credits, 101, 461, 84, 223, "KVL Software");
   DrawTextInBox(g, credits, 124, 406, 107, 272, "presents");
   DrawTextInBox(g, credits, 146, 447, 131, 289, "Talvo");
-  DrawTextInBox(g, NeedFont(kSmallFontName), 168, 437, 153, 279, kVersionLine);
+  DrawTextInBox(g, FindFontOrSystem(kSmallFontName), 168, 437, 153, 279, kVersionLine);
 
   // The four aces, one per suit, dealt face down and turned face up.
   s.CardsFaceDown = 1;

@@ -8,11 +8,6 @@ namespace talvo {
 
 namespace {
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 constexpr const char* kSaveFailedMessage =
     "Talvo could not save your score in the file that\r"
     "keeps it from one game to the next.\r"
@@ -37,7 +32,7 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   g.screen.FillRect(3, 4, 2, 296, 33);  // the heading band
   g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
 
-  const Font* sorry_font = NeedFont("Helv 18pt Bold");
+  const Font* sorry_font = FindFontOrSystem("Helv 18pt Bold");
   const Text sorry("Sorry");
   DrawTextInBox(g, sorry_font, 27, 203, 13, 112, sorry);  // in the text colour in force: the edge
   SetTextColor(g, 15);
@@ -49,9 +44,9 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   }
 
   g.screen.SetTextAttribute(0);
-  g.screen.SetFont(NeedFont("Helv Narrow 8pt"));
+  g.screen.SetFont(FindFontOrSystem("Helv Narrow 8pt"));
   g.screen.DrawText(message, 13, 112);
-  g.screen.SetFont(NeedFont("Helv Bold 16"));
+  g.screen.SetFont(FindFontOrSystem("Helv Bold 16"));
   g.rt.DrawValueText(file_name, 87, 146);
   g.screen.SelectSystemFont();
 

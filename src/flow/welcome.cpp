@@ -18,11 +18,6 @@ namespace talvo {
 
 namespace {
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 // The greeting, one line per entry, from (127,78). The lines stand 13 pixels apart: the caption
 // font's 12-pixel line and one pixel of lead, so that the hint (the eighth line, at y 169..180)
 // sits inside its frame with two blank rows above its capitals and below its descenders.
@@ -107,7 +102,7 @@ void DrawWelcomeScreen(Game& g) {
   DrawShadowedTitle(g);  // leaves the text colour 0
 
   g.screen.SetTextAttribute(0);
-  g.screen.SetFont(NeedFont(kCaptionFontName));
+  g.screen.SetFont(FindFontOrSystem(kCaptionFontName));
   int y = kGreetingTop;
   for (const char* line : kGreeting) {
     g.screen.DrawText(line, kGreetingLeft, y);
@@ -115,9 +110,9 @@ void DrawWelcomeScreen(Game& g) {
   }
   g.screen.DrawRect(kHintLeft, kHintTop, kHintRight, kHintBottom);
 
-  g.screen.SetFont(NeedFont("Helv Narrow 8pt"));
+  g.screen.SetFont(FindFontOrSystem("Helv Narrow 8pt"));
   g.screen.DrawText(kCredits, 259, 285);
-  g.screen.SetFont(NeedFont("Draftman 12 B"));
+  g.screen.SetFont(FindFontOrSystem("Draftman 12 B"));
   g.screen.DrawText("KVL Software", 127, 267);
   g.screen.SelectSystemFont();
 

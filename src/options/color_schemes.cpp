@@ -54,11 +54,6 @@ constexpr int16_t kMaxNameChars = 20;
 constexpr int kTriesBeforeTick = 20;
 constexpr int kOneTickMs = 55;
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 bool AnyZeroOrTwoEqual(const GameState& s) {
   const int16_t c1 = s.NewColor1, c2 = s.NewColor2, c3 = s.NewColor3, c4 = s.NewColor4,
                 c5 = s.NewColor5;
@@ -92,7 +87,7 @@ void EditName(Game& g, Text& name) {
   g.screen.SetWindowColors(colors);
   name.clear();
   uint8_t result = 0;  // Enter keeps what was typed, Esc an empty name: either is saved
-  EditLine(g, NeedFont(kNameFontName), 282, 562, 270, 442, name, result);
+  EditLine(g, FindFontOrSystem(kNameFontName), 282, 562, 270, 442, name, result);
   WindowColors after = g.screen.GetWindowColors();
   after[kWinBackground] = before[kWinBackground];
   g.screen.SetWindowColors(after);
@@ -108,7 +103,7 @@ void ShowNameTooLong(Game& g) {
   g.screen.OpenWindowArea(kTop, kLeft, kCols, kRows);
   PlayAlertBeep(g);
   g.screen.SetTextAttribute(0);
-  g.screen.SetFont(NeedFont(kNameFontName));
+  g.screen.SetFont(FindFontOrSystem(kNameFontName));
   g.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);
   g.screen.SelectSystemFont();
   g.screen.WaitMs(2000);
@@ -176,7 +171,8 @@ void RandomScheme(Game& g) {
 void AskSchemeName(Game& g) {
   GameState& s = g.s;
   g.screen.FillRect(2, 437, 259, 567 - 437 + 1, 279 - 259 + 1);
-  DrawTextInBox(g, NeedFont(kNameFontName), 268, 561, 261, 444, Text("Please enter a name:"));
+  DrawTextInBox(g, FindFontOrSystem(kNameFontName), 268, 561, 261, 444,
+                Text("Please enter a name:"));
 
   // The name is typed into a text of its own and measured there: the record's field would cut a
   // name that is too long to the 21 characters it holds.

@@ -69,11 +69,6 @@ bool Chosen(const GameState& s, const char* button) {
   return s.OptionsChoice.Is(kPanelName, button);
 }
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 int16_t Add(int16_t a, double b) {
   return StoreInteger(a + b);
 }
@@ -92,8 +87,8 @@ void DrawLowerPanel(Game& g) {
 
 // The three headings, moved by d pixels right and down, in the text colour in force.
 void DrawHeadings(Game& g, int16_t d) {
-  static const Font* const big = NeedFont("Helv Normal 12");
-  static const Font* const small = NeedFont("Helv Normal 8");
+  static const Font* const big = FindFontOrSystem("Helv Normal 12");
+  static const Font* const small = FindFontOrSystem("Helv Normal 8");
   DrawTextInBox(g, big, Add(234, d), Add(620, d), Add(224, d), Add(118, d),
                 Text("SELECT FROM THE OPTIONS LISTED BELOW"));
   DrawTextInBox(g, small, Add(246, d), Add(234, d), Add(238, d), Add(139, d), Text("S C O R E"));

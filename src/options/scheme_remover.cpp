@@ -113,11 +113,6 @@ constexpr const char* kRemoveFailedMessage =
     "\r"
     "Press a key or click to go on.";
 
-const Font* NeedFont(std::string_view name) {
-  const Font* f = FindFont(name);
-  return f ? f : &SystemFont();
-}
-
 // How wide a text comes out in a font.
 int TextWidth(const Font* font, std::string_view text) {
   int width = 0;
@@ -552,7 +547,7 @@ class SchemeRemover {
     Fill(g_, kBlack, kTitleRule);
     Fill(g_, kWhite, kInside);
 
-    static const Font* const title_font = NeedFont(kTitleFontName);
+    static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     s_.Title = Text("C O L O R   E D I T O R");
     const int width = TextWidth(title_font, s_.Title.view());
     s_.PanelLeft = StoreInteger(Mid(kTitleBand.left, kTitleBand.right) - width / 2.0);
@@ -562,7 +557,7 @@ class SchemeRemover {
     DrawShadowedTitle(g_);
 
     SetTextColor(g_, kBlack);
-    static const Font* const caption_font = NeedFont(kCaptionFontName);
+    static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);
     for (size_t line = 0; line < kInstructions.size(); ++line) {
       const int top = kInstructionsTop + 12 * static_cast<int>(line);
       DrawTextInBox(g_, caption_font, static_cast<int16_t>(top + 11),
@@ -604,7 +599,7 @@ class SchemeRemover {
     }
 
     SetTextColor(g_, kBlack);
-    static const Font* const caption_font = NeedFont(kCaptionFontName);
+    static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);
     DrawTextInBox(g_, caption_font, static_cast<int16_t>(box.bottom - 2),
                   static_cast<int16_t>(kSwatchLeft - 6), static_cast<int16_t>(box.top + 8),
                   static_cast<int16_t>(kNameX), Text(scheme.name));
@@ -656,7 +651,7 @@ class SchemeRemover {
       DrawButton(kLeftButton, "Remove");
       DrawButton(kRightButton, "Done");
     }
-    static const Font* const small_font = NeedFont(kSmallFontName);
+    static const Font* const small_font = FindFontOrSystem(kSmallFontName);
     SetTextColor(g_, kBlack);
     DrawTextInBox(
         g_, small_font, static_cast<int16_t>(kLowerPart.bottom),

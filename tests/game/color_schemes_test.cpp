@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -27,11 +26,8 @@ using deal::DealGame;
 const Key kEnter{28, 13};
 const Key kEsc{1, 27};
 
-struct Box {
-  int left, top, right, bottom;
-  int MidX() const { return (left + right) / 2; }
-  int MidY() const { return (top + bottom) / 2; }
-};
+using deal::Box;
+using deal::DifferingFrom;
 constexpr Box kPlay{319, 291, 400, 309};
 constexpr Box kRandom{413, 291, 494, 309};
 constexpr Box kSave{507, 291, 588, 309};
@@ -104,21 +100,6 @@ std::vector<SavedRecord> ReadSchemes(const deal::fs::path& dir) {
     out.push_back(rec);
   }
   return out;
-}
-
-std::string ReadAll(const deal::fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int DifferingFrom(const Screen& reference, const Framebuffer& fb, const Box& box) {
-  int n = 0;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    for (int x = box.left; x <= box.right; ++x) {
-      n += reference.PixelAt(x, y) != fb[y * kScreenWidth + x];
-    }
-  }
-  return n;
 }
 
 // --- Random schemes ---------------------------------------------------------------------------

@@ -231,6 +231,24 @@ inline int DifferingPixels(const Screen& a, const Screen& b, int l, int t, int r
   return n;
 }
 
+// A box on the screen (inclusive), and its middle, where a click on it goes.
+struct Box {
+  int left, top, right, bottom;
+  int MidX() const { return (left + right) / 2; }
+  int MidY() const { return (top + bottom) / 2; }
+};
+
+// The pixels of the box that differ between a reference screen and a frame kept from the game's.
+inline int DifferingFrom(const Screen& reference, const Framebuffer& fb, const Box& box) {
+  int n = 0;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      n += reference.PixelAt(x, y) != fb[y * kScreenWidth + x];
+    }
+  }
+  return n;
+}
+
 inline int CountColor(const Screen& sc, int color, int l, int t, int r, int b) {
   int n = 0;
   for (int y = t; y <= b; ++y) {

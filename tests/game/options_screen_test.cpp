@@ -26,11 +26,8 @@ using deal::DealGame;
 const Key kEsc{1, 27};
 
 // The panel's buttons on the screen (inclusive boxes).
-struct Box {
-  int left, top, right, bottom;
-  int MidX() const { return (left + right) / 2; }
-  int MidY() const { return (top + bottom) / 2; }
-};
+using deal::Box;
+using deal::DifferingFrom;
 constexpr Box kCardBack{50, 234, 116, 325};
 constexpr Box kReset{131, 254, 212, 272};
 constexpr Box kSound{225, 254, 306, 272};
@@ -80,16 +77,6 @@ int DifferingOutside(const Framebuffer& a, const Framebuffer& b, const Box& box)
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
       n += !inside && a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
-    }
-  }
-  return n;
-}
-
-int DifferingFrom(const Screen& reference, const Framebuffer& fb, const Box& box) {
-  int n = 0;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    for (int x = box.left; x <= box.right; ++x) {
-      n += reference.PixelAt(x, y) != fb[y * kScreenWidth + x];
     }
   }
   return n;

@@ -27,6 +27,8 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 import argparse
 import os
 
+from xpm import to_xpm, write_or_check
+
 W, H = 177, 32
 NAME = "scheme_selector"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,17 +88,6 @@ def draw():
     return canvas
 
 
-def to_xpm(canvas):
-    used = [c for c in (BLACK, FACE, WHITE, NONE) if any(c in row for row in canvas)]
-    lines = ["/* XPM */", "static char *%s[] = {" % NAME, '"%d %d %d 1",' % (W, H, len(used))]
-    for c in used:
-        lines.append('"%s c %s",' % (KEYS[c], "None" if c is NONE else RGB[c]))
-    rows = ['"' + "".join(KEYS[c] for c in row) + '"' for row in canvas]
-    lines.append(",\n".join(rows))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true",
@@ -104,20 +95,7 @@ def main():
     ap.add_argument("--out", default=OUT, help="the XPM file (default: %(default)s)")
     args = ap.parse_args()
 
-    text = to_xpm(draw())
-    if args.check:
-        try:
-            with open(args.out, encoding="ascii") as f:
-                same = f.read() == text
-        except OSError:
-            same = False
-        if not same:
-            print("differs: " + args.out)
-        return 0 if same else 1
-    with open(args.out, "w", encoding="ascii", newline="\n") as f:
-        f.write(text)
-    return 0
-
+    return 1 if write_or_check(args.out, to_xpm(NAME, draw(), KEYS, RGB), args.check) else 0
 
 if __name__ == "__main__":
     sys.exit(main())

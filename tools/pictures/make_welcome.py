@@ -33,6 +33,8 @@ import os
 import struct
 import zlib
 
+from xpm import to_xpm, write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets", "pictures")
 ASPECT = 1.37
@@ -266,19 +268,6 @@ def plate():
 # --- Files --------------------------------------------------------------------------------------
 
 
-def to_xpm(name, grid):
-    used = sorted({c for row in grid for c in row}, key=lambda c: -1 if c is None else c)
-    lines = ["/* XPM */", "static char *%s[] = {" % name,
-             '"%d %d %d 1",' % (len(grid[0]), len(grid), len(used))]
-    for c in used:
-        lines.append('"%s c %s",' % (KEYS[c], "None" if c is None else RGB[c]))
-    for i, row in enumerate(grid):
-        text = "".join(KEYS[c] for c in row)
-        lines.append('"%s"%s' % (text, "," if i + 1 < len(grid) else ""))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
-
-
 def write_png(path, pictures):
     """Both pictures side by side on the board's white, each pixel 4 wide and 5 tall (about the
     screen's proportions), the bars' faces in the default palette's green, the part the screen
@@ -327,28 +316,14 @@ def main():
     args = ap.parse_args()
 
     pictures = [("welcome", welcome()), ("button_plate", plate())]
-    stale = []
+    stale = False
     for name, grid in pictures:
-        text = to_xpm(name, grid)
         path = os.path.join(args.out, name + ".xpm")
-        if args.check:
-            try:
-                with open(path, encoding="ascii") as f:
-                    if f.read() != text:
-                        stale.append(path)
-            except OSError:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="ascii", newline="\n") as f:
-                f.write(text)
+        stale |= write_or_check(path, to_xpm(name, grid, KEYS, RGB), args.check)
     if args.png:
         shown = {"welcome": (SHOWN_W, SHOWN_H), "button_plate": (PLATE_W - 1, PLATE_H - 1)}
         write_png(args.png, [(grid, shown[name]) for name, grid in pictures])
-    if args.check:
-        for path in stale:
-            print("differs: " + path)
-        return 1 if stale else 0
-    return 0
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":

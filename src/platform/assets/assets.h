@@ -1,6 +1,6 @@
-// The game's bitmap fonts and pictures, compiled into the program from the BDF and XPM sources under
-// assets/. The data tables are generated at build time; this header is how the rest of the program
-// finds them.
+// The game's bitmap fonts and pictures, compiled into the program from the BDF and XPM sources
+// under assets/. The data tables are generated at build time; this header is how the rest of the
+// program finds them.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,11 @@ struct Glyph {
 };
 
 struct Font {
-  std::string_view name;  // the game's name for it, e.g. "KVLSystem GU 8"
-  int ascent = 0;         // pixels above the baseline
-  int descent = 0;        // pixels below it
-  int line_height = 0;    // distance between lines of text: ascent + descent
-  int default_char = -1;  // drawn for codes without a glyph; -1 = nothing
+  std::string_view name;          // the game's name for it, e.g. "KVLSystem GU 8"
+  int ascent = 0;                 // pixels above the baseline
+  int descent = 0;                // pixels below it
+  int line_height = 0;            // distance between lines of text: ascent + descent
+  int default_char = -1;          // drawn for codes without a glyph; -1 = nothing
   const Glyph* glyphs = nullptr;  // 256 entries, indexed by the game's 8-bit character code
 
   const Glyph* Find(uint8_t code) const {
@@ -55,5 +55,11 @@ std::span<const Picture* const> AllPictures();
 
 // The driver's own 8 x 8 cell font (code page 437), used when no other font is selected.
 const Font& SystemFont();
+
+// The font of that name, or the system font when there is none: a screen still draws its texts.
+inline const Font* FindFontOrSystem(std::string_view name) {
+  const Font* f = FindFont(name);
+  return f ? f : &SystemFont();
+}
 
 }  // namespace talvo
