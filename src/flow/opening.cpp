@@ -21,10 +21,6 @@ constexpr const char* kCardBackName = "card_back";
 constexpr const char* kCreditsFontName = "Old English 24";
 constexpr const char* kSmallFontName = "Helv Narrow 8pt";
 
-// The song is records 1 to 142 of TALVO.SNG; 143 marks it over or stopped.
-constexpr int32_t kLastSongNote = 142;
-constexpr int32_t kSongStopped = 143;
-
 // The tiling: the first card back's box, 72 x 98 pixels, and the steps to the next one across and
 // down. A row goes on while the box's right edge is left of 640 (9 card backs), the rows while its
 // bottom edge is on the screen (5 rows); each row overlaps the one above it.
@@ -47,10 +43,6 @@ constexpr int16_t kRowClickPitch = 100;
 // The version line: the game's version and the year of this release.
 constexpr const char* kVersionLine = "Version 2.0  (2026)";
 
-int16_t Add(int16_t a, double b) {
-  return StoreInteger(a + b);
-}
-
 void TileCardBacks(Game& g) {
   GameState& s = g.s;
   static const Picture* const back = FindPicture(kCardBackName);
@@ -61,14 +53,14 @@ void TileCardBacks(Game& g) {
   while (s.BoxBottom <= kScreenBottomLimit) {
     while (s.BoxRight < kScreenRightLimit) {
       if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
-      s.BoxLeft = Add(s.BoxLeft, kTileStepAcross);
-      s.BoxRight = Add(s.BoxRight, kTileStepAcross);
+      s.BoxLeft = AddStored(s.BoxLeft, kTileStepAcross);
+      s.BoxRight = AddStored(s.BoxRight, kTileStepAcross);
       CheckStopKey(g);
     }
     s.BoxLeft = kTileLeft;
     s.BoxRight = kTileRight;
-    s.BoxTop = Add(s.BoxTop, kTileStepDown);
-    s.BoxBottom = Add(s.BoxBottom, kTileStepDown);
+    s.BoxTop = AddStored(s.BoxTop, kTileStepDown);
+    s.BoxBottom = AddStored(s.BoxBottom, kTileStepDown);
   }
 }
 

@@ -16,25 +16,18 @@ namespace {
 constexpr const char* kTitleFontName = "Gilligan 18 N";
 constexpr const char* kCardBackName = "card_back";
 
-// The song: the opening plays records 1 to 142; a record number above that is the stop mark.
-constexpr int32_t kLastSongNote = 142;
-
 // Where the row of four cards stands: the first card's box and the step to the next one.
 constexpr Rect kTableFirstCard{129, 228, 199, 323};
 constexpr int16_t kTableStep = 105;
 constexpr Rect kCreditsFirstCard{159, 172, 229, 267};
 constexpr int16_t kCreditsStep = 88;
 
-int16_t Add(int16_t a, double b) {
-  return StoreInteger(a + b);
-}
-
 // Moves the title box by d on all four sides.
 void MoveTitleBox(GameState& s, int d) {
-  s.PanelLeft = Add(s.PanelLeft, d);
-  s.PanelTop = Add(s.PanelTop, d);
-  s.OuterRight = Add(s.OuterRight, d);
-  s.OuterBottom = Add(s.OuterBottom, d);
+  s.PanelLeft = AddStored(s.PanelLeft, d);
+  s.PanelTop = AddStored(s.PanelTop, d);
+  s.OuterRight = AddStored(s.OuterRight, d);
+  s.OuterBottom = AddStored(s.OuterBottom, d);
 }
 
 void DrawTitleOnce(Game& g, const Font* font) {
@@ -94,17 +87,21 @@ void DrawGameFrame(Game& g) {
   CenterPanel(g);
   DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
                   s.LightColor, s.ShadowColor);
-  // The lower panel: the row of four cards.
+  DrawLowerTablePanel(g);
+  // The groove that divides the upper panel, ten pixels short of its top and bottom.
+  SetPanel(s, 26, 10, 599, 210);
+  s.PanelTop = AddStored(s.PanelTop, 10);
+  s.OuterBottom = AddStored(s.OuterBottom, -10);
+  DrawGrooveLine(g, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
+  SetPanel(s, 26, 10, 599, 210);
+}
+
+void DrawLowerTablePanel(Game& g) {
+  GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
   DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
                   s.LightColor, s.ShadowColor);
-  // The groove that divides the upper panel, ten pixels short of its top and bottom.
-  SetPanel(s, 26, 10, 599, 210);
-  s.PanelTop = Add(s.PanelTop, 10);
-  s.OuterBottom = Add(s.OuterBottom, -10);
-  DrawGrooveLine(g, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
-  SetPanel(s, 26, 10, 599, 210);
 }
 
 void ClearTableArea(Game& g) {
@@ -128,7 +125,7 @@ void DrawCardRow(Game& g) {
   s.BoxTop = static_cast<int16_t>(first.top);
   s.BoxRight = static_cast<int16_t>(first.right);
   s.BoxBottom = static_cast<int16_t>(first.bottom);
-  for (s.Index = 1; s.Index <= 4; s.Index = Add(s.Index, 1)) {
+  for (s.Index = 1; s.Index <= 4; s.Index = AddStored(s.Index, 1)) {
     s.PictureCard = s.DrawnCards.Get(s.Index);
     FrameCard(g);
     if (s.CardsFaceDown == 1) {
@@ -138,14 +135,15 @@ void DrawCardRow(Game& g) {
     } else {
       DrawCardPicture(g);
     }
-    s.BoxLeft = Add(s.BoxLeft, step);
-    s.BoxRight = Add(s.BoxRight, step);
+    s.BoxLeft = AddStored(s.BoxLeft, step);
+    s.BoxRight = AddStored(s.BoxRight, step);
   }
 }
 
 void FrameCard(Game& g) {
   GameState& s = g.s;
-  SetPanel(s, Add(s.BoxLeft, -5), Add(s.BoxTop, -5), Add(s.BoxRight, 5), Add(s.BoxBottom, 5));
+  SetPanel(s, AddStored(s.BoxLeft, -5), AddStored(s.BoxTop, -5), AddStored(s.BoxRight, 5),
+           AddStored(s.BoxBottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
   DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, 1, 1, 0, kNoFill,
                s.LightColor, s.ShadowColor, 0);

@@ -64,11 +64,15 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   SetTextColor(g, 0);
 }
 
-void SaveFailedWindow(Game& g) {
+void WriteRefusedWindow(Game& g, std::string_view message) {
   SorryWait wait;
   wait.ms = 10000;
   wait.until_key_or_click = true;
-  ShowSorryWindow(g, kSaveFailedMessage, Text("TALVO.DAT"), wait);
+  ShowSorryWindow(g, message, Text("TALVO.DAT"), wait);
+}
+
+void SaveFailedWindow(Game& g) {
+  WriteRefusedWindow(g, kSaveFailedMessage);
 }
 
 }  // namespace talvo

@@ -23,8 +23,12 @@ struct SorryWait {
 // 0.
 void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, SorryWait wait);
 
-// The window that says the score could not be written to TALVO.DAT (read-only folder, full disk):
-// over the screen as it is, closed by a key or a click, or after ten seconds.
+// The window that says TALVO.DAT could not be written (read-only folder, full disk), with the
+// message saying what was not kept: over the screen as it is, closed by a key or a click, or after
+// ten seconds.
+void WriteRefusedWindow(Game& g, std::string_view message);
+
+// That window for the score, at Quit.
 void SaveFailedWindow(Game& g);
 
 }  // namespace talvo

@@ -116,11 +116,7 @@ void LoadSettings(Game& g) {
     s.DatRecordNo = StoreLong(s.DatRecordNo - 1.0);
     s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
     s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-    s.SchemeColor1 = s.DatFile.GetInt(kFieldCNum, 0);
-    s.SchemeColor2 = s.DatFile.GetInt(kFieldCNum, 1);
-    s.SchemeColor3 = s.DatFile.GetInt(kFieldCNum, 2);
-    s.SchemeColor4 = s.DatFile.GetInt(kFieldCNum, 3);
-    s.SchemeColor5 = s.DatFile.GetInt(kFieldCNum, 4);
+    LoadSchemeColors(g);
   } else {
     s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
     s.DatStatus = g.rt.ReloadRecord(s.DatFile);
@@ -129,8 +125,8 @@ void LoadSettings(Game& g) {
     s.SchemeColor3 = 47;
     s.SchemeColor4 = 27;
     s.SchemeColor5 = 38;
+    ApplySchemePalette(g);
   }
-  ApplySchemePalette(g);
 }
 
 void Shutdown(Game& g) {

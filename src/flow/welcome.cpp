@@ -82,8 +82,9 @@ void SetButtonBox(GameState& s, int dy) {
   s.BoxBottom = StoreInteger(s.BoxTop + kButtonHeight - 1.0);
 }
 
-void DrawWelcomeScreen(Game& g) {
-  GameState& s = g.s;
+}  // namespace
+
+void DrawWelcomeFrame(Game& g) {
   g.screen.FillRect(0, 0, 0, 640, 350);
 
   // A black frame bevelled in colour 2, and inside it a black one, both filled white.
@@ -93,6 +94,13 @@ void DrawWelcomeScreen(Game& g) {
   g.screen.FillRect(2, 108, 31, 531 - 108 + 1, 62 - 31 + 1);    // the title band
   g.screen.FillRect(0, 108, 63, 531 - 108 + 1, 67 - 63 + 1);    // the dark rule under it
   g.screen.FillRect(15, 112, 68, 528 - 112 + 1, 319 - 68 + 1);  // the board
+}
+
+namespace {
+
+void DrawWelcomeScreen(Game& g) {
+  GameState& s = g.s;
+  DrawWelcomeFrame(g);
 
   s.Title = Text("W E L C O M E");
   s.PanelLeft = 247;
@@ -130,19 +138,19 @@ void DrawButtons(Game& g) {
     g.rt.DrawPicture(*plate, box.left, box.top, box.right, box.bottom);
   }
   SetButtonBox(s, kPlayDy);
-  DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text("Play Game"), 0, 0);
+  ShowBoxCaption(g, "Play Game");
   SetButtonBox(s, kSoundDy);
   ShowSoundCaption(g);
   SetButtonBox(s, kHelpDy);
   ShowHelpCaption(g);
 }
 
-void ShowCaption(Game& g, const char* text) {
+}  // namespace
+
+void ShowBoxCaption(Game& g, const char* text) {
   const GameState& s = g.s;
   DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
 }
-
-}  // namespace
 
 void RunWelcome(Game& g) {
   GameState& s = g.s;
@@ -174,10 +182,10 @@ void RunWelcome(Game& g) {
 void ShowSoundCaption(Game& g) {
   switch (g.s.SoundOff) {
     case 0:
-      ShowCaption(g, "Sound On");
+      ShowBoxCaption(g, "Sound On");
       break;
     case 1:
-      ShowCaption(g, "Sound Off");
+      ShowBoxCaption(g, "Sound Off");
       break;
     default:
       break;
@@ -187,10 +195,10 @@ void ShowSoundCaption(Game& g) {
 void ShowHelpCaption(Game& g) {
   switch (g.s.HelpOff) {
     case 0:
-      ShowCaption(g, "Help On");
+      ShowBoxCaption(g, "Help On");
       break;
     case 1:
-      ShowCaption(g, "Help Off");
+      ShowBoxCaption(g, "Help Off");
       break;
     default:
       break;

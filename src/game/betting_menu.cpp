@@ -132,10 +132,7 @@ void ShowHelpTip(Game& g) {
     // The menu is drawn (without waiting) so that the help window has it underneath.
     RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
                   s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
-    SetTipWindowPlace(g, kTipPlaceCentre);
-    ShowTipWindow(g);
-    ListPut(s.TipShown, s.TipNo, int16_t{1});
-    CheckAllTipsShown(g);
+    ShowTipOnce(g, s.TipNo, kTipPlaceCentre);
   }
   SetFirstMenuCell(g);
 }

@@ -22,7 +22,6 @@ constexpr int16_t kRejected = 60;  // a rank that is drawn again
 
 // The last notes of TALVO.SNG: the fanfare of a win.
 constexpr int32_t kFanfareFirst = 139;
-constexpr int32_t kFanfareLast = 142;
 
 constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the caption font
 
@@ -161,7 +160,7 @@ void ShowResults(Game& g) {
     ListPut(s.Captions, 1, Text("You Won ") + s.Word);
     DrawBanner(g, 0);
     s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
-    while (s.SongRecordNo <= kFanfareLast) {
+    while (s.SongRecordNo <= kLastSongNote) {
       PlayNextNote(g);
       // Esc or Enter cuts the fanfare short, as it does the opening's song.
       CheckStopKey(g);

@@ -125,14 +125,14 @@ constexpr const char* kSchemeNotSavedMessage =
     "\r"
     "Press a key or click to go on.";
 
+}  // namespace
+
 // The scheme selector: the name box between the two arrows.
 void DrawSchemeSelector(Game& g) {
   if (const Picture* selector = FindPicture(kSelectorPictureName)) {
     g.rt.DrawPicture(*selector, 413, 253, 588, 284);
   }
 }
-
-}  // namespace
 
 void LoadSchemeColors(Game& g) {
   GameState& s = g.s;
@@ -192,9 +192,7 @@ void SaveScheme(Game& g) {
   GameState& s = g.s;
   // What the buffer shows now, to be put back if the disk refuses the new record.
   const int32_t shown_record = s.DatRecordNo;
-  const std::string shown_name = s.DatFile.GetText(kFieldCName);
-  std::array<int16_t, kSchemeColors> shown_colors{};
-  for (int i = 0; i < kSchemeColors; ++i) shown_colors[i] = s.DatFile.GetInt(kFieldCNum, i);
+  const std::vector<uint8_t> shown_buffer = s.DatFile.Buffer();
 
   s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
   s.DatFile.SetInt(kFieldCNum, s.SchemeColor1, 0);
@@ -209,15 +207,11 @@ void SaveScheme(Game& g) {
   } else {
     // The player is told, and everything is as it was before "Save Color": the same record
     // current, its name in the name box; the scheme on the screen stays in use.
-    SorryWait wait;
-    wait.ms = 10000;
-    wait.until_key_or_click = true;
     const int16_t text_color = static_cast<int16_t>(g.screen.TextColor());
-    ShowSorryWindow(g, kSchemeNotSavedMessage, Text("TALVO.DAT"), wait);
+    WriteRefusedWindow(g, kSchemeNotSavedMessage);
     SetTextColor(g, text_color);
     s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, shown_record);
-    s.DatFile.SetText(kFieldCName, shown_name);
-    for (int i = 0; i < kSchemeColors; ++i) s.DatFile.SetInt(kFieldCNum, shown_colors[i], i);
+    s.DatFile.SetBuffer(shown_buffer);
   }
   DrawSchemeSelector(g);
 }

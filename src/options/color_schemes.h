@@ -34,6 +34,10 @@ void SaveScheme(Game& g);
 // position stays on record 1.
 void BrowseSchemes(Game& g, bool forward);
 
+// The scheme selector picture, the name box between the two arrows, at (413,253) clipped to
+// (588,284).
+void DrawSchemeSelector(Game& g);
+
 // Clears the working values that the colour editor and the results of a deal share: RandomValue and
 // NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
 // is left at 0.

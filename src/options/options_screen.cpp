@@ -69,31 +69,16 @@ bool Chosen(const GameState& s, const char* button) {
   return s.OptionsChoice.Is(kPanelName, button);
 }
 
-int16_t Add(int16_t a, double b) {
-  return StoreInteger(a + b);
-}
-
-// The lower panel of the card table, as the game frame draws it.
-void DrawLowerPanel(Game& g) {
-  GameState& s = g.s;
-  s.PanelLeft = 26;
-  s.PanelTop = 212;
-  s.OuterRight = 599;
-  s.OuterBottom = 339;
-  CenterPanel(g);
-  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
-                  s.LightColor, s.ShadowColor);
-}
-
 // The three headings, moved by d pixels right and down, in the text colour in force.
 void DrawHeadings(Game& g, int16_t d) {
   static const Font* const big = FindFontOrSystem("Helv Normal 12");
   static const Font* const small = FindFontOrSystem("Helv Normal 8");
-  DrawTextInBox(g, big, Add(234, d), Add(620, d), Add(224, d), Add(118, d),
+  DrawTextInBox(g, big, AddStored(234, d), AddStored(620, d), AddStored(224, d), AddStored(118, d),
                 Text("SELECT FROM THE OPTIONS LISTED BELOW"));
-  DrawTextInBox(g, small, Add(246, d), Add(234, d), Add(238, d), Add(139, d), Text("S C O R E"));
-  DrawTextInBox(g, small, Add(246, d), Add(596, d), Add(238, d), Add(409, d),
-                Text("C H A N G E  C O L O R S"));
+  DrawTextInBox(g, small, AddStored(246, d), AddStored(234, d), AddStored(238, d),
+                AddStored(139, d), Text("S C O R E"));
+  DrawTextInBox(g, small, AddStored(246, d), AddStored(596, d), AddStored(238, d),
+                AddStored(409, d), Text("C H A N G E  C O L O R S"));
 }
 
 // The scheme's name in the name box, on the box's own colour; dy moves it up or down.
@@ -181,12 +166,12 @@ void RunOptions(Game& g) {
     ApplyOptionsChoice(g);
   }
 
-  DrawLowerPanel(g);
+  DrawLowerTablePanel(g);
 }
 
 void DrawOptionsScreen(Game& g) {
   GameState& s = g.s;
-  DrawLowerPanel(g);
+  DrawLowerTablePanel(g);
 
   // Anything but "Play Game", so that the options loop is entered.
   s.OptionsChoice = PanelChoice{};
@@ -196,18 +181,18 @@ void DrawOptionsScreen(Game& g) {
 
   // Three buttons in the upper row, five in the lower one, 94 pixels apart.
   s.SwatchNo = 1;
-  for (s.GridRow = 1; s.GridRow <= 2; s.GridRow = Add(s.GridRow, 1)) {
+  for (s.GridRow = 1; s.GridRow <= 2; s.GridRow = AddStored(s.GridRow, 1)) {
     s.SchemeRecord = s.GridRow == 1 ? 3 : 5;
     s.BoxLeft = 131;
     s.BoxTop = s.GridRow == 1 ? 254 : 291;
     s.BoxRight = 212;
     s.BoxBottom = s.GridRow == 1 ? 272 : 309;
-    for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = Add(s.GridCol, 1)) {
+    for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = AddStored(s.GridCol, 1)) {
       DrawBevelBox(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, 1, 1, 1, 5, 2, 15, 0, 0);
       SetTextColor(g, 5);
       DrawOptionCaption(g);
-      s.BoxLeft = Add(s.BoxLeft, 94);
-      s.BoxRight = Add(s.BoxRight, 94);
+      s.BoxLeft = AddStored(s.BoxLeft, 94);
+      s.BoxRight = AddStored(s.BoxRight, 94);
     }
   }
 
@@ -218,47 +203,42 @@ void DrawOptionsScreen(Game& g) {
   SetTextColor(g, 8);
   DrawHeadings(g, 1);
 
-  if (const Picture* selector = FindPicture("scheme_selector")) {
-    g.rt.DrawPicture(*selector, 413, 253, 588, 284);
-  }
+  DrawSchemeSelector(g);
   SetTextColor(g, 5);
   DrawSchemeName(g, 0);
 }
 
 void DrawOptionCaption(Game& g) {
   GameState& s = g.s;
-  auto caption = [&](const char* text) {
-    DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
-  };
   switch (s.SwatchNo) {
     case 1:
-      caption("Reset");
+      ShowBoxCaption(g, "Reset");
       break;
     case 2:
       ShowSoundCaption(g);
       break;
     case 3:
-      caption("Color Editor");
+      ShowBoxCaption(g, "Color Editor");
       break;
     case 4:
-      caption("Recall");
+      ShowBoxCaption(g, "Recall");
       break;
     case 5:
       ShowHelpCaption(g);
       break;
     case 6:
-      caption("Play Game");
+      ShowBoxCaption(g, "Play Game");
       break;
     case 7:
-      caption("Random");
+      ShowBoxCaption(g, "Random");
       break;
     case 8:
-      caption("Save Color");
+      ShowBoxCaption(g, "Save Color");
       break;
     default:
       break;
   }
-  s.SwatchNo = Add(s.SwatchNo, 1);
+  s.SwatchNo = AddStored(s.SwatchNo, 1);
 }
 
 namespace {

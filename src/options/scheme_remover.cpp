@@ -32,6 +32,7 @@
 #include "flow/shared_elements.h"
 #include "flow/sorry_window.h"
 #include "flow/sounds.h"
+#include "flow/welcome.h"
 #include "options/color_schemes.h"
 #include "platform/assets/assets.h"
 #include "platform/keys.h"
@@ -60,9 +61,7 @@ constexpr std::array<int, 3> kShownValues{0, 1, 3};  // C_NUM[1], C_NUM[2], C_NU
 
 // The window: the welcome screen's frame, title band and white inside.
 constexpr Rect kWindow{100, 23, 539, 327};
-constexpr Rect kInnerFrame{104, 27, 535, 323};
 constexpr Rect kTitleBand{108, 31, 531, 62};
-constexpr Rect kTitleRule{108, 63, 531, 67};
 constexpr Rect kInside{112, 68, 528, 319};
 constexpr int kTitleTop = 37, kTitleBottom = 60;
 constexpr int kInstructionsLeft = 127, kInstructionsTop = 74;
@@ -122,10 +121,6 @@ int TextWidth(const Font* font, std::string_view text) {
   return width;
 }
 
-int16_t Mid(int a, int b) {
-  return StoreInteger((a + b) / 2.0);
-}
-
 void Fill(Game& g, int color, const Rect& r) {
   g.screen.FillRect(color, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
@@ -135,32 +130,6 @@ struct Scheme {
   std::string name;
   std::array<int16_t, kSchemeColors> colors{};
 };
-
-// The buffer of TALVO.DAT field by field, to be given back as it was.
-struct SavedBuffer {
-  std::string name;
-  std::array<int16_t, kSchemeColors> colors{};
-  double sre = 0;
-  int16_t sound = 0, help = 0;
-};
-
-SavedBuffer SaveBuffer(const RecordFile& file) {
-  SavedBuffer b;
-  b.name = file.GetText(kFieldCName);
-  for (int i = 0; i < kSchemeColors; ++i) b.colors[i] = file.GetInt(kFieldCNum, i);
-  b.sre = file.GetReal(kFieldSre);
-  b.sound = file.GetInt(kFieldSound);
-  b.help = file.GetInt(kFieldHelp);
-  return b;
-}
-
-void RestoreBuffer(RecordFile& file, const SavedBuffer& b) {
-  file.SetText(kFieldCName, b.name);
-  for (int i = 0; i < kSchemeColors; ++i) file.SetInt(kFieldCNum, b.colors[i], i);
-  file.SetReal(kFieldSre, b.sre);
-  file.SetInt(kFieldSound, b.sound);
-  file.SetInt(kFieldHelp, b.help);
-}
 
 // What lies under a point: a row of the page, a page arrow, or one of the two buttons.
 enum class Spot { None, Row, PreviousPage, NextPage, LeftButton, RightButton };
@@ -197,7 +166,7 @@ class SchemeRemover {
 
   void Enter() {
     shown_record_ = s_.DatRecordNo;
-    shown_buffer_ = SaveBuffer(s_.DatFile);
+    shown_buffer_ = s_.DatFile.Buffer();
     text_color_ = static_cast<int16_t>(g_.screen.TextColor());
 
     // The schemes, record 2 to the last.
@@ -242,7 +211,7 @@ class SchemeRemover {
       LoadSchemeColors(g_);
     } else {
       s_.DatRecordNo = g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, shown_record_);
-      RestoreBuffer(s_.DatFile, shown_buffer_);
+      s_.DatFile.SetBuffer(shown_buffer_);
       ApplySchemePalette(g_);
     }
     SetTextColor(g_, text_color_);
@@ -406,8 +375,8 @@ class SchemeRemover {
   }
 
   void PointAt(const Rect& box) {
-    s_.MouseX = Mid(box.left, box.right);
-    s_.MouseY = Mid(box.top, box.bottom);
+    s_.MouseX = MidStored(box.left, box.right);
+    s_.MouseY = MidStored(box.top, box.bottom);
     MouseMoveTo(g_, s_.MouseX, s_.MouseY);
   }
 
@@ -475,10 +444,7 @@ class SchemeRemover {
     if (s_.DatStatus != kRecordDone) {
       // The file is as it was; so is the list. The "Sorry" window needs the scheme's colours.
       ApplySchemePalette(g_);
-      SorryWait wait;
-      wait.ms = 10000;
-      wait.until_key_or_click = true;
-      ShowSorryWindow(g_, kRemoveFailedMessage, Text("TALVO.DAT"), wait);
+      WriteRefusedWindow(g_, kRemoveFailedMessage);
       LoadPagePalette();
       message_ = "Nothing was removed.";
       DrawLowerPart();
@@ -538,19 +504,12 @@ class SchemeRemover {
   }
 
   void DrawWindow() {
-    Fill(g_, kBlack, Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
-    DrawBevelBox(g_, kWindow.left, kWindow.top, kWindow.right, kWindow.bottom, 1, 1, 3, kBlack,
-                 kWhite, kPanel, kPanel, 0);
-    DrawBevelBox(g_, kInnerFrame.left, kInnerFrame.top, kInnerFrame.right, kInnerFrame.bottom, 1, 1,
-                 3, kBlack, kWhite, kBlack, kBlack, 0);
-    Fill(g_, kPanel, kTitleBand);
-    Fill(g_, kBlack, kTitleRule);
-    Fill(g_, kWhite, kInside);
+    DrawWelcomeFrame(g_);  // the window: the welcome screen's frame, title band and board
 
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     s_.Title = Text("C O L O R   E D I T O R");
     const int width = TextWidth(title_font, s_.Title.view());
-    s_.PanelLeft = StoreInteger(Mid(kTitleBand.left, kTitleBand.right) - width / 2.0);
+    s_.PanelLeft = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
     s_.PanelTop = kTitleTop;
     s_.OuterRight = StoreInteger(s_.PanelLeft + width + 2.0);
     s_.OuterBottom = kTitleBottom;
@@ -656,7 +615,7 @@ class SchemeRemover {
     DrawTextInBox(
         g_, small_font, static_cast<int16_t>(kLowerPart.bottom),
         static_cast<int16_t>(kLowerPart.right), kHintTop,
-        StoreInteger(Mid(kInside.left, kInside.right) - TextWidth(small_font, keys) / 2.0),
+        StoreInteger(MidStored(kInside.left, kInside.right) - TextWidth(small_font, keys) / 2.0),
         Text(keys));
   }
 
@@ -672,8 +631,8 @@ class SchemeRemover {
 
   int32_t shown_record_ = 0;  // the record the options screen shows, under its number of the moment
   bool shown_removed_ = false;
-  bool shown_at_end_ = false;  // the options screen stood past the last record
-  SavedBuffer shown_buffer_;
+  bool shown_at_end_ = false;          // the options screen stood past the last record
+  std::vector<uint8_t> shown_buffer_;  // the record buffer as the options screen left it
   int16_t text_color_ = 0;
 };
 

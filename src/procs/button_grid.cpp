@@ -76,10 +76,6 @@ void DrawCell(Game& g, const CellStyle& s, const Rect& cell, const Text& caption
                       caption, 0, 0);
 }
 
-int16_t Half(int a, int b) {
-  return StoreInteger((a + b) / 2.0);
-}
-
 }  // namespace
 
 void PackCellStyle(Game& g, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
@@ -137,7 +133,7 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
       // Without any cell (a caller's mistake) the empty cell table reads as zeros.
       const Rect cell = k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)]
                                                             : Rect{0, 0, 0, 0};
-      MouseMoveTo(g, Half(cell.left, cell.right), Half(cell.top, cell.bottom));
+      MouseMoveTo(g, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
       g.procs.grid_tab_position = StoreInteger(k + 1.0);
     }
     if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {

@@ -28,6 +28,14 @@ namespace talvo {
 // number. 7.5 -> 7, -0.5 -> -1, 40000 -> -25536, 65535.9 -> -1. NaN stores 0.
 int16_t StoreInteger(double v);
 
+// a + b and (a + b) / 2 stored into an integer variable: the game's coordinate arithmetic.
+inline int16_t AddStored(int16_t a, double b) {
+  return StoreInteger(a + b);
+}
+inline int16_t MidStored(int a, int b) {
+  return StoreInteger((a + b) / 2.0);
+}
+
 // The value a long variable receives: v rounded toward minus infinity, saturated to the 32-bit
 // range. NaN stores 0.
 int32_t StoreLong(double v);

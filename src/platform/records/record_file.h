@@ -144,6 +144,11 @@ class RecordFile {
   const RecordLayout& Layout() const { return layout_; }
   const std::filesystem::path& Path() const { return path_; }
   const std::vector<uint8_t>& Buffer() const { return buffer_; }
+  // Gives the buffer back as Buffer() showed it; bytes of another size (or a closed file) change
+  // nothing.
+  void SetBuffer(const std::vector<uint8_t>& bytes) {
+    if (open_ && bytes.size() == buffer_.size()) buffer_ = bytes;
+  }
   const std::vector<uint8_t>& RecordBytes(int32_t n) const;  // 1-based, for dumping; empty if none
 
  private:
