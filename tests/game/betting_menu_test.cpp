@@ -83,7 +83,7 @@ TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
     DealGame d(c.bankroll);
     for (int b : c.buttons) {
       Choose(d, b);
-      if (b == kOptions) d.Click(360, 300);  // "Play Game" on the options screen
+      if (b == kOptions) d.Click(deal::options_panel::kPlay);  // "Play Game" on the options screen
     }
     BettingMenu(*d.g);
     const GameState& s = d.g->s;
@@ -206,10 +206,8 @@ TEST(BettingMenu, ATipSeenOnceIsNotShownAgain) {
 // colour 8 behind, the text in colour 0 centred in the caption font.
 int MoneyTextDiffers(const DealGame& d, const std::string& expected) {
   deal::Reference ref;
-  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g, 0);
-  DrawCenteredCaption(ref.g, 457, 154, 593, 185, Text(expected), 0, 0);
-  return deal::DifferingPixels(d.screen, ref.screen, 457, 154, 593, 185);
+  deal::DrawMoneyBox(ref, Text(expected));
+  return deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), deal::kMoneyBox);
 }
 
 TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {

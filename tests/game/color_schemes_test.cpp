@@ -27,38 +27,24 @@ const Key kEnter{28, 13};
 const Key kEsc{1, 27};
 
 using deal::Box;
-using deal::DifferingFrom;
-constexpr Box kPlay{319, 291, 400, 309};
-constexpr Box kRandom{413, 291, 494, 309};
-constexpr Box kSave{507, 291, 588, 309};
-constexpr Box kLeft{418, 258, 431, 280};
-constexpr Box kRight{571, 258, 584, 280};
+using deal::Differing;
+using deal::kDefaultScheme;
+using deal::Scheme;
+using deal::SchemeOf;
+using deal::SchemePalette;
+using deal::SetScheme;
+using namespace deal::options_panel;
+
 constexpr Box kNameBox{435, 258, 567, 280};
 constexpr Box kTooBigWindow{408, 232, 599, 271};
 constexpr Box kEditLine{442, 270, 562, 282};
-
-void Click(DealGame& d, const Box& b) {
-  d.Click(b.MidX(), b.MidY());
-}
 
 void Type(DealGame& d, const std::string& text) {
   for (char c : text) d.Press(KeyForChar(c));
 }
 
-std::array<int16_t, 5> Scheme(const GameState& s) {
-  return {s.SchemeColor1, s.SchemeColor2, s.SchemeColor3, s.SchemeColor4, s.SchemeColor5};
-}
-
-void SetScheme(GameState& s, const std::array<int16_t, 5>& c) {
-  s.SchemeColor1 = c[0];
-  s.SchemeColor2 = c[1];
-  s.SchemeColor3 = c[2];
-  s.SchemeColor4 = c[3];
-  s.SchemeColor5 = c[4];
-}
-
 // The scheme record n of TALVO.DAT holds after DistinctSchemes.
-std::array<int16_t, 5> RecordScheme(int n) {
+Scheme RecordScheme(int n) {
   return {static_cast<int16_t>(n), static_cast<int16_t>(n + 10), static_cast<int16_t>(n + 20),
           static_cast<int16_t>(n + 30), static_cast<int16_t>(n + 40)};
 }
@@ -68,38 +54,12 @@ void DistinctSchemes(DealGame& d) {
   for (int r = 1; r <= 5; ++r) {
     d.rt.MoveToRecord(s.DatFile, RecordMove::To, r);
     ASSERT_EQ(d.rt.ReloadRecord(s.DatFile), kRecordDone);
-    const std::array<int16_t, 5> c = RecordScheme(r);
+    const Scheme c = RecordScheme(r);
     for (int i = 0; i < 5; ++i) s.DatFile.SetInt(kFieldCNum, c[i], i);
     ASSERT_EQ(d.rt.WriteRecord(s.DatFile), kRecordDone);
   }
   s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::First);
   d.rt.ReloadRecord(s.DatFile);
-}
-
-// The palette a scheme makes: entries 1 and 12 show value 1, 2, 3 and 13 value 2, 8 value 4; the
-// others are the same in every scheme.
-EgaPalette PaletteOf(const std::array<int16_t, 5>& c) {
-  auto v = [](int16_t x) { return static_cast<uint8_t>(x); };
-  return {0, v(c[0]), v(c[1]), v(c[1]), 4, 0, 63, 63, v(c[3]), 63, 0, 63, v(c[0]), v(c[1]), 62, 63};
-}
-
-struct SavedRecord {
-  std::string name;
-  std::array<int16_t, 5> colors{};
-};
-// TALVO.DAT as it is on the disk, opened anew.
-std::vector<SavedRecord> ReadSchemes(const deal::fs::path& dir) {
-  std::vector<SavedRecord> out;
-  RecordFile dat;
-  EXPECT_EQ(dat.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  for (int32_t r = dat.MoveFirst(); r <= dat.Count(); r = dat.MoveNext()) {
-    EXPECT_EQ(dat.Reload(), kRecordDone);
-    SavedRecord rec;
-    rec.name = dat.GetText(kFieldCName);
-    for (int i = 0; i < 5; ++i) rec.colors[i] = dat.GetInt(kFieldCNum, i);
-    out.push_back(rec);
-  }
-  return out;
 }
 
 // --- Random schemes ---------------------------------------------------------------------------
@@ -119,7 +79,7 @@ TEST(ColorSchemes, RandomGivesFiveDifferentValuesFromOneTo63AndTouchesOnlyTheSch
   for (uint32_t t : {3199u, 31650u, 38373u, 52283u, 55412u, 55798u, 60543u, 62957u}) {
     starts.push_back({0, 0, t});
   }
-  std::set<std::array<int16_t, 5>> seen;
+  std::set<Scheme> seen;
   int clock_waits = 0;
   for (const Start& st : starts) {
     SCOPED_TRACE("state " + std::to_string(st.state) + ", ticks " + std::to_string(st.ticks));
@@ -129,13 +89,13 @@ TEST(ColorSchemes, RandomGivesFiveDifferentValuesFromOneTo63AndTouchesOnlyTheSch
     d.g->procs.random_state = st.state;
     d.g->procs.random_draws = st.draws;
     RandomScheme(*d.g);
-    const std::array<int16_t, 5> c = Scheme(d.g->s);
+    const Scheme c = SchemeOf(d.g->s);
     for (int i = 0; i < 5; ++i) {
       EXPECT_GE(c[i], 1);
       EXPECT_LE(c[i], 63);
       for (int j = 0; j < i; ++j) EXPECT_NE(c[i], c[j]);
     }
-    EXPECT_EQ(d.screen.Palette(), PaletteOf(c));
+    EXPECT_EQ(d.screen.Palette(), SchemePalette(c));
     clock_waits += d.CountLog(" wait 55");
     seen.insert(c);
   }
@@ -145,20 +105,20 @@ TEST(ColorSchemes, RandomGivesFiveDifferentValuesFromOneTo63AndTouchesOnlyTheSch
 
 TEST(ColorSchemes, RandomShowsItsNameAndRandomAgainGivesAnotherScheme) {
   DealGame d(100);
-  std::vector<std::array<int16_t, 5>> schemes;
+  std::vector<Scheme> schemes;
   d.backend.on_log = [&](const std::string& line) {
-    if (line.find(" input click ") != std::string::npos) schemes.push_back(Scheme(d.g->s));
+    if (line.find(" input click ") != std::string::npos) schemes.push_back(SchemeOf(d.g->s));
   };
-  Click(d, kRandom);
-  Click(d, kRandom);
-  Click(d, kPlay);
+  d.Click(kRandom);
+  d.Click(kRandom);
+  d.Click(kPlay);
   RunOptions(*d.g);
   ASSERT_EQ(schemes.size(), 3u);
   EXPECT_NE(schemes[1], schemes[0]);
   EXPECT_NE(schemes[2], schemes[1]);
   EXPECT_EQ(d.g->s.DatFile.GetText(kFieldCName), "Random");
   EXPECT_EQ(d.g->s.DatRecordNo, 1) << "no record is read or written";
-  EXPECT_EQ(ReadSchemes(d.dir.path).size(), 5u);
+  EXPECT_EQ(deal::ReadDatRecords(d.dir.path / "TALVO.DAT").size(), 5u);
 }
 
 // --- Browsing ---------------------------------------------------------------------------------
@@ -189,12 +149,12 @@ TEST(ColorSchemes, TheArrowsBrowseTheRecordsAndStopAtBothEnds) {
     s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::To, c.start);
     d.rt.ReloadRecord(s.DatFile);
     LoadSchemeColors(*d.g);
-    for (Arrow a : c.arrows) Click(d, a == L ? kLeft : kRight);
-    Click(d, kPlay);
+    for (Arrow a : c.arrows) d.Click(a == L ? kLeft : kRight);
+    d.Click(kPlay);
     RunOptions(*d.g);
     EXPECT_EQ(s.DatRecordNo, c.record);
-    EXPECT_EQ(Scheme(s), RecordScheme(c.shown));
-    EXPECT_EQ(d.screen.Palette(), PaletteOf(RecordScheme(c.shown)));
+    EXPECT_EQ(SchemeOf(s), RecordScheme(c.shown));
+    EXPECT_EQ(d.screen.Palette(), SchemePalette(RecordScheme(c.shown)));
     EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.shown));
   }
 }
@@ -213,14 +173,14 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(100);
-    const std::array<int16_t, 5> scheme{11, 22, 33, 44, 55};
+    const Scheme scheme{11, 22, 33, 44, 55};
     SetScheme(d.g->s, scheme);
     ApplySchemePalette(*d.g);
     std::vector<Framebuffer> at_input;
     d.backend.on_log = [&](const std::string& line) {
       if (line.find(" input click ") != std::string::npos) at_input.push_back(d.screen.Pixels());
     };
-    Click(d, kSave);
+    d.Click(kSave);
     if (c.saved_name.empty()) {
       Type(d, "abc");
       d.Press(kEsc);
@@ -228,16 +188,16 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
       Type(d, c.saved_name);
       d.Press(kEnter);
     }
-    Click(d, kPlay);
+    d.Click(kPlay);
     RunOptions(*d.g);
 
     const GameState& s = d.g->s;
     EXPECT_EQ(s.DatRecordNo, 6) << "the new record is the current one";
     EXPECT_EQ(s.DatFile.GetText(kFieldCName), c.saved_name);
-    EXPECT_EQ(Scheme(s), scheme) << "saving does not change the scheme in use";
+    EXPECT_EQ(SchemeOf(s), scheme) << "saving does not change the scheme in use";
     EXPECT_EQ(d.CountLog(" tone 600 25"), 0) << "no \"Text too big!\"";
 
-    const std::vector<SavedRecord> file = ReadSchemes(d.dir.path);
+    const std::vector<deal::DatRecord> file = deal::ReadDatRecords(d.dir.path / "TALVO.DAT");
     ASSERT_EQ(file.size(), 6u) << "a file of 5 records has 6";
     for (int r = 1; r <= 5; ++r) EXPECT_EQ(file[r - 1].name, "Scheme " + std::to_string(r));
     EXPECT_EQ(file[5].name, c.saved_name);
@@ -253,15 +213,14 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
     SetTextColor(ref.g, 5);
     DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
     ASSERT_FALSE(at_input.empty());
-    EXPECT_EQ(DifferingFrom(ref.screen, at_input.back(), {413, 253, 588, 284}), 0);
+    EXPECT_EQ(Differing(ref.screen.Pixels(), at_input.back(), {413, 253, 588, 284}), 0);
   }
 }
 
 // The editor's blinking bar shows on the name line in every scheme: the line is cleared in a
 // colour that looks like the name box, and the bar (the line inverted) in one that does not.
 TEST(ColorSchemes, TheNameEditorsBarCanBeSeen) {
-  for (const std::array<int16_t, 5>& scheme :
-       {std::array<int16_t, 5>{42, 14, 47, 27, 38}, std::array<int16_t, 5>{11, 22, 33, 44, 55}}) {
+  for (const Scheme& scheme : {kDefaultScheme, Scheme{11, 22, 33, 44, 55}}) {
     SCOPED_TRACE(scheme[1]);
     DealGame d(100);
     SetScheme(d.g->s, scheme);
@@ -279,9 +238,9 @@ TEST(ColorSchemes, TheNameEditorsBarCanBeSeen) {
         }
       }
     };
-    Click(d, kSave);
+    d.Click(kSave);
     d.Press(kEsc);
-    Click(d, kPlay);
+    d.Click(kPlay);
     RunOptions(*d.g);
     ASSERT_FALSE(shown_line.empty());
     const int box = scheme[1];  // the name box's colour 2 shows the scheme's second value
@@ -312,12 +271,12 @@ TEST(ColorSchemes, ANameOf21CharactersBringsTheTooBigWindowAndAFreshEdit) {
     if (line.ends_with(" tone 600 25")) beep_at = d.backend.NowMs();
     if (line.ends_with(" wait 2000")) window = d.screen.Pixels();
   };
-  Click(d, kSave);
+  d.Click(kSave);
   Type(d, too_long);
   d.Press(kEnter);
   Type(d, "Short");
   d.Press(kEnter);
-  Click(d, kPlay);
+  d.Click(kPlay);
   RunOptions(*d.g);
 
   EXPECT_EQ(d.CountLog(" tone 600 25"), 1) << "the alert, once";
@@ -337,21 +296,12 @@ TEST(ColorSchemes, ANameOf21CharactersBringsTheTooBigWindowAndAFreshEdit) {
   EXPECT_GT(text, 80) << "\"Text too big!  Please limit\" and \"to 20 characters!\"";
 
   // Closed, the screen under it is back; only the editor's line was cleared for the fresh edit.
-  int changed_outside_line = 0, changed_in_line = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const bool in_line = x >= kEditLine.left && x <= kEditLine.right && y >= kEditLine.top &&
-                           y <= kEditLine.bottom;
-      const bool differs = at(before_window, x, y) != at(after_window, x, y);
-      (in_line ? changed_in_line : changed_outside_line) += differs;
-    }
-  }
-  EXPECT_EQ(changed_outside_line, 0);
-  EXPECT_GT(changed_in_line, 50) << "the 21 characters are gone";
+  EXPECT_EQ(Differing(before_window, after_window, kEditLine, false), 0);
+  EXPECT_GT(Differing(before_window, after_window, kEditLine), 50) << "the 21 characters are gone";
 
   EXPECT_EQ(d.g->s.DatFile.GetText(kFieldCName), "Short") << "the fresh edit started empty";
   EXPECT_EQ(d.g->s.NameLength, 5);
-  const std::vector<SavedRecord> file = ReadSchemes(d.dir.path);
+  const std::vector<deal::DatRecord> file = deal::ReadDatRecords(d.dir.path / "TALVO.DAT");
   ASSERT_EQ(file.size(), 6u) << "one record, after the second name";
   EXPECT_EQ(file[5].name, "Short");
 }
@@ -360,28 +310,28 @@ TEST(ColorSchemes, AfterSaveTheLeftArrowShowsThePreviousSchemeAndTheRightOneTheN
   DealGame d(100);
   DistinctSchemes(d);
   GameState& s = d.g->s;
-  const std::array<int16_t, 5> mine{7, 17, 27, 37, 47};
+  const Scheme mine{7, 17, 27, 37, 47};
   SetScheme(s, mine);
   ApplySchemePalette(*d.g);
 
   struct Seen {
     int32_t record;
-    std::array<int16_t, 5> scheme;
+    Scheme scheme;
     std::string name;
   };
   std::vector<Seen> seen;
   d.backend.on_log = [&](const std::string& line) {
     if (line.find(" input click ") != std::string::npos) {
-      seen.push_back({s.DatRecordNo, Scheme(s), s.DatFile.GetText(kFieldCName)});
+      seen.push_back({s.DatRecordNo, SchemeOf(s), s.DatFile.GetText(kFieldCName)});
     }
   };
-  Click(d, kSave);
+  d.Click(kSave);
   Type(d, "Mine");
   d.Press(kEnter);
-  Click(d, kLeft);
-  Click(d, kRight);
-  Click(d, kRight);
-  Click(d, kPlay);
+  d.Click(kLeft);
+  d.Click(kRight);
+  d.Click(kRight);
+  d.Click(kPlay);
   RunOptions(*d.g);
 
   ASSERT_EQ(seen.size(), 5u);
@@ -406,8 +356,8 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
   deal::fs::create_directory(TempPathFor(dat));  // the disk refuses every write, even root's
 
   // Browse to record 2 and try a random scheme, then save it.
-  Click(d, kRight);
-  Click(d, kRandom);
+  d.Click(kRight);
+  d.Click(kRandom);
   Framebuffer at_save_click{}, at_play{};
   int clicks = 0;
   d.backend.on_log = [&](const std::string& line) {
@@ -417,39 +367,33 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
       if (clicks == 4) at_play = d.screen.Pixels();
     }
   };
-  Click(d, kSave);
+  d.Click(kSave);
   Type(d, "Lost");
   d.Press(kEnter);
   d.Press(kEnter);  // closes the "Sorry" window
-  Click(d, kPlay);
-  std::array<int16_t, 5> random{};
+  d.Click(kPlay);
+  Scheme random{};
   RunOptions(*d.g);
-  random = Scheme(s);
+  random = SchemeOf(s);
 
   EXPECT_EQ(d.CountLog(" tone 200 200"), 1) << "the warning sound of the \"Sorry\" window";
   EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
   EXPECT_EQ(s.DatRecordNo, 2) << "the record shown before is current again";
   EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Random");
   EXPECT_EQ(s.DatFile.GetInt(kFieldCNum, 0), 42) << "the buffer's colours are the record's";
-  EXPECT_NE(random, (std::array<int16_t, 5>{42, 14, 47, 27, 38})) << "the random scheme stays";
-  EXPECT_EQ(d.screen.Palette(), PaletteOf(random));
+  EXPECT_NE(random, kDefaultScheme) << "the random scheme stays";
+  EXPECT_EQ(d.screen.Palette(), SchemePalette(random));
   // The name box shows the name it showed when Save was chosen.
-  int differing = 0;
-  for (int y = kNameBox.top; y <= kNameBox.bottom; ++y) {
-    for (int x = kNameBox.left; x <= kNameBox.right; ++x) {
-      differing += at_save_click[y * kScreenWidth + x] != at_play[y * kScreenWidth + x];
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(Differing(at_save_click, at_play, kNameBox), 0);
 
   // Once the disk takes it again, the next save appends as usual.
   deal::fs::remove(TempPathFor(dat));
-  Click(d, kSave);
+  d.Click(kSave);
   Type(d, "Kept");
   d.Press(kEnter);
-  Click(d, kPlay);
+  d.Click(kPlay);
   RunOptions(*d.g);
-  const std::vector<SavedRecord> file = ReadSchemes(d.dir.path);
+  const std::vector<deal::DatRecord> file = deal::ReadDatRecords(d.dir.path / "TALVO.DAT");
   ASSERT_EQ(file.size(), 6u);
   EXPECT_EQ(file[5].name, "Kept");
   EXPECT_EQ(file[5].colors, random);

@@ -1,25 +1,30 @@
 // A whole game context for the betting game's tests: the headless screen, both data files made in a
-// folder of the test's own and opened as start-up opens them, the game state set up as start-up
-// leaves it, the places on the screen the player clicks, and a way to compare a region of the
-// screen with what another screen shows there.
+// folder of the test's own and opened as start-up opens them, TALVO.DAT read back from the disk,
+// the colour schemes and the palettes they make, the game state set up as start-up leaves it, the
+// places on the screen the player clicks, and ways to compare a region of the screen with what
+// another screen shows there.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../procs/test_game.h"
 #include "flow/help_tips.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
+#include "procs/text_helpers.h"
 #include "state/game.h"
 
 namespace talvo {
@@ -32,6 +37,40 @@ inline int16_t NoteFrequency(int record) {
   return static_cast<int16_t>(1000 + record);
 }
 inline constexpr int16_t kNoteMs = 120;
+
+// --- Colour schemes ---------------------------------------------------------------------------
+
+// A scheme's five values, as TALVO.DAT and SchemeColor1 to SchemeColor5 hold them.
+using Scheme = std::array<int16_t, 5>;
+
+// The scheme of every record the fixture makes, and of the shipped TALVO.DAT's first record.
+inline constexpr Scheme kDefaultScheme{42, 14, 47, 27, 38};
+
+// The palette a scheme makes: entries 1 and 12 show its value 1, entries 2, 3 and 13 its value 2,
+// entry 8 its value 4 (six bits each, as the EGA keeps them); the other entries are the same in
+// every scheme.
+constexpr EgaPalette SchemePalette(int v1, int v2, int v4) {
+  const auto b = [](int v) { return static_cast<uint8_t>(v & 63); };
+  return {0, b(v1), b(v2), b(v2), 4, 0, 63, 63, b(v4), 63, 0, 63, b(v1), b(v2), 62, 63};
+}
+constexpr EgaPalette SchemePalette(const Scheme& scheme) {
+  return SchemePalette(scheme[0], scheme[1], scheme[3]);
+}
+inline constexpr EgaPalette kDefaultSchemePalette = SchemePalette(kDefaultScheme);
+
+// The scheme in use.
+inline Scheme SchemeOf(const GameState& s) {
+  return {s.SchemeColor1, s.SchemeColor2, s.SchemeColor3, s.SchemeColor4, s.SchemeColor5};
+}
+inline void SetScheme(GameState& s, const Scheme& c) {
+  s.SchemeColor1 = c[0];
+  s.SchemeColor2 = c[1];
+  s.SchemeColor3 = c[2];
+  s.SchemeColor4 = c[3];
+  s.SchemeColor5 = c[4];
+}
+
+// --- The data files ---------------------------------------------------------------------------
 
 inline void MakeDataFiles(const fs::path& dir) {
   ASSERT_EQ(RecordFile::Create(dir / "TALVO.SNG", SongLayout(), {}), kRecordDone);
@@ -47,10 +86,9 @@ inline void MakeDataFiles(const fs::path& dir) {
   ASSERT_EQ(RecordFile::Create(dir / "TALVO.DAT", SettingsLayout(), {}), kRecordDone);
   RecordFile dat;
   ASSERT_EQ(dat.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  const std::array<int16_t, 5> scheme{42, 14, 47, 27, 38};
   for (int r = 1; r <= 5; ++r) {
     dat.SetText(kFieldCName, "Scheme " + std::to_string(r));
-    for (int i = 0; i < 5; ++i) dat.SetInt(kFieldCNum, scheme[i], i);
+    for (int i = 0; i < 5; ++i) dat.SetInt(kFieldCNum, kDefaultScheme[i], i);
     dat.SetReal(kFieldSre, r == 1 ? 100.0 : 0.0);
     dat.SetInt(kFieldSound, 0);
     dat.SetInt(kFieldHelp, 0);
@@ -86,24 +124,55 @@ inline void CopyDataFiles(const fs::path& dir) {
   }
 }
 
-// Record 1 of TALVO.DAT as it is on the disk.
-struct SavedSettings {
+// A record of TALVO.DAT as it is on the disk: its scheme's name and values, the score (record 1's
+// is the bankroll of the last Quit), the sound and help settings, and its bytes.
+struct DatRecord {
+  std::string name;
+  Scheme colors{};
   double bankroll = 0;
-  int16_t sound_off = 0, help_off = 0;
-  std::string scheme_name;
+  int16_t sound = 0, help = 0;
+  std::vector<uint8_t> bytes;
 };
-inline SavedSettings ReadSettings(const fs::path& dir) {
-  SavedSettings out;
+
+// Every record of the TALVO.DAT at `path`, the file opened anew.
+inline std::vector<DatRecord> ReadDatRecords(const fs::path& path) {
+  std::vector<DatRecord> out;
   RecordFile dat;
-  EXPECT_EQ(dat.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  dat.MoveFirst();
-  dat.Reload();
-  out.bankroll = dat.GetReal(kFieldSre);
-  out.sound_off = dat.GetInt(kFieldSound);
-  out.help_off = dat.GetInt(kFieldHelp);
-  out.scheme_name = dat.GetText(kFieldCName);
-  dat.Close();
+  EXPECT_EQ(dat.Open(path, SettingsLayout()), kRecordDone) << path;
+  for (int32_t r = 1; r <= dat.Count(); ++r) {
+    dat.MoveTo(r);
+    EXPECT_EQ(dat.Reload(), kRecordDone) << path << " record " << r;
+    DatRecord rec;
+    rec.name = dat.GetText(kFieldCName);
+    for (int i = 0; i < 5; ++i) rec.colors[i] = dat.GetInt(kFieldCNum, i);
+    rec.bankroll = dat.GetReal(kFieldSre);
+    rec.sound = dat.GetInt(kFieldSound);
+    rec.help = dat.GetInt(kFieldHelp);
+    rec.bytes = dat.RecordBytes(r);
+    out.push_back(std::move(rec));
+  }
   return out;
+}
+
+// Record 1 of the TALVO.DAT in folder `dir`: the settings.
+inline DatRecord ReadSettings(const fs::path& dir) {
+  const std::vector<DatRecord> records = ReadDatRecords(dir / "TALVO.DAT");
+  return records.empty() ? DatRecord{} : records.front();
+}
+
+// Both data files in folder `dir` stamped as every Quit stamps them: 1 August 1993, 08:00:00 local
+// time.
+inline void ExpectStamped(const fs::path& dir) {
+  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+    std::tm local{};
+    localtime_r(&st.st_mtime, &local);
+    EXPECT_EQ((std::array<int, 6>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                  local.tm_hour, local.tm_min, local.tm_sec}),
+              (std::array<int, 6>{1993, 8, 1, 8, 0, 0}))
+        << name;
+  }
 }
 
 // A folder of the test's own, removed afterwards.
@@ -123,6 +192,32 @@ struct TempDir {
   fs::path path;
 };
 
+// --- Places on the screen ---------------------------------------------------------------------
+
+struct Point {
+  int x, y;
+};
+
+// A box on the screen (inclusive), and its middle, where a click on it goes.
+struct Box {
+  int left, top, right, bottom;
+  int MidX() const { return (left + right) / 2; }
+  int MidY() const { return (top + bottom) / 2; }
+  Point Mid() const { return {MidX(), MidY()}; }
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// What start-up sets before it opens the files: lists made, constants set, the picker's buttons,
+// no finishing key, the first show done, the screen's width.
+inline void SetUpLikeStartUp(GameState& s) {
+  CreateLists(s);
+  SetConstants(s);
+  s.ButtonCount = s.DeckSize;
+  s.FinishKey = -1;
+  s.FirstShow = 1;
+  s.ScreenWidth = kScreenWidth;
+}
+
 // The game as start-up leaves it for the game loop: lists made, constants set, both files open and
 // record 1 loaded, the bankroll and the sound setting as given, the default scheme's palette, the
 // table placement of the four-card row.
@@ -133,12 +228,7 @@ struct DealGame {
     CopyDataFiles(dir.path);
     g = std::make_unique<Game>(rt);
     GameState& s = g->s;
-    CreateLists(s);
-    SetConstants(s);
-    s.ButtonCount = s.DeckSize;
-    s.FinishKey = -1;
-    s.FirstShow = 1;
-    s.ScreenWidth = kScreenWidth;
+    SetUpLikeStartUp(s);
     EXPECT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
     EXPECT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
     s.SongRecordNo = rt.MoveToRecord(s.SongFile, RecordMove::First);
@@ -151,16 +241,14 @@ struct DealGame {
     // game.
     s.HelpOff = 1;
     ResetTips(*g);
-    s.SchemeColor1 = 42;
-    s.SchemeColor2 = 14;
-    s.SchemeColor3 = 47;
-    s.SchemeColor4 = 27;
-    s.SchemeColor5 = 38;
+    SetScheme(s, kDefaultScheme);
     ApplySchemePalette(*g);
   }
 
   uint8_t Pixel(int x, int y) const { return screen.PixelAt(x, y); }
   void Click(int x, int y, int buttons = 1) { backend.PushPress(x, y, buttons); }
+  // A click in the middle of the box.
+  void Click(const Box& b, int buttons = 1) { Click(b.MidX(), b.MidY(), buttons); }
   void Press(Key key) { backend.PushKey(key); }
 
   // How many log lines contain the text.
@@ -181,9 +269,6 @@ struct DealGame {
 
 // The middle of betting-menu button 1 to 12: two columns from (158, 52)-(249, 73), 11 pixels apart,
 // rows 3 pixels apart.
-struct Point {
-  int x, y;
-};
 inline Point MenuButton(int n) {
   const int col = (n - 1) % 2, row = (n - 1) / 2;
   const int left = 158 + col * (91 + 11), top = 52 + row * (21 + 3);
@@ -220,54 +305,72 @@ inline int16_t Card(int suit, int rank) {
   return static_cast<int16_t>(13 * suit + rank);
 }
 
+// The options screen's panel: the card back, its buttons and the scheme selector's arrows.
+namespace options_panel {
+inline constexpr Box kCardBack{50, 234, 116, 325};
+inline constexpr Box kReset{131, 254, 212, 272};
+inline constexpr Box kSound{225, 254, 306, 272};
+inline constexpr Box kEditor{319, 254, 400, 272};
+inline constexpr Box kRecall{131, 291, 212, 309};
+inline constexpr Box kHelp{225, 291, 306, 309};
+inline constexpr Box kPlay{319, 291, 400, 309};
+inline constexpr Box kRandom{413, 291, 494, 309};
+inline constexpr Box kSave{507, 291, 588, 309};
+inline constexpr Box kLeft{418, 258, 431, 280};
+inline constexpr Box kRight{571, 258, 584, 280};
+}  // namespace options_panel
+
 // --- Comparing screens ------------------------------------------------------------------------
 
-// The pixels of the box (inclusive) that differ between two screens.
-inline int DifferingPixels(const Screen& a, const Screen& b, int l, int t, int r, int bt) {
-  int n = 0;
-  for (int y = t; y <= bt; ++y) {
-    for (int x = l; x <= r; ++x) n += a.PixelAt(x, y) != b.PixelAt(x, y);
-  }
-  return n;
-}
+inline constexpr Box kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
-// A box on the screen (inclusive), and its middle, where a click on it goes.
-struct Box {
-  int left, top, right, bottom;
-  int MidX() const { return (left + right) / 2; }
-  int MidY() const { return (top + bottom) / 2; }
-};
-
-// The pixels of the box that differ between a reference screen and a frame kept from the game's.
-inline int DifferingFrom(const Screen& reference, const Framebuffer& fb, const Box& box) {
+// How many pixels (x, y) of the box pass the test; with `inside` false, how many of the rest of the
+// screen.
+template <typename Test>
+int CountPixels(const Box& box, bool inside, Test test) {
   int n = 0;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    for (int x = box.left; x <= box.right; ++x) {
-      n += reference.PixelAt(x, y) != fb[y * kScreenWidth + x];
+  if (inside) {
+    for (int y = box.top; y <= box.bottom; ++y) {
+      for (int x = box.left; x <= box.right; ++x) n += test(x, y) ? 1 : 0;
     }
+    return n;
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) n += !box.Contains(x, y) && test(x, y) ? 1 : 0;
   }
   return n;
 }
 
-inline int CountColor(const Screen& sc, int color, int l, int t, int r, int b) {
-  int n = 0;
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) n += sc.PixelAt(x, y) == color;
-  }
-  return n;
+// The pixels of the box (with `inside` false: outside it) that differ between two screens.
+inline int Differing(const Framebuffer& a, const Framebuffer& b, const Box& box,
+                     bool inside = true) {
+  return CountPixels(box, inside, [&](int x, int y) {
+    return a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
+  });
 }
 
-// A second, blank screen to draw what a region should show.
-struct Reference {
-  Reference() : screen(backend), rt(screen, fs::temp_directory_path()), g(rt) {
+// The pixels of the box in that colour.
+inline int CountColor(const Framebuffer& fb, int color, const Box& box) {
+  return CountPixels(box, true, [&](int x, int y) { return fb[y * kScreenWidth + x] == color; });
+}
+
+// A second, blank screen to draw what a region should show: lists made, constants set.
+struct Reference : TestGame {
+  Reference() {
     CreateLists(g.s);
     SetConstants(g.s);
   }
-  HeadlessBackend backend;
-  Screen screen;
-  Runtime rt;
-  Game g;
 };
+
+// The money display of the betting screen, and what it shows drawn as the game draws it: colour 8
+// behind, the text in colour 0 centred in the caption font.
+inline constexpr Box kMoneyBox{457, 154, 593, 185};
+inline void DrawMoneyBox(Reference& ref, const Text& text) {
+  const Box& b = kMoneyBox;
+  ref.screen.FillRect(8, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
+  SetTextColor(ref.g, 0);
+  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, text, 0, 0);
+}
 
 }  // namespace deal
 }  // namespace talvo

@@ -98,7 +98,8 @@ TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
     EXPECT_EQ(d.Pixel(61, 20), 3);
     EXPECT_EQ(d.Pixel(436, 203), 3);
     EXPECT_EQ(d.Pixel(60, 20), 7) << "nothing left of the table area";
-    EXPECT_GT(deal::CountColor(d.screen, 8, 156, 96, 408, 135), 100) << "the title's face";
+    EXPECT_GT(deal::CountColor(d.screen.Pixels(), 8, {156, 96, 408, 135}), 100)
+        << "the title's face";
     EXPECT_EQ(d.CountLog(" wait 1000"), 5);
   }
 }
@@ -252,11 +253,13 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     PackCellStyle(rg, 1, 2, 8, 15, 0, 1, 0, 0, style);
     RunButtonGrid(rg, style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
                   static_cast<int16_t>(banner_bottom), 1, -1, -1, chosen, 0);
-    EXPECT_EQ(deal::DifferingPixels(d.screen, ref.screen, 100, top - 3, 390, banner_bottom + 3), 0);
+    EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
+                              {100, top - 3, 390, banner_bottom + 3}),
+              0);
 
     // The title's face in its box, which moves up with the rest.
-    EXPECT_GT(deal::CountColor(d.screen, 8, 113, 57 - lift, 413, 79 - lift), 100);
-    EXPECT_EQ(deal::CountColor(d.screen, 8, 113, banner_bottom + 1, 413, 203), 0)
+    EXPECT_GT(deal::CountColor(d.screen.Pixels(), 8, {113, 57 - lift, 413, 79 - lift}), 100);
+    EXPECT_EQ(deal::CountColor(d.screen.Pixels(), 8, {113, banner_bottom + 1, 413, 203}), 0)
         << "nothing of it below the banner";
   }
 }

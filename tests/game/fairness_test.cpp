@@ -18,6 +18,7 @@
 #include <array>
 #include <random>
 
+#include "../procs/test_game.h"
 #include "game/draw_results.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
@@ -26,19 +27,12 @@
 namespace talvo {
 namespace {
 
-struct DrawGame {
-  explicit DrawGame(HeadlessBackend::Options options = {})
-      : backend({}, std::move(options)),
-        screen(backend),
-        rt(screen, std::filesystem::temp_directory_path()),
-        g(rt) {
+// A game with its lists made and its constants set.
+struct DrawGame : TestGame {
+  explicit DrawGame(HeadlessBackend::Options options = {}) : TestGame(std::move(options)) {
     CreateLists(g.s);
     SetConstants(g.s);
   }
-  HeadlessBackend backend;
-  Screen screen;
-  Runtime rt;
-  Game g;
 };
 
 // Chi-square of the counts of ranks 1 to 13 against equal shares.

@@ -7,16 +7,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "deal_fixture.h"
 #include "game/draw_results.h"
 #include "platform/records/layouts.h"
@@ -112,19 +110,6 @@ int MoneyBoxDiffers(const Framebuffer& fb, const std::string& text) {
   return n;
 }
 
-void ExpectStamped(const fs::path& dir) {
-  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
-    std::tm local{};
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ((std::array<int, 6>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                  local.tm_hour, local.tm_min, local.tm_sec}),
-              (std::array<int, 6>{1993, 8, 1, 8, 0, 0}))
-        << name;
-  }
-}
-
 void ExpectBlack(const Screen& screen) {
   const Framebuffer& fb = screen.Pixels();
   EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()))
@@ -188,7 +173,7 @@ TEST(PlayGame, OneDealEndToEnd) {
   EXPECT_FALSE(s.DatFile.IsOpen());
   EXPECT_FALSE(s.SongFile.IsOpen());
   EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 10101);
-  ExpectStamped(d.dir.path);
+  deal::ExpectStamped(d.dir.path);
   ExpectBlack(d.screen);
 }
 
@@ -263,15 +248,15 @@ TEST(PlayGame, QuitOnTheFirstMenuSavesStampsAndBlanks) {
   s.HelpOff = 1;
   QueueQuit(d);
   PlayGame(*d.g);
-  const deal::SavedSettings saved = deal::ReadSettings(d.dir.path);
+  const deal::DatRecord saved = deal::ReadSettings(d.dir.path);
   EXPECT_EQ(saved.bankroll, 123.25);
-  EXPECT_EQ(saved.sound_off, 1);
-  EXPECT_EQ(saved.help_off, 1);
-  EXPECT_EQ(saved.scheme_name, "Scheme 1") << "the scheme fields of record 1 stay";
+  EXPECT_EQ(saved.sound, 1);
+  EXPECT_EQ(saved.help, 1);
+  EXPECT_EQ(saved.name, "Scheme 1") << "the scheme fields of record 1 stay";
   EXPECT_FALSE(s.DatFile.IsOpen());
   EXPECT_FALSE(s.SongFile.IsOpen());
   EXPECT_EQ(d.screen.TextColor(), 0);
-  ExpectStamped(d.dir.path);
+  deal::ExpectStamped(d.dir.path);
   ExpectBlack(d.screen);
 }
 
@@ -316,18 +301,6 @@ TEST(PlayGame, DealAfterDealTheBankrollCarriesOver) {
 
 // --- A save the disk refuses --------------------------------------------------------------------
 
-constexpr int kSkipExit = 77;
-
-// Runs `body` in a child process; gives its exit code.
-int RunInChild(const std::function<int()>& body) {
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // What the player sees and what is left, checked in the child: gives 0, or the number of the
 // first check that failed.
 int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
@@ -347,11 +320,7 @@ int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
   PlayGame(*d.g);
   auto at = [&](int x, int y) { return window[y * kScreenWidth + x]; };
   auto count = [&](int color, int l, int t, int r, int b) {
-    int n = 0;
-    for (int y = t; y <= b; ++y) {
-      for (int x = l; x <= r; ++x) n += at(x, y) == color;
-    }
-    return n;
+    return deal::CountColor(window, color, {l, t, r, b});
   };
   if (!seen) return 10;
   if (at(276, 76) != 3) return 11;                   // the heading band
@@ -390,10 +359,8 @@ TEST(PlayGame, ASaveTheDiskRefusesIsToldAndTheFileStaysWhole) {
       ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
     }
     const int code = RunInChild([&] {
-      if (c.how == How::ReadOnlyFolder && geteuid() == 0) {
-        // Root writes anywhere: give it up, so that the folder's bits count.
-        if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipExit;
-      }
+      // Root writes anywhere: give it up, so that the folder's bits count.
+      if (c.how == How::ReadOnlyFolder && !BecomeUnprivileged()) return kSkipExit;
       if (c.how == How::DiskFull) {
         signal(SIGXFSZ, SIG_IGN);
         const rlim_t limit = before.size() - 10;

@@ -37,15 +37,15 @@ struct Help : TestGame {
     g.s.ScreenWidth = 640;
     Clear(kBackground);
     backend.on_log = [this](const std::string& line) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind("input key", 0) == 0 || event.rfind("input click", 0) == 0) {
+      const std::string event = EventOf(line);
+      if (IsKeyOrClick(event)) {
         moments.push_back({event, screen.Pixels(), screen.MouseX(), screen.MouseY()});
       }
     };
   }
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
-    for (const std::string& line : backend.Log()) out.push_back(line.substr(line.find(' ') + 1));
+    for (const std::string& line : backend.Log()) out.push_back(EventOf(line));
     return out;
   }
   int Count(const std::string& event) const {

@@ -43,19 +43,15 @@ const Picture& CardBack() {
 // The game as start-up hands it to the opening: FirstShow 2, song at record 1, help off unless
 // asked, over a screen of one colour. Every input taken is recorded with the screen as it was.
 struct Opening {
-  explicit Opening(int16_t sound_off = 0, int16_t help_off = 1) : d(100.0, {}, {}, sound_off) {
+  explicit Opening(int16_t sound_off = 0, int16_t help_off = 1)
+      : d(100.0, {}, {}, sound_off), inputs(d.backend, d.screen, [this](const std::string& event) {
+          // A key that arrives while a chosen note of the song sounds.
+          if (key_at_note != 0 && event == ToneOf(key_at_note)) d.backend.PushKey(key_during_song);
+        }) {
     GameState& s = d.g->s;
     s.FirstShow = 2;
     s.HelpOff = help_off;
     d.screen.FillRect(kPreviousScreen, 0, 0, kScreenWidth, kScreenHeight);
-    d.backend.on_log = [this](const std::string& line) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind("input key", 0) == 0 || event.rfind("input click", 0) == 0) {
-        inputs.push_back(d.screen.Pixels());
-      }
-      // A key that arrives while a chosen note of the song sounds.
-      if (key_at_note != 0 && event == ToneOf(key_at_note)) d.backend.PushKey(key_during_song);
-    };
   }
 
   static std::string ToneOf(int record) {
@@ -79,14 +75,14 @@ struct Opening {
   std::vector<std::string> Sounds() const {
     std::vector<std::string> out;
     for (const std::string& line : d.backend.Log()) {
-      const std::string event = line.substr(line.find(' ') + 1);
+      const std::string event = EventOf(line);
       if (event.rfind("tone ", 0) == 0 || event.rfind("wait ", 0) == 0) out.push_back(event);
     }
     return out;
   }
 
   DealGame d;
-  std::vector<Framebuffer> inputs;  // the screen at each input taken
+  ScreenAtEachInput inputs;
   int key_at_note = 0;
   Key key_during_song{};
 };
@@ -137,12 +133,13 @@ TEST(Opening, EscOrEnterDuringTheTilingEndsItWithoutCreditsOrSong) {
     const GameState& s = o.d.g->s;
     // Exactly the card backs drawn so far, on the blue screen; nothing of the credits.
     Tiled expected(c.drawn);
-    EXPECT_EQ(deal::DifferingPixels(o.d.screen, expected.screen, 0, 0, 639, 349), 0);
+    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), expected.screen.Pixels(), deal::kWholeScreen),
+              0);
     EXPECT_TRUE(o.Sounds().empty()) << "no clicks, no pause, no song";
     EXPECT_EQ(s.SongRecordNo, 143);
     EXPECT_EQ(s.FirstShow, 1);
     EXPECT_EQ(s.KeyChar, c.keys.back().ch);
-    EXPECT_EQ(o.inputs.size(), c.keys.size());
+    EXPECT_EQ(o.inputs.frames.size(), c.keys.size());
   }
 }
 
@@ -174,10 +171,10 @@ TEST(Opening, TheFullTilingCoversTheScreenFromFourThreeInFiveRowsOfNine) {
       }
     }
   // The blue margins around the tiling: left of x 4, above y 3, right of x 635, below y 346.
-  EXPECT_EQ(deal::CountColor(o.d.screen, 1, 0, 0, 3, 349), 4 * 350);
-  EXPECT_EQ(deal::CountColor(o.d.screen, 1, 0, 0, 639, 2), 640 * 3);
-  EXPECT_EQ(deal::CountColor(o.d.screen, 1, 636, 0, 639, 349), 4 * 350);
-  EXPECT_EQ(deal::CountColor(o.d.screen, 1, 0, 347, 639, 349), 640 * 3);
+  EXPECT_EQ(deal::CountColor(o.d.screen.Pixels(), 1, {0, 0, 3, 349}), 4 * 350);
+  EXPECT_EQ(deal::CountColor(o.d.screen.Pixels(), 1, {0, 0, 639, 2}), 640 * 3);
+  EXPECT_EQ(deal::CountColor(o.d.screen.Pixels(), 1, {636, 0, 639, 349}), 4 * 350);
+  EXPECT_EQ(deal::CountColor(o.d.screen.Pixels(), 1, {0, 347, 639, 349}), 640 * 3);
 }
 
 // --- Keys and clicks that do not stop it
@@ -212,14 +209,14 @@ TEST(Opening, OtherKeysAndClicksDoNotStopIt) {
     if (c.click) {
       // The opening never read the mouse, and a click made while it ran does not reach the next
       // screen; one made afterwards does.
-      EXPECT_TRUE(o.inputs.empty());
+      EXPECT_TRUE(o.inputs.frames.empty());
       EXPECT_FALSE(o.d.rt.WaitForInput(false, true).got) << "the click was forgotten";
       o.d.Click(300, 200);
       const InputResult later = o.d.rt.WaitForInput(false, true);
       EXPECT_TRUE(later.got);
       EXPECT_EQ(later.mouse_buttons, 1);
     } else {
-      EXPECT_EQ(o.inputs.size(), 2u);
+      EXPECT_EQ(o.inputs.frames.size(), 2u);
     }
   }
 }
@@ -296,13 +293,14 @@ TEST(Opening, WithSoundOffTheCreditsComeSilentlyWithoutPromptOrSong) {
   EXPECT_EQ(off.d.g->s.SongRecordNo, 1);
   EXPECT_EQ(off.d.g->s.FirstShow, 1);
   // The same screen but for the prompt, which only the player who hears the song sees.
-  EXPECT_EQ(deal::DifferingPixels(on.d.screen, off.d.screen, 0, 0, 639, 287), 0);
-  EXPECT_EQ(deal::DifferingPixels(on.d.screen, off.d.screen, 0, 306, 639, 349), 0);
-  EXPECT_EQ(deal::DifferingPixels(on.d.screen, off.d.screen, 0, 288, 224, 305), 0);
-  EXPECT_EQ(deal::DifferingPixels(on.d.screen, off.d.screen, 504, 288, 639, 305), 0);
-  EXPECT_GT(deal::DifferingPixels(on.d.screen, off.d.screen, 225, 288, 503, 305), 100);
+  EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {0, 0, 639, 287}), 0);
+  EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {0, 306, 639, 349}), 0);
+  EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {0, 288, 224, 305}), 0);
+  EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {504, 288, 639, 305}), 0);
+  EXPECT_GT(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {225, 288, 503, 305}),
+            100);
   // The prompt in the text colour (0 here) over the panel.
-  EXPECT_GT(deal::CountColor(on.d.screen, 0, 225, 288, 503, 302), 200);
+  EXPECT_GT(deal::CountColor(on.d.screen.Pixels(), 0, {225, 288, 503, 302}), 200);
 }
 
 // --- The credits box ----------------------------------------------------------------------------
@@ -335,10 +333,12 @@ void ExpectCredits(const DealGame& d, int ink) {
                {"the version line", 279, 153, 437, 168}};
   for (const Box& b : boxes) {
     SCOPED_TRACE(b.what);
-    EXPECT_GT(deal::CountColor(d.screen, ink, b.l, b.t, b.r, b.b), 40);
+    EXPECT_GT(deal::CountColor(d.screen.Pixels(), ink, {b.l, b.t, b.r, b.b}), 40);
   }
-  EXPECT_EQ(deal::CountColor(d.screen, ink, 137, 73, 222, 160), 0) << "left of the texts";
-  EXPECT_EQ(deal::CountColor(d.screen, ink, 462, 73, 517, 101), 0) << "right of the first";
+  EXPECT_EQ(deal::CountColor(d.screen.Pixels(), ink, {137, 73, 222, 160}), 0)
+      << "left of the texts";
+  EXPECT_EQ(deal::CountColor(d.screen.Pixels(), ink, {462, 73, 517, 101}), 0)
+      << "right of the first";
 
   // The version line starts "Version 2.0" at (279,153) and its year ends inside the box. (The
   // box's last rows are the top of the card frames.)
@@ -355,7 +355,9 @@ void ExpectCredits(const DealGame& d, int ink) {
     for (int y = 153; y <= text_bottom; ++y)
       if (ref.screen.PixelAt(x, y) == ink) right_ink = x;
   ASSERT_GT(right_ink, 300);
-  EXPECT_EQ(deal::DifferingPixels(d.screen, ref.screen, 279, 153, right_ink, text_bottom), 0);
+  EXPECT_EQ(
+      deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), {279, 153, right_ink, text_bottom}),
+      0);
   int version_end = 0;
   for (int x = 279; x <= 437; ++x)
     for (int y = 153; y <= text_bottom; ++y)
@@ -417,8 +419,8 @@ TEST(Opening, TipZeroComesFirstWhileHelpIsOn) {
     o.d.Press(kEsc);
     RunOpening(*o.d.g);
     const GameState& s = o.d.g->s;
-    ASSERT_EQ(o.inputs.size(), help_off == 0 ? 2u : 1u);
-    const Framebuffer& first = o.inputs.front();
+    ASSERT_EQ(o.inputs.frames.size(), help_off == 0 ? 2u : 1u);
+    const Framebuffer& first = o.inputs.frames.front();
     auto at = [&first](int x, int y) { return first[y * kScreenWidth + x]; };
     if (help_off == 0) {
       // The help window at (176,56)-(479,287) over the screen as it was: no card back yet.
@@ -436,7 +438,8 @@ TEST(Opening, TipZeroComesFirstWhileHelpIsOn) {
     }
     // Either way then one card back and the stop.
     Tiled expected(1);
-    EXPECT_EQ(deal::DifferingPixels(o.d.screen, expected.screen, 0, 0, 639, 349), 0);
+    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), expected.screen.Pixels(), deal::kWholeScreen),
+              0);
     EXPECT_EQ(s.ClickPitch, 100);
     EXPECT_EQ(s.SongRecordNo, 143);
     EXPECT_EQ(s.FirstShow, 1);

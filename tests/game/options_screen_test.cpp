@@ -25,62 +25,10 @@ using deal::DealGame;
 
 const Key kEsc{1, 27};
 
-// The panel's buttons on the screen (inclusive boxes).
 using deal::Box;
-using deal::DifferingFrom;
-constexpr Box kCardBack{50, 234, 116, 325};
-constexpr Box kReset{131, 254, 212, 272};
-constexpr Box kSound{225, 254, 306, 272};
-constexpr Box kEditor{319, 254, 400, 272};
-constexpr Box kRecall{131, 291, 212, 309};
-constexpr Box kHelp{225, 291, 306, 309};
-constexpr Box kPlay{319, 291, 400, 309};
-constexpr Box kRandom{413, 291, 494, 309};
-constexpr Box kSave{507, 291, 588, 309};
-constexpr Box kLeft{418, 258, 431, 280};
-constexpr Box kRight{571, 258, 584, 280};
-
-// The money display.
-constexpr Box kMoney{457, 154, 593, 185};
-
-void Click(DealGame& d, const Box& b) {
-  d.Click(b.MidX(), b.MidY());
-}
-
-// The screen as it was whenever the options panel (or anything else) took an input.
-struct Moments {
-  explicit Moments(DealGame& d) {
-    d.backend.on_log = [this, &d](const std::string& line) {
-      if (line.find(" input click ") != std::string::npos ||
-          line.find(" input key ") != std::string::npos) {
-        frames.push_back(d.screen.Pixels());
-      }
-    };
-  }
-  std::vector<Framebuffer> frames;
-};
-
-int Differing(const Framebuffer& a, const Framebuffer& b, const Box& box) {
-  int n = 0;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    for (int x = box.left; x <= box.right; ++x) {
-      n += a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
-    }
-  }
-  return n;
-}
-
-// Pixels that differ outside the box.
-int DifferingOutside(const Framebuffer& a, const Framebuffer& b, const Box& box) {
-  int n = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-      n += !inside && a[y * kScreenWidth + x] != b[y * kScreenWidth + x];
-    }
-  }
-  return n;
-}
+using deal::CountColor;
+using deal::Differing;
+using namespace deal::options_panel;
 
 // --- The score --------------------------------------------------------------------------------
 
@@ -128,21 +76,21 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
     for (B b : c.buttons) {
       switch (b) {
         case Reset:
-          Click(d, kReset);
+          d.Click(kReset);
           break;
         case Recall:
-          Click(d, kRecall);
+          d.Click(kRecall);
           break;
         case Right:
-          Click(d, kRight);
+          d.Click(kRight);
           break;
         case Play:
-          Click(d, kPlay);
+          d.Click(kPlay);
           ++visits;
           break;
       }
     }
-    Click(d, kPlay);
+    d.Click(kPlay);
     for (int i = 0; i < visits; ++i) RunOptions(*d.g);
     const GameState& s = d.g->s;
     EXPECT_EQ(s.Bankroll, c.bankroll);
@@ -157,7 +105,7 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
     deal::Reference ref;
     ref.g.s.Bankroll = c.bankroll;
     ShowMoney(ref.g);
-    EXPECT_EQ(DifferingFrom(ref.screen, d.screen.Pixels(), kMoney), 0);
+    EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), deal::kMoneyBox), 0);
   }
 }
 
@@ -176,15 +124,15 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(100);  // sound on, help off
-    Moments m(d);
-    Click(d, c.button);
-    Click(d, kPlay);
+    ScreenAtEachInput m(d.backend, d.screen);
+    d.Click(c.button);
+    d.Click(kPlay);
     RunOptions(*d.g);
     ASSERT_EQ(m.frames.size(), 2u);
     EXPECT_EQ(d.g->s.SoundOff, c.button.top == kSound.top ? 1 : 0);
     EXPECT_EQ(d.g->s.HelpOff, c.button.top == kHelp.top ? 0 : 1);
     EXPECT_GT(Differing(m.frames[0], m.frames[1], c.caption), 20) << "the caption changed";
-    EXPECT_EQ(DifferingOutside(m.frames[0], m.frames[1], c.caption), 0)
+    EXPECT_EQ(Differing(m.frames[0], m.frames[1], c.caption, false), 0)
         << "nothing else on the screen changed";
 
     deal::Reference ref;
@@ -193,7 +141,7 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
     SetTextColor(ref.g, 5);
     DrawCenteredCaption(ref.g, c.caption.left, c.caption.top, c.caption.right, c.caption.bottom,
                         Text(c.new_caption), 0, 0);
-    EXPECT_EQ(DifferingFrom(ref.screen, m.frames[1], c.caption), 0);
+    EXPECT_EQ(Differing(ref.screen.Pixels(), m.frames[1], c.caption), 0);
   }
 }
 
@@ -227,7 +175,7 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
     DrawCenteredCaption(ref.g, b.box.left, b.box.top, b.box.right, b.box.bottom, Text(b.caption), 0,
                         0);
     const Box inside{b.box.left + 2, b.box.top + 2, b.box.right - 2, b.box.bottom - 2};
-    EXPECT_EQ(DifferingFrom(ref.screen, fb, inside), 0) << "the caption";
+    EXPECT_EQ(Differing(ref.screen.Pixels(), fb, inside), 0) << "the caption";
   }
 
   // The card back in its place, cut at (118, 327): 71 x 96 of its pixels show.
@@ -246,10 +194,10 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   EXPECT_EQ(card_differing, 0);
 
   // The headings: a face in colour 8 over a shadow in colour 5.
-  EXPECT_GT(deal::CountColor(d.screen, 8, 118, 224, 621, 235), 100);
-  EXPECT_GT(deal::CountColor(d.screen, 5, 118, 224, 621, 235), 30);
-  EXPECT_GT(deal::CountColor(d.screen, 8, 139, 238, 235, 247), 15);
-  EXPECT_GT(deal::CountColor(d.screen, 8, 409, 238, 597, 247), 30);
+  EXPECT_GT(CountColor(d.screen.Pixels(), 8, {118, 224, 621, 235}), 100);
+  EXPECT_GT(CountColor(d.screen.Pixels(), 5, {118, 224, 621, 235}), 30);
+  EXPECT_GT(CountColor(d.screen.Pixels(), 8, {139, 238, 235, 247}), 15);
+  EXPECT_GT(CountColor(d.screen.Pixels(), 8, {409, 238, 597, 247}), 30);
 
   // The selector, and the name centred in its box.
   const Picture* selector = FindPicture("scheme_selector");
@@ -259,9 +207,9 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
   ref.screen.FillRect(2, 436, 259, 131, 21);
   DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text("Autumn"), 0, 0);
-  EXPECT_EQ(DifferingFrom(ref.screen, fb, {413, 253, 588, 284}), 0);
+  EXPECT_EQ(Differing(ref.screen.Pixels(), fb, {413, 253, 588, 284}), 0);
   EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
-  EXPECT_GT(deal::CountColor(d.screen, 5, 436, 259, 566, 279), 20) << "the name is there";
+  EXPECT_GT(CountColor(d.screen.Pixels(), 5, {436, 259, 566, 279}), 20) << "the name is there";
 }
 
 TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
@@ -288,7 +236,7 @@ TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
       d.g->s.DatRecordNo = d.rt.MoveToRecord(d.g->s.DatFile, RecordMove::To, 3);
       d.rt.ReloadRecord(d.g->s.DatFile);
       d.Click(p.x, p.y);
-      Click(d, kPlay);
+      d.Click(kPlay);
       RunOptions(*d.g);
       EXPECT_TRUE(c.done(d)) << "a click at " << p.x << "," << p.y;
     }
@@ -300,7 +248,7 @@ TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
           deal::Point{b.left, b.top - 1}, deal::Point{b.right, b.bottom + 1}}) {
       d.Click(p.x, p.y);
     }
-    Click(d, kPlay);
+    d.Click(kPlay);
     RunOptions(*d.g);
     EXPECT_FALSE(c.done(d)) << "clicks just outside the box";
     EXPECT_EQ(d.CountLog(" tone 500 10"), 1) << "only Play Game was taken";
@@ -311,20 +259,20 @@ TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
 
 TEST(OptionsScreen, EscKeysAndStrayClicksDoNothingOnlyPlayGameLeaves) {
   DealGame d(42.25);
-  Moments m(d);
+  ScreenAtEachInput m(d.backend, d.screen);
   d.Press(kEsc);
   d.Press(KeyForChar('q'));
   d.Click(300, 330);  // the panel between the buttons
   d.Click(100, 100);  // the upper panel
   d.Press(kEsc);
-  Click(d, kPlay);
+  d.Click(kPlay);
   const EgaPalette palette = d.screen.Palette();
   RunOptions(*d.g);
 
   const GameState& s = d.g->s;
   ASSERT_EQ(m.frames.size(), 6u) << "every input was taken, the last one left";
   for (size_t i = 1; i < m.frames.size(); ++i) {
-    EXPECT_EQ(Differing(m.frames[0], m.frames[i], {0, 0, 639, 349}), 0) << "input " << i;
+    EXPECT_EQ(Differing(m.frames[0], m.frames[i], deal::kWholeScreen), 0) << "input " << i;
   }
   EXPECT_EQ(d.CountLog(" tone 500 10"), 4) << "a click for each key and for Play Game";
   EXPECT_EQ(s.Bankroll, 42.25);
@@ -338,21 +286,21 @@ TEST(OptionsScreen, EscKeysAndStrayClicksDoNothingOnlyPlayGameLeaves) {
   deal::Reference ref;
   ref.g.s.ScreenWidth = kScreenWidth;
   DrawGameFrame(ref.g);
-  EXPECT_EQ(DifferingFrom(ref.screen, d.screen.Pixels(), {33, 212, 606, 339}), 0);
+  EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), {33, 212, 606, 339}), 0);
 }
 
 TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) {
   DealGame d(100);
-  Click(d, kCardBack);
-  Click(d, kRandom);
-  Click(d, kPlay);
+  d.Click(kCardBack);
+  d.Click(kRandom);
+  d.Click(kPlay);
   RunOptions(*d.g);
   EXPECT_EQ(d.CountLog(" wait 1500"), 1) << "the credits box stayed a moment";
   EXPECT_EQ(d.Pixel(2, 2), 1) << "the screen around the card table";
   EXPECT_EQ(d.g->s.FirstShow, 1);
 
-  Click(d, kRandom);
-  Click(d, kPlay);
+  d.Click(kRandom);
+  d.Click(kPlay);
   RunOptions(*d.g);
 
   std::vector<std::string> clicks;
@@ -377,11 +325,11 @@ TEST(OptionsScreen, AfterTheCreditsOrTheEditorTheUpperPanelIsBackAsItWas) {
     DealGame d(100);
     // The betting screen under the options, as the menu leaves it when "Options" is chosen.
     d.Click(deal::MenuButton(deal::kOptions).x, deal::MenuButton(deal::kOptions).y);
-    Click(d, *button);
+    d.Click(*button);
     if (button == &kEditor) d.Press(Key{1, 27});  // leaves the colour editor
-    Click(d, kPlay);
+    d.Click(kPlay);
     d.Click(deal::MenuButton(deal::kQuit).x, deal::MenuButton(deal::kQuit).y);
-    Moments moments(d);
+    ScreenAtEachInput moments(d.backend, d.screen);
     BettingMenu(*d.g);
     ASSERT_GE(moments.frames.size(), 3u);
     const Framebuffer& before = moments.frames[1];  // as the options panel takes the button
@@ -398,14 +346,14 @@ TEST(OptionsScreen, TheHelpTipComesOnceWithItsThreePages) {
   s.HelpOff = 0;
   ResetTips(*d.g);
   for (int page = 0; page < 3; ++page) d.Press(kEsc);
-  Click(d, kPlay);
+  d.Click(kPlay);
   RunOptions(*d.g);
   EXPECT_EQ(s.TipShown.Get(4), 1);
   EXPECT_EQ(s.HelpOff, 0) << "the other tips are still due";
   EXPECT_EQ(d.Pixel(kSave.left + 3, kSave.top + 3), 3) << "the options were left";
 
   // The second time the panel takes the first input at once.
-  Click(d, kPlay);
+  d.Click(kPlay);
   RunOptions(*d.g);
   EXPECT_EQ(s.TipShown.Get(4), 1);
 }

@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "deal_fixture.h"
 #include "options/color_schemes.h"
 #include "platform/keys.h"
@@ -127,46 +126,21 @@ void Show(DealGame& d, int32_t n) {
   }
 }
 
+// The scheme names of TALVO.DAT as it is on the disk.
 std::vector<std::string> NamesOnDisk(const fs::path& dir) {
-  RecordFile f;
-  EXPECT_EQ(f.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
   std::vector<std::string> names;
-  for (int32_t r = 1; r <= f.Count(); ++r) {
-    f.MoveTo(r);
-    f.Reload();
-    names.push_back(f.GetText(kFieldCName));
-  }
+  for (const deal::DatRecord& r : deal::ReadDatRecords(dir / "TALVO.DAT")) names.push_back(r.name);
   return names;
 }
 
-std::vector<uint8_t> RecordOnDisk(const fs::path& dir, int32_t n) {
-  RecordFile f;
-  EXPECT_EQ(f.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  return f.RecordBytes(n);
+// The bytes of record 1, the settings, as they are on the disk.
+std::vector<uint8_t> RecordOneOnDisk(const fs::path& dir) {
+  return deal::ReadSettings(dir).bytes;
 }
 
+// The palette of the scheme in use.
 EgaPalette SchemePalette(const GameState& s) {
-  const auto v = [](int16_t x) { return static_cast<uint8_t>(x & 63); };
-  return {0,
-          v(s.SchemeColor1),
-          v(s.SchemeColor2),
-          v(s.SchemeColor2),
-          4,
-          0,
-          63,
-          63,
-          v(s.SchemeColor4),
-          63,
-          0,
-          63,
-          v(s.SchemeColor1),
-          v(s.SchemeColor2),
-          62,
-          63};
-}
-
-std::array<int16_t, 5> SchemeInUse(const GameState& s) {
-  return {s.SchemeColor1, s.SchemeColor2, s.SchemeColor3, s.SchemeColor4, s.SchemeColor5};
+  return deal::SchemePalette(deal::SchemeOf(s));
 }
 
 // The screen and the palette as they were whenever the editor took a key or a click.
@@ -176,19 +150,13 @@ struct Moment {
   EgaPalette palette;
   uint8_t At(Point p) const { return fb[p.y * kScreenWidth + p.x]; }
   int Count(int color, int l, int t, int r, int b) const {
-    int n = 0;
-    for (int y = t; y <= b; ++y) {
-      for (int x = l; x <= r; ++x) n += fb[y * kScreenWidth + x] == color;
-    }
-    return n;
+    return deal::CountColor(fb, color, {l, t, r, b});
   }
 };
 void Record(DealGame& d, std::vector<Moment>& moments) {
   d.backend.on_log = [&d, &moments](const std::string& line) {
-    const std::string event = line.substr(line.find(' ') + 1);
-    if (event.rfind("input key", 0) == 0 || event.rfind("input click", 0) == 0) {
-      moments.push_back({event, d.screen.Pixels(), d.screen.Palette()});
-    }
+    const std::string event = EventOf(line);
+    if (IsKeyOrClick(event)) moments.push_back({event, d.screen.Pixels(), d.screen.Palette()});
   };
 }
 
@@ -266,7 +234,7 @@ TEST(SchemeRemover, RemovesTheSchemeClickedAfterYes) {
   DealGame d;
   PrepareSchemes(d);
   Show(d, 1);
-  const std::vector<uint8_t> record_one = RecordOnDisk(d.dir.path, 1);
+  const std::vector<uint8_t> record_one = RecordOneOnDisk(d.dir.path);
   std::vector<Moment> moments;
   Record(d, moments);
   Queue(d, {C(Row(1)), C(kRemove), C(kYes), C(kDone)});
@@ -274,7 +242,7 @@ TEST(SchemeRemover, RemovesTheSchemeClickedAfterYes) {
 
   EXPECT_EQ(NamesOnDisk(d.dir.path),
             (std::vector<std::string>{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5"}));
-  EXPECT_EQ(RecordOnDisk(d.dir.path, 1), record_one);
+  EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
   EXPECT_EQ(d.g->s.DatFile.Count(), 4);
   EXPECT_FALSE(fs::exists(TempPathFor(d.dir.path / "TALVO.DAT")));
 
@@ -347,7 +315,7 @@ TEST(SchemeRemover, NoAndEscChangeNothing) {
     const GameState& s = d.g->s;
     const std::string before = ReadAll(d.dir.path / "TALVO.DAT");
     const std::vector<uint8_t> buffer = s.DatFile.Buffer();
-    const auto scheme = SchemeInUse(s);
+    const auto scheme = deal::SchemeOf(s);
     Queue(d, c.steps);
     RunEditor(d);
     EXPECT_EQ(ReadAll(d.dir.path / "TALVO.DAT"), before);
@@ -355,7 +323,7 @@ TEST(SchemeRemover, NoAndEscChangeNothing) {
     EXPECT_EQ(s.DatRecordNo, 3);
     EXPECT_EQ(s.DatFile.Position(), 3);
     EXPECT_EQ(s.DatFile.Buffer(), buffer);
-    EXPECT_EQ(SchemeInUse(s), scheme);
+    EXPECT_EQ(deal::SchemeOf(s), scheme);
     EXPECT_EQ(d.screen.Palette(), SchemePalette(s));
     EXPECT_EQ(d.CountLog("tone 600 25"), c.questions);
   }
@@ -389,7 +357,7 @@ TEST(SchemeRemover, TheShownRecordIsFollowedToItsNewNumber) {
     GameState& s = d.g->s;
     // Record 1 keeps the colours the fixture gave it.
     const std::array<int16_t, 5> expected_scheme =
-        c.colors_of == 1 ? std::array<int16_t, 5>{42, 14, 47, 27, 38} : ColorsOf(c.colors_of);
+        c.colors_of == 1 ? deal::kDefaultScheme : ColorsOf(c.colors_of);
 
     for (int downs : c.removals) {
       Queue(d, {K(kHome)});
@@ -406,7 +374,7 @@ TEST(SchemeRemover, TheShownRecordIsFollowedToItsNewNumber) {
     if (c.record_after <= s.DatFile.Count()) {
       EXPECT_EQ(s.DatFile.Buffer(), s.DatFile.RecordBytes(c.record_after)) << "read";
     }
-    EXPECT_EQ(SchemeInUse(s), expected_scheme);
+    EXPECT_EQ(deal::SchemeOf(s), expected_scheme);
     EXPECT_EQ(d.screen.Palette(), SchemePalette(s));
   }
 }
@@ -422,7 +390,7 @@ TEST(SchemeRemover, TheSettingsRecordIsNeverOffered) {
       DealGame d;
       PrepareSchemes(d);
       Show(d, 1);
-      const std::vector<uint8_t> record_one = RecordOnDisk(d.dir.path, 1);
+      const std::vector<uint8_t> record_one = RecordOneOnDisk(d.dir.path);
       for (int k = 0; k < downs; ++k) Queue(d, {K(up ? kUp : kDown)});
       Queue(d, {K(kDelete), K('y'), K(kEsc)});
       RunEditor(d);
@@ -430,7 +398,7 @@ TEST(SchemeRemover, TheSettingsRecordIsNeverOffered) {
       std::vector<std::string> expected{"Scheme 1", "Scheme 2", "Scheme 3", "Scheme 4", "Scheme 5"};
       expected.erase(expected.begin() + 1 + index);
       EXPECT_EQ(NamesOnDisk(d.dir.path), expected);
-      EXPECT_EQ(RecordOnDisk(d.dir.path, 1), record_one);
+      EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
     }
   }
 }
@@ -439,7 +407,7 @@ TEST(SchemeRemover, WithNoSchemeLeftOnlyDoneRemains) {
   DealGame d;
   PrepareSchemes(d);
   Show(d, 1);
-  const std::vector<uint8_t> record_one = RecordOnDisk(d.dir.path, 1);
+  const std::vector<uint8_t> record_one = RecordOneOnDisk(d.dir.path);
   std::vector<Moment> moments;
   Record(d, moments);
   for (int k = 0; k < 4; ++k) Queue(d, {K(kDelete), K('y')});
@@ -450,7 +418,7 @@ TEST(SchemeRemover, WithNoSchemeLeftOnlyDoneRemains) {
   RunEditor(d);
 
   EXPECT_EQ(NamesOnDisk(d.dir.path), (std::vector<std::string>{"Scheme 1"}));
-  EXPECT_EQ(RecordOnDisk(d.dir.path, 1), record_one);
+  EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
   EXPECT_EQ(d.CountLog("tone 600 25"), 4) << "no question after the last scheme went";
   // The list says there is nothing to remove, and the one button is "Done".
   const Moment& empty = moments.back();
@@ -543,17 +511,6 @@ TEST(SchemeRemover, PagesOfFourSchemes) {
 
 // --- A disk that refuses ------------------------------------------------------------------------
 
-constexpr int kSkipExit = 77;
-
-int RunInChild(const std::function<int()>& body) {
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The player removes "Scheme 3"; the disk refuses. Gives 0 when all went as it should, else the
 // number of the first check that failed.
 int RemoveRefused(DealGame& d) {
@@ -607,7 +564,7 @@ TEST(SchemeRemover, ADiskThatRefusesIsToldAndTheFileStaysWhole) {
       ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
       code = RunInChild([&] {
         // Root writes anywhere: give it up, so that the folder's bits count.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return kSkipExit;
+        if (!BecomeUnprivileged()) return kSkipExit;
         return RemoveRefused(d);
       });
       chmod(d.dir.path.c_str(), 0755);

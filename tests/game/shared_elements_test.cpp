@@ -36,7 +36,7 @@ struct Table : TestGame {
   // The log without its times.
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
-    for (const std::string& line : backend.Log()) out.push_back(line.substr(line.find(' ') + 1));
+    for (const std::string& line : backend.Log()) out.push_back(EventOf(line));
     return out;
   }
 };

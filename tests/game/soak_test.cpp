@@ -71,12 +71,7 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
   auto game = std::make_unique<Game>(rt);
   Game& g = *game;
   GameState& s = g.s;
-  CreateLists(s);
-  SetConstants(s);
-  s.ButtonCount = s.DeckSize;
-  s.FinishKey = -1;
-  s.FirstShow = 1;
-  s.ScreenWidth = kScreenWidth;
+  deal::SetUpLikeStartUp(s);
   s.SchemeColor1 = 42;
   s.SchemeColor2 = 14;
   s.SchemeColor4 = 27;
@@ -232,9 +227,10 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
       case Phase::Options: {
         // Mostly "Play Game"; now and then a random scheme, a step through the saved ones, or the
         // sound toggled.
-        static const deal::Point kOptionButtons[] = {{360, 300}, {360, 300}, {360, 300}, {453, 300},
-                                                     {424, 269}, {577, 269}, {265, 263}};
-        click(kOptionButtons[rng() % std::size(kOptionButtons)]);
+        using namespace deal::options_panel;
+        static const deal::Box kOptionButtons[] = {kPlay, kPlay,  kPlay, kRandom,
+                                                   kLeft, kRight, kSound};
+        click(kOptionButtons[rng() % std::size(kOptionButtons)].Mid());
         break;
       }
       case Phase::Results:
@@ -257,7 +253,7 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
     }
     // Quit: the bankroll is on the disk, the screen black; the player starts the game again.
     ++quits;
-    const deal::SavedSettings saved = deal::ReadSettings(dir.path);
+    const deal::DatRecord saved = deal::ReadSettings(dir.path);
     EXPECT_EQ(saved.bankroll, s.Bankroll) << "after quit " << quits;
     open_files();
     bankroll_at_menu = s.Bankroll;

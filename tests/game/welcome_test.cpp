@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../procs/test_game.h"
+#include "deal_fixture.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
@@ -20,11 +21,12 @@
 namespace talvo {
 namespace {
 
+using deal::Box;
+using deal::CountColor;
+using deal::Differing;
+
 // The three buttons on the screen, (280,197)-(364,213) and 24 and 48 pixels lower, and the middle
 // of each, where the player clicks.
-struct Box {
-  int left, top, right, bottom;
-};
 constexpr Box kSoundBox{280, 197, 364, 213};
 constexpr Box kHelpBox{280, 221, 364, 237};
 constexpr Box kPlayBox{280, 245, 364, 261};
@@ -55,9 +57,8 @@ struct Welcome : TestGame {
     g.s.SoundOff = sound_off;
     g.s.HelpOff = help_off;
     backend.on_log = [this](const std::string& line) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind("input key", 0) == 0 || event.rfind("input click", 0) == 0 ||
-          event.rfind("input rclick", 0) == 0) {
+      const std::string event = EventOf(line);
+      if (IsKeyOrClick(event) || event.starts_with("input rclick")) {
         moments.push_back({event, screen.Pixels(), g.s.SoundOff, g.s.HelpOff, Tips(g.s)});
       }
     };
@@ -67,7 +68,7 @@ struct Welcome : TestGame {
   int Clicks() const {
     int n = 0;
     for (const std::string& line : backend.Log()) {
-      const std::string event = line.substr(line.find(' ') + 1);
+      const std::string event = EventOf(line);
       n += event.rfind("tone ", 0) == 0 && event.ends_with(" 10");
     }
     return n;
@@ -91,13 +92,6 @@ bool AllOf(const Framebuffer& fb, int l, int t, int r, int b, int color) {
   return true;
 }
 
-int CountOf(const Framebuffer& fb, int l, int t, int r, int b, int color) {
-  int n = 0;
-  for (int y = t; y <= b; ++y)
-    for (int x = l; x <= r; ++x) n += At(fb, x, y) == color;
-  return n;
-}
-
 // A button's face as it should look: the scheme's button colour 2 (on the plate with its inner
 // bevel) with the caption centred on it in colour 5, drawn on a screen of its own.
 Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = true) {
@@ -114,14 +108,6 @@ Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = tr
   SetTextColor(ref.g, 5);
   DrawCenteredCaption(ref.g, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
   return ref.screen.Pixels();
-}
-
-// The pixels of the box that differ between the two screens.
-int Differing(const Framebuffer& a, const Framebuffer& b, const Box& box) {
-  int n = 0;
-  for (int y = box.top; y <= box.bottom; ++y)
-    for (int x = box.left; x <= box.right; ++x) n += At(a, x, y) != At(b, x, y);
-  return n;
 }
 
 // --- The screen --------------------------------------------------------------------------------
@@ -155,8 +141,8 @@ TEST(WelcomeScreen, FramesTitleGreetingHintCreditsAndPicture) {
   // The title band in 2 beside "W E L C O M E", the dark rule under it, the white board.
   EXPECT_TRUE(AllOf(fb, 108, 31, 244, 62, 2));
   EXPECT_TRUE(AllOf(fb, 409, 31, 531, 62, 2));
-  EXPECT_GT(CountOf(fb, 247, 37, 406, 60, 8), 50);   // the title's face
-  EXPECT_GT(CountOf(fb, 246, 36, 407, 61, 15), 20);  // its highlight
+  EXPECT_GT(CountColor(fb, 8, {247, 37, 406, 60}), 50);   // the title's face
+  EXPECT_GT(CountColor(fb, 15, {246, 36, 407, 61}), 20);  // its highlight
   EXPECT_TRUE(AllOf(fb, 108, 63, 531, 67, 0));
   EXPECT_TRUE(AllOf(fb, 108, 68, 531, 77, 15));
   EXPECT_TRUE(AllOf(fb, 108, 68, 123, 319, 15));
@@ -164,11 +150,11 @@ TEST(WelcomeScreen, FramesTitleGreetingHintCreditsAndPicture) {
 
   // The greeting: the first line inked from x 127, the empty lines (third, seventh and ninth)
   // blank, the last line at y 195.
-  EXPECT_GT(CountOf(fb, 127, 78, 528, 89, 0), 100);
+  EXPECT_GT(CountColor(fb, 0, {127, 78, 528, 89}), 100);
   EXPECT_TRUE(AllOf(fb, 112, 104, 528, 116, 15));
   EXPECT_TRUE(AllOf(fb, 112, 156, 528, 167, 15));
   EXPECT_TRUE(AllOf(fb, 112, 184, 528, 194, 15));
-  EXPECT_GT(CountOf(fb, 127, 195, 270, 207, 0), 50);
+  EXPECT_GT(CountColor(fb, 0, {127, 195, 270, 207}), 50);
   // The hint's frame, and two blank pixels between it and the letters on every side.
   EXPECT_TRUE(AllOf(fb, 124, 168, 439, 168, 0));
   EXPECT_TRUE(AllOf(fb, 124, 183, 439, 183, 0));
@@ -178,13 +164,13 @@ TEST(WelcomeScreen, FramesTitleGreetingHintCreditsAndPicture) {
   EXPECT_TRUE(AllOf(fb, 125, 181, 438, 182, 15));
   EXPECT_TRUE(AllOf(fb, 125, 169, 126, 182, 15));
   EXPECT_TRUE(AllOf(fb, 437, 169, 438, 182, 15));
-  EXPECT_GT(CountOf(fb, 127, 171, 436, 180, 0), 150);
+  EXPECT_GT(CountColor(fb, 0, {127, 171, 436, 180}), 150);
   EXPECT_TRUE(AllOf(fb, 440, 168, 528, 183, 15));
 
   // "KVL Software" and the credits in black; the credits stay left of the picture.
-  EXPECT_GT(CountOf(fb, 127, 267, 258, 282, 0), 60);
-  EXPECT_GT(CountOf(fb, 259, 285, 417, 293, 0), 30);
-  EXPECT_GT(CountOf(fb, 259, 303, 417, 311, 0), 30);
+  EXPECT_GT(CountColor(fb, 0, {127, 267, 258, 282}), 60);
+  EXPECT_GT(CountColor(fb, 0, {259, 285, 417, 293}), 30);
+  EXPECT_GT(CountColor(fb, 0, {259, 303, 417, 311}), 30);
   EXPECT_TRUE(AllOf(fb, 400, 285, 417, 319, 15));
 
   // The picture from (418,247), cut off at (524,319); the board's white beyond that.
@@ -233,7 +219,7 @@ TEST(WelcomeScreen, ThePlateShowsTheThreeButtonsWithTheirCaptions) {
     for (const auto& [box, caption] : faces) {
       SCOPED_TRACE(caption);
       EXPECT_EQ(Differing(fb, ExpectedFace(box, caption), box), 0);
-      EXPECT_GT(CountOf(fb, box.left, box.top, box.right, box.bottom, 5), 40);
+      EXPECT_GT(CountColor(fb, 5, box), 40);
       // The bar's frame: white above and left of the face, black below and right.
       EXPECT_TRUE(AllOf(fb, box.left - 1, box.top - 1, box.right, box.top - 1, 15));
       EXPECT_TRUE(AllOf(fb, box.left - 1, box.top, box.left - 1, box.bottom, 15));
@@ -458,7 +444,7 @@ TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
   const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab
   const Framebuffer plain = ExpectedFace(kSoundBox, "Sound On");
   // The default scheme's palette: what each colour number shows.
-  const std::array<int, 16> shown{0, 42, 14, 14, 4, 0, 63, 63, 27, 63, 0, 63, 42, 14, 62, 63};
+  const EgaPalette& shown = deal::kDefaultSchemePalette;
   const Box ring{kSoundBox.left + 1, kSoundBox.top + 1, kSoundBox.right - 1, kSoundBox.bottom - 1};
   for (int x = ring.left; x <= ring.right; ++x) {
     for (int y : {ring.top, ring.bottom}) {

@@ -1,9 +1,14 @@
-// A whole game context on the headless screen, for the procedures' tests.
+// A whole game context on the headless screen, for the procedures' tests, and a way to keep the
+// screen as it was whenever the game took an input.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
 #include "platform/runtime/runtime.h"
@@ -37,6 +42,36 @@ struct TestGame {
   Screen screen;
   Runtime rt;
   Game g;
+};
+
+// --- The inputs the game took
+// ---------------------------------------------------------------------
+
+// A log line's event: the line without its time.
+inline std::string EventOf(const std::string& line) {
+  return line.substr(line.find(' ') + 1);
+}
+
+// Whether a log event is a key or a (left-button) click that the game took.
+inline bool IsKeyOrClick(std::string_view event) {
+  return event.starts_with("input key") || event.starts_with("input click");
+}
+
+// The screen as it was whenever the game took a key or a click. It hooks the backend's log;
+// `also`, when given, sees every event after that.
+struct ScreenAtEachInput {
+  ScreenAtEachInput(HeadlessBackend& backend, const Screen& screen,
+                    std::function<void(const std::string& event)> also = nullptr) {
+    backend.on_log = [this, &screen, also = std::move(also)](const std::string& line) {
+      const std::string event = EventOf(line);
+      if (IsKeyOrClick(event)) frames.push_back(screen.Pixels());
+      if (also) also(event);
+    };
+  }
+  ScreenAtEachInput(const ScreenAtEachInput&) = delete;
+  ScreenAtEachInput& operator=(const ScreenAtEachInput&) = delete;
+
+  std::vector<Framebuffer> frames;
 };
 
 }  // namespace talvo

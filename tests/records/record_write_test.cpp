@@ -10,37 +10,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
-#include <functional>
 #include <sstream>
 
+#include "child_process.h"
 #include "record_test_util.h"
 
 namespace talvo {
 namespace {
 
 using namespace talvo::testing;
-
-constexpr int kSkipExit = 77;  // the child could not set up its conditions
-
-// Runs `body` in a child process; gives its exit code (0 = all its checks passed).
-int RunInChild(const std::function<int()>& body) {
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The child's way to drop root: become "nobody" so that permission bits count.
-bool BecomeUnprivileged() {
-  if (geteuid() != 0) return true;
-  return setgid(65534) == 0 && setuid(65534) == 0 && geteuid() == 65534;
-}
 
 class WriteTest : public ::testing::Test {
  protected:

@@ -3,12 +3,9 @@
 // schemes, from the scripts in this folder. Each scenario looks at the program's log, the
 // TALVO.DAT it leaves and, where pixels matter, its shots against a screen of our own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,7 +17,6 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
-#include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 #include "scenario_util.h"
 #include "state/value_rules.h"
@@ -29,7 +25,12 @@
 namespace talvo {
 namespace {
 
-namespace fs = std::filesystem;
+using deal::Box;
+using deal::DatRecord;
+using deal::kDefaultSchemePalette;
+using deal::ReadDatRecords;
+using deal::SchemePalette;
+using deal::options_panel::kHelp;
 
 // --- The log -------------------------------------------------------------------------------------
 
@@ -104,18 +105,10 @@ std::vector<EgaPalette> PaletteAtEachClick(const std::vector<LogLine>& log) {
   return out;
 }
 
-// The palette that scheme values 1, 2 and 4 give; the other entries never change with the scheme.
-EgaPalette SchemePalette(int v1, int v2, int v4) {
-  const auto b = [](int v) { return static_cast<uint8_t>(v); };
-  return {0, b(v1), b(v2), b(v2), 4, 0, 63, 63, b(v4), 63, 0, 63, b(v1), b(v2), 62, 63};
-}
+// The palette entries that never change with the scheme.
 constexpr std::array<int, 10> kFixedEntries{0, 4, 5, 6, 7, 9, 10, 11, 14, 15};
 
 // --- The scripts ---------------------------------------------------------------------------------
-
-std::vector<ScriptItem> Script(const std::string& name) {
-  return ParseScript(ReadAll(kScripts / name));
-}
 
 // When the script's inputs arrive: each one the waits before it after the start.
 std::vector<uint64_t> InputArrivals(const std::string& name) {
@@ -130,22 +123,7 @@ std::vector<uint64_t> InputArrivals(const std::string& name) {
   return out;
 }
 
-uint32_t ScriptClock(const std::string& name) {
-  uint32_t ticks = 0;
-  for (const ScriptItem& item : Script(name)) {
-    if (item.kind == ScriptItem::Kind::Clock) ticks = item.ticks;
-  }
-  return ticks;
-}
-
 // --- The deal ------------------------------------------------------------------------------------
-
-// The card under a click of the picker's grid: columns at x 75, 156, 237, 318, rows 14 pixels
-// apart from y 20.
-int16_t CardAt(int x, int y) {
-  const int suit = x >= 318 ? 3 : x >= 237 ? 2 : x >= 156 ? 1 : 0;
-  return static_cast<int16_t>(13 * suit + (y - 20) / 14 + 1);
-}
 
 struct Deal {
   std::vector<std::array<int16_t, 4>> tickets;  // the picks, in suit order
@@ -177,59 +155,7 @@ Deal DealOf(const std::vector<LogLine>& log) {
   return deal;
 }
 
-// The four cards drawn: the clock's tick count at the draw seeds the draw's source, and each suit's
-// rank is drawn from 0 to 60 until it is 1 to 13.
-std::array<int16_t, 4> DrawnCards(uint32_t clock, uint64_t draw_ms) {
-  uint64_t state = DrawSeed(clock + MsToTicks(draw_ms));
-  std::array<int16_t, 4> drawn{};
-  for (int suit = 0; suit < 4; ++suit) {
-    uint16_t rank = 0;
-    while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
-    drawn[suit] = static_cast<int16_t>(rank + 13 * suit);
-  }
-  return drawn;
-}
-
-// What the tickets won: F(m) x wager x (6 - tickets), F = 0, 1, 5, 50, 5000.
-double Winnings(const Deal& deal, const std::array<int16_t, 4>& drawn, double wager) {
-  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
-  double won = 0;
-  for (const auto& ticket : deal.tickets) {
-    int m = 0;
-    for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
-    won += kFactor[m] * wager * (6 - static_cast<int>(deal.tickets.size()));
-  }
-  return won;
-}
-
 // --- TALVO.DAT -----------------------------------------------------------------------------------
-
-struct DatRecord {
-  std::string name;
-  std::array<int16_t, 5> colors{};
-  double bankroll = 0;
-  int16_t sound = 0, help = 0;
-  std::vector<uint8_t> bytes;
-};
-
-std::vector<DatRecord> ReadDat(const fs::path& p) {
-  std::vector<DatRecord> out;
-  RecordFile dat;
-  EXPECT_EQ(dat.Open(p, SettingsLayout()), kRecordDone) << p;
-  for (int32_t r = 1; r <= dat.Count(); ++r) {
-    dat.MoveTo(r);
-    dat.Reload();
-    DatRecord rec;
-    rec.name = dat.GetText(kFieldCName);
-    for (int i = 0; i < 5; ++i) rec.colors[i] = dat.GetInt(kFieldCNum, i);
-    rec.bankroll = dat.GetReal(kFieldSre);
-    rec.sound = dat.GetInt(kFieldSound);
-    rec.help = dat.GetInt(kFieldHelp);
-    rec.bytes = dat.RecordBytes(r);
-    out.push_back(std::move(rec));
-  }
-  return out;
-}
 
 // A saved scheme as "Random" makes them: five different values of 1 to 63.
 void ExpectRandomScheme(const std::array<int16_t, 5>& c, const std::string& what) {
@@ -245,60 +171,49 @@ void ExpectRandomScheme(const std::array<int16_t, 5>& c, const std::string& what
 
 constexpr int kWelcomeSoundTop = 197, kWelcomeHelpTop = 221;
 
-// A caption on the welcome screen's button plate, in the button at that top (85 x 17 pixels).
+// The caption of the welcome screen's button at that top (85 x 17 pixels).
+Box WelcomeCaption(int top) {
+  return {280, top, 364, top + 16};
+}
+
+// A caption on the welcome screen's button plate, in the button at that top.
 void DrawWelcomeButton(Reference& ref, int top, const char* caption) {
   if (const Picture* plate = FindPicture("button_plate")) {
     const Rect box = ref.rt.SetPixelWindow(275, 192, 368, 265);
     ref.rt.DrawPicture(*plate, box.left, box.top, box.right, box.bottom);
   }
   SetTextColor(ref.g, 5);
-  DrawCenteredCaption(ref.g, 280, static_cast<int16_t>(top), 364, static_cast<int16_t>(top + 16),
-                      Text(caption), 0, 0);
+  const Box b = WelcomeCaption(top);
+  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
 }
 
 // The options screen's help button (225,291)-(306,309) with its caption.
-constexpr int kHelpLeft = 225, kHelpTop = 291, kHelpRight = 306, kHelpBottom = 309;
 void DrawOptionsHelpButton(Reference& ref, const char* caption) {
-  DrawBevelBox(ref.g, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, 1, 1, 1, 5, 2, 15, 0, 0);
+  const Box& b = kHelp;
+  DrawBevelBox(ref.g, b.left, b.top, b.right, b.bottom, 1, 1, 1, 5, 2, 15, 0, 0);
   SetTextColor(ref.g, 5);
-  DrawCenteredCaption(ref.g, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, Text(caption), 0, 0);
-}
-
-// The money display (457,154)-(593,185).
-constexpr int kMoneyLeft = 457, kMoneyTop = 154, kMoneyRight = 593, kMoneyBottom = 185;
-void DrawMoney(Reference& ref, double bankroll) {
-  ref.screen.FillRect(8, kMoneyLeft, kMoneyTop, kMoneyRight - kMoneyLeft + 1,
-                      kMoneyBottom - kMoneyTop + 1);
-  SetTextColor(ref.g, 0);
-  const Text money =
-      Text("You Have ") + ValueToText(bankroll, NumberKind::Real, 2,
-                                      bankroll > 999.99 ? kTextMoney | kTextComma : kTextMoney);
-  DrawCenteredCaption(ref.g, kMoneyLeft, kMoneyTop, kMoneyRight, kMoneyBottom, money, 0, 0);
-}
-int MoneyDiffering(const Shot& shot, double bankroll) {
-  Reference ref;
-  DrawMoney(ref, bankroll);
-  return ref.Differing(shot, kMoneyLeft, kMoneyTop, kMoneyRight, kMoneyBottom);
+  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
 }
 
 // The scheme's name in the options screen's name box, as the options loop shows it.
-constexpr int kNameLeft = 436, kNameTop = 259, kNameRight = 566, kNameBottom = 279;
+constexpr Box kNameBox{436, 259, 566, 279};
 int NameBoxDiffering(const Shot& shot, const std::string& name, const EgaPalette& palette) {
   Reference ref;
-  ref.screen.FillRect(2, kNameLeft, kNameTop, kNameRight - kNameLeft + 1,
-                      kNameBottom - kNameTop + 1);
+  const Box& b = kNameBox;
+  ref.screen.FillRect(2, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
   SetTextColor(ref.g, 5);
   DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(name), 0, -1);
-  return ref.Differing(shot, kNameLeft, kNameTop, kNameRight, kNameBottom, palette);
+  return ref.Differing(shot, kNameBox, palette);
 }
 
 // The credits panel of the opening (101,46)-(552,303): the board, the four aces face up and, with
 // sound on, the prompt under them.
-constexpr int kCreditsLeft = 101, kCreditsTop = 46, kCreditsRight = 552, kCreditsBottom = 303;
+constexpr Box kCreditsPanel{101, 46, 552, 303};
 int CreditsDiffering(const Shot& shot, bool prompt) {
   Reference ref;
+  const Box& b = kCreditsPanel;
   SetTextColor(ref.g, 0);
-  DrawFramedPanel(ref.g, kCreditsLeft, kCreditsTop, kCreditsRight, kCreditsBottom, 0, 1, 15, 0);
+  DrawFramedPanel(ref.g, b.left, b.top, b.right, b.bottom, 0, 1, 15, 0);
   ref.g.s.FirstShow = 2;  // the credits' place of the four cards
   RunCredits(ref.g);
   ref.g.s.CardsFaceDown = 0;
@@ -310,77 +225,25 @@ int CreditsDiffering(const Shot& shot, bool prompt) {
     DrawTextInBox(ref.g, FindFont("Helv Narrow 8pt"), 305, 503, 288, 225,
                   Text("PRESS [ESC] OR YOUR RETURN KEY TO STOP"));
   }
-  return ref.Differing(shot, kCreditsLeft, kCreditsTop, kCreditsRight, kCreditsBottom);
+  return ref.Differing(shot, kCreditsPanel);
 }
 
-struct Box {
-  int left, top, right, bottom;
-  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
 // The help windows: over the menus, over the options screen and over the card picker.
 constexpr Box kCentreWindow{176, 56, 479, 287};
 constexpr Box kOptionsWindow{8, 8, 311, 239};
 constexpr Box kPickerWindow{176, 64, 479, 295};
 
-// The pixels in which two shots differ, inside the box or outside it.
-int DifferingIn(const Shot& a, const Shot& b, const Box& box, bool inside) {
-  int n = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (box.Contains(x, y) != inside) continue;
-      const Rgb p = a.at(x, y), q = b.at(x, y);
-      n += p.r != q.r || p.g != q.g || p.b != q.b;
-    }
-  }
-  return n;
-}
-
 // --- The fixture ---------------------------------------------------------------------------------
 
-class FirstStartScenario : public ::testing::Test {
+class FirstStartScenario : public ScenarioTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvo-first-start-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    FreshGame();
+  void FreshGame() override {
+    ScenarioTest::FreshGame();
+    records_before_ = ReadDatRecords(Dat());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::vector<LogLine> Log(const std::string& run = "first") { return WithoutMoves(FullLog(run)); }
 
-  // The game's folder with the shipped files, and nothing else.
-  void FreshGame() {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "game");
-    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
-      fs::copy_file(kBin / name, dir_ / "game" / name);
-    }
-    dat_before_ = ReadAll(Dat());
-    records_before_ = ReadDat(Dat());
-  }
-
-  // Runs a script of this folder on the game's folder; its log and shots are kept under `run`.
-  int Run(const std::string& script, const std::string& run = "first") {
-    const std::string cmd = (kBin / "talvo-headless").string() + " --log " +
-                            (dir_ / (run + ".log")).string() + " --shots " + (dir_ / run).string() +
-                            " " + (dir_ / "game").string() + " " + (kScripts / script).string() +
-                            " 2>" + (dir_ / (run + ".err")).string();
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Errors(const std::string& run = "first") { return ReadAll(dir_ / (run + ".err")); }
-  std::vector<LogLine> Log(const std::string& run = "first") {
-    return WithoutMoves(ReadLog(dir_ / (run + ".log")));
-  }
-  Shot ShotOf(const std::string& name, const std::string& run = "first") {
-    Shot shot = ReadShot(dir_ / run / (name + ".png"));
-    EXPECT_TRUE(shot.ok) << name;
-    return shot;
-  }
-  fs::path Dat() const { return dir_ / "game" / "TALVO.DAT"; }
-
-  fs::path dir_;
-  std::string dat_before_;
-  std::vector<DatRecord> records_before_;
+  std::vector<DatRecord> records_before_;  // the shipped TALVO.DAT's records
 };
 
 // --- Help ----------------------------------------------------------------------------------------
@@ -392,8 +255,8 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   // Tip 0 stands over the welcome screen: around its window nothing has changed, no card back yet.
   const Shot welcome = ShotOf("welcome"), tip0 = ShotOf("tip0");
   ASSERT_TRUE(welcome.ok && tip0.ok);
-  EXPECT_EQ(DifferingIn(tip0, welcome, kCentreWindow, false), 0);
-  EXPECT_GT(DifferingIn(tip0, welcome, kCentreWindow, true), 1000) << "the help window is up";
+  EXPECT_EQ(Differing(tip0, welcome, kCentreWindow, false), 0);
+  EXPECT_GT(Differing(tip0, welcome, kCentreWindow, true), 1000) << "the help window is up";
 
   // Tips 1, 2 and 5, each over the screen it explains, which comes back as it was when it closes.
   // Tip 3 is not shown: the wager was chosen first, and that marks it.
@@ -409,10 +272,10 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   for (const auto& t : kTips) {
     const Shot up = ShotOf(t.tip), after = ShotOf(t.after);
     ASSERT_TRUE(up.ok && after.ok) << t.tip;
-    EXPECT_EQ(DifferingIn(up, after, t.window, false), 0) << t.tip;
-    EXPECT_GT(DifferingIn(up, after, t.window, true), 1000) << t.tip;
+    EXPECT_EQ(Differing(up, after, t.window, false), 0) << t.tip;
+    EXPECT_GT(Differing(up, after, t.window, true), 1000) << t.tip;
   }
-  EXPECT_GT(DifferingIn(ShotOf("tip1"), ShotOf("tip2"), kCentreWindow, true), 100)
+  EXPECT_GT(Differing(ShotOf("tip1"), ShotOf("tip2"), kCentreWindow, true), 100)
       << "tips 1 and 2 have texts of their own";
 
   // Tip 4 has three pages in one window over the options screen.
@@ -420,8 +283,8 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   for (const Shot& page : pages) ASSERT_TRUE(page.ok);
   for (int i = 0; i < 3; ++i) {
     for (int j = i + 1; j < 3; ++j) {
-      EXPECT_EQ(DifferingIn(pages[i], pages[j], kOptionsWindow, false), 0) << i + 1 << j + 1;
-      EXPECT_GT(DifferingIn(pages[i], pages[j], kOptionsWindow, true), 100)
+      EXPECT_EQ(Differing(pages[i], pages[j], kOptionsWindow, false), 0) << i + 1 << j + 1;
+      EXPECT_GT(Differing(pages[i], pages[j], kOptionsWindow, true), 100)
           << "pages " << i + 1 << " and " << j + 1 << " show other texts";
     }
   }
@@ -445,7 +308,7 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
     ref.screen.DrawText("HELP IS NOW SET TO OFF!", 176 + 69, 56 + 101);
     const Shot tip6 = ShotOf("tip6");
     ASSERT_TRUE(tip6.ok);
-    EXPECT_EQ(ref.Differing(tip6, 180, 93, 475, 250), 0);
+    EXPECT_EQ(ref.Differing(tip6, {180, 93, 475, 250}), 0);
   }
 
   // The options screen drawn again shows "Help Off".
@@ -455,13 +318,13 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
     Reference off, on;
     DrawOptionsHelpButton(off, "Help Off");
     DrawOptionsHelpButton(on, "Help On");
-    EXPECT_EQ(off.Differing(options, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
-    EXPECT_GT(on.Differing(options, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
+    EXPECT_EQ(off.Differing(options, kHelp), 0);
+    EXPECT_GT(on.Differing(options, kHelp), 0);
   }
   EXPECT_EQ(log.back().event, "exit 0");
 
   // Quit keeps help off; the schemes stay as they were.
-  std::vector<DatRecord> dat = ReadDat(Dat());
+  std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_EQ(dat.size(), 5u);
   EXPECT_EQ(dat[0].help, 1);
   EXPECT_EQ(dat[0].sound, 0);
@@ -480,17 +343,17 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
     DrawWelcomeButton(on, kWelcomeHelpTop, "Help On");
     const Shot shot = ShotOf("welcome", "second");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, 280, kWelcomeHelpTop, 364, kWelcomeHelpTop + 16), 0);
-    EXPECT_GT(on.Differing(shot, 280, kWelcomeHelpTop, 364, kWelcomeHelpTop + 16), 0);
+    EXPECT_EQ(off.Differing(shot, WelcomeCaption(kWelcomeHelpTop)), 0);
+    EXPECT_GT(on.Differing(shot, WelcomeCaption(kWelcomeHelpTop)), 0);
   }
   {
     Reference off;
     DrawOptionsHelpButton(off, "Help Off");
     const Shot shot = ShotOf("options", "second");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom), 0);
+    EXPECT_EQ(off.Differing(shot, kHelp), 0);
   }
-  dat = ReadDat(Dat());
+  dat = ReadDatRecords(Dat());
   ASSERT_FALSE(dat.empty());
   EXPECT_EQ(dat[0].help, 1) << "help stays off";
 }
@@ -508,7 +371,7 @@ TEST_F(FirstStartScenario, SoundOffPlaysTheWholeGameInSilence) {
     DrawWelcomeButton(off, kWelcomeSoundTop, "Sound Off");
     const Shot shot = ShotOf("welcome");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, 280, kWelcomeSoundTop, 364, kWelcomeSoundTop + 16), 0);
+    EXPECT_EQ(off.Differing(shot, WelcomeCaption(kWelcomeSoundTop)), 0);
   }
 
   // The opening after tip 0: the four aces turned up a second apart and a second's pause, no song.
@@ -523,15 +386,15 @@ TEST_F(FirstStartScenario, SoundOffPlaysTheWholeGameInSilence) {
   // The deal wins; its four cards are turned up, and the fanfare's four notes are silent pauses.
   const Deal deal = DealOf(log);
   ASSERT_EQ(deal.tickets.size(), 1u);
-  const std::array<int16_t, 4> drawn = DrawnCards(ScriptClock(script), deal.draw_ms);
-  const double won = Winnings(deal, drawn, 1.00);
+  const std::array<int16_t, 4> drawn = DrawnCards(ScriptClock(script).value(), deal.draw_ms);
+  const double won = Winnings(deal.tickets, drawn, 1.00);
   ASSERT_GT(won, 0) << "the script's clock gives a match";
   const size_t draw = Find(log, "wait 1000", Find(log, "input click 525 110"));
   std::vector<std::string> after_draw(5, "wait 1000");
   after_draw.insert(after_draw.end(), 4, "wait 250");
   EXPECT_EQ(UpToNextInput(log, draw), after_draw);
 
-  std::vector<DatRecord> dat = ReadDat(Dat());
+  std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_FALSE(dat.empty());
   EXPECT_EQ(dat[0].sound, 1);
   EXPECT_EQ(dat[0].help, 0);
@@ -612,7 +475,8 @@ TEST_F(FirstStartScenario, ResetAndRecallMoveTheScoreAndQuitSavesWhatTheMenuShow
   const Deal deal = DealOf(log);
   ASSERT_EQ(deal.tickets.size(), 2u);
   const double after_deal =
-      100 - 1.00 + Winnings(deal, DrawnCards(ScriptClock(script), deal.draw_ms), 0.50);
+      100 - 1.00 +
+      Winnings(deal.tickets, DrawnCards(ScriptClock(script).value(), deal.draw_ms), 0.50);
   ASSERT_NE(after_deal, 100.0) << "the deal must change the score for Recall to show anything";
 
   const struct {
@@ -631,7 +495,7 @@ TEST_F(FirstStartScenario, ResetAndRecallMoveTheScoreAndQuitSavesWhatTheMenuShow
     EXPECT_EQ(MoneyDiffering(shot, step.money), 0) << step.shot << ": $" << step.money;
   }
 
-  std::vector<DatRecord> dat = ReadDat(Dat());
+  std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_FALSE(dat.empty());
   EXPECT_EQ(dat[0].bankroll, 100.0);
   EXPECT_EQ(dat[0].help, 1) << "switched off on the welcome screen";
@@ -667,7 +531,7 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
   const std::vector<EgaPalette> palettes = SchemePalettes(log);
   ASSERT_EQ(palettes.size(), 3u) << "the start's and the two Randoms'";
 
-  const std::vector<DatRecord> dat = ReadDat(Dat());
+  const std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_EQ(dat.size(), 7u);
   for (size_t r = 0; r < 5; ++r) EXPECT_EQ(dat[r].bytes, records_before_[r].bytes) << r + 1;
   const std::string twenty = "Sunset over the lake";
@@ -680,7 +544,7 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
   for (const auto& saved : kSaved) {
     const DatRecord& rec = dat[saved.record - 1];
     EXPECT_EQ(rec.name, saved.name) << "record " << saved.record;
-    EXPECT_EQ(SchemePalette(rec.colors[0], rec.colors[1], rec.colors[3]), saved.palette)
+    EXPECT_EQ(SchemePalette(rec.colors), saved.palette)
         << "record " << saved.record << " keeps the scheme in use";
     ExpectRandomScheme(rec.colors, "record " + std::to_string(saved.record));
   }
@@ -708,7 +572,7 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
     ref.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);
     const Shot shot = ShotOf("too_big");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(ref.Differing(shot, 408, 232, 599, 271, palettes[2]), 0);
+    EXPECT_EQ(ref.Differing(shot, {408, 232, 599, 271}, palettes[2]), 0);
   }
   const Shot first = ShotOf("first_saved"), second = ShotOf("second_saved");
   ASSERT_TRUE(first.ok && second.ok);
@@ -719,15 +583,14 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
 TEST_F(FirstStartScenario, BrowsingAfterASaveStopsAtTheLastRecord) {
   ASSERT_EQ(Run("save_then_browse.script"), 0) << Errors();
   const std::vector<LogLine> log = Log();
-  const std::vector<DatRecord> dat = ReadDat(Dat());
+  const std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_EQ(dat.size(), 6u);
   const DatRecord& saved = dat[5];
   const DatRecord& before = dat[4];
   EXPECT_EQ(saved.name, "Evening");
   EXPECT_EQ(before.bytes, records_before_[4].bytes);
-  const EgaPalette saved_palette = SchemePalette(saved.colors[0], saved.colors[1], saved.colors[3]);
-  const EgaPalette before_palette =
-      SchemePalette(before.colors[0], before.colors[1], before.colors[3]);
+  const EgaPalette saved_palette = SchemePalette(saved.colors);
+  const EgaPalette before_palette = SchemePalette(before.colors);
   ASSERT_NE(saved_palette, before_palette);
 
   // The clicks: Help, Play Game, Options, Random, Save Color, then the arrows, Play Game, Quit. The
@@ -761,9 +624,9 @@ TEST_F(FirstStartScenario, TheNextStartUsesTheLastSavedScheme) {
   ASSERT_GE(first.size(), 3u);
   EXPECT_EQ(first.front(), kDefaultSchemePalette) << "five records: the default scheme";
 
-  const std::vector<DatRecord> dat = ReadDat(Dat());
+  const std::vector<DatRecord> dat = ReadDatRecords(Dat());
   ASSERT_EQ(dat.size(), 6u);
-  const EgaPalette saved = SchemePalette(dat[5].colors[0], dat[5].colors[1], dat[5].colors[3]);
+  const EgaPalette saved = SchemePalette(dat[5].colors);
   EXPECT_EQ(first[1], saved);
   ASSERT_NE(first.back(), saved) << "another scheme was in use at Quit";
 
@@ -786,7 +649,7 @@ TEST_F(FirstStartScenario, TheColorEditorRemovesSchemesButNeverRecord1) {
     SCOPED_TRACE(c.script);
     FreshGame();
     ASSERT_EQ(Run(c.script), 0) << Errors();
-    const std::vector<DatRecord> dat = ReadDat(Dat());
+    const std::vector<DatRecord> dat = ReadDatRecords(Dat());
     ASSERT_EQ(dat.size(), c.kept.size());
     for (size_t i = 0; i < dat.size(); ++i) {
       EXPECT_EQ(dat[i].bytes, records_before_[c.kept[i] - 1].bytes)

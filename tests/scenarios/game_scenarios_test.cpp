@@ -6,20 +6,16 @@
 // worked out here from the log: the clock's whole tick count at the moment of the draw seeds the
 // draw's source, and the four ranks follow from it by drawing 0 to 60 until one is 1 to 13.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <ctime>
-#include <filesystem>
-#include <fstream>
+#include <array>
+#include <cstdio>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/button_grid.h"
-#include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 #include "scenario_util.h"
 #include "test_files.h"
@@ -27,69 +23,19 @@
 namespace talvo {
 namespace {
 
-namespace fs = std::filesystem;
-
-class GameScenario : public ::testing::Test {
+class GameScenario : public ScenarioTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvo-scenario-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "game");
-    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
-      fs::copy_file(kBin / name, dir_ / "game" / name);
-    }
-    dat_before_ = ReadAll(dir_ / "game" / "TALVO.DAT");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs a script of this folder; gives the exit code.
-  int Run(const std::string& script) {
-    const std::string cmd = (kBin / "talvo-headless").string() + " --log " +
-                            (dir_ / "log.txt").string() + " --shots " + (dir_ / "shots").string() +
-                            " " + (dir_ / "game").string() + " " + (kScripts / script).string() +
-                            " 2>" + (dir_ / "stderr.txt").string();
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  double SavedBankroll() {
-    RecordFile dat;
-    EXPECT_EQ(dat.Open(dir_ / "game" / "TALVO.DAT", SettingsLayout()), kRecordDone);
-    dat.MoveFirst();
-    dat.Reload();
-    return dat.GetReal(kFieldSre);
-  }
-
-  void ExpectStamped() {
-    for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
-      struct stat st {};
-      ASSERT_EQ(::stat((dir_ / "game" / name).c_str(), &st), 0);
-      std::tm local{};
-      localtime_r(&st.st_mtime, &local);
-      EXPECT_EQ((std::array<int, 6>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour, local.tm_min, local.tm_sec}),
-                (std::array<int, 6>{1993, 8, 1, 8, 0, 0}))
-          << name;
-    }
-  }
-
   // A script that quits: nothing charged, record 1 written back as it was, the files stamped.
   void ExpectQuitWithoutCharge(const char* script) {
-    ASSERT_EQ(Run(script), 0) << ReadAll(dir_ / "stderr.txt");
-    const std::vector<LogLine> log = ReadLog(dir_ / "log.txt");
+    ASSERT_EQ(Run(script), 0) << Errors();
+    const std::vector<LogLine> log = FullLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().event, "exit 0");
     for (const LogLine& l : log) EXPECT_NE(l.event, "wait 1000") << "no cards were drawn";
-    EXPECT_EQ(SavedBankroll(), 100.0) << "nothing charged";
-    EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat_before_)
-        << "record 1 written back as it was";
-    ExpectStamped();
+    EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, 100.0) << "nothing charged";
+    EXPECT_EQ(ReadAll(Dat()), dat_before_) << "record 1 written back as it was";
+    deal::ExpectStamped(GameDir());
   }
-
-  fs::path dir_;
-  std::string dat_before_;
 };
 
 TEST_F(GameScenario, QuitOnTheFirstMenu) {
@@ -100,16 +46,9 @@ TEST_F(GameScenario, QuitAfterAWagerChargesNothing) {
   ExpectQuitWithoutCharge("quit_after_wager.script");
 }
 
-// The card under a click of the picker's grid: columns at x 75, 156, 237, 318, rows 14 pixels
-// apart from y 20.
-int16_t CardAt(int x, int y) {
-  const int suit = x >= 318 ? 3 : x >= 237 ? 2 : x >= 156 ? 1 : 0;
-  return static_cast<int16_t>(13 * suit + (y - 20) / 14 + 1);
-}
-
 TEST_F(GameScenario, OneDealEndToEnd) {
-  ASSERT_EQ(Run("one_deal.script"), 0) << ReadAll(dir_ / "stderr.txt");
-  const std::vector<LogLine> log = ReadLog(dir_ / "log.txt");
+  ASSERT_EQ(Run("one_deal.script"), 0) << Errors();
+  const std::vector<LogLine> log = FullLog();
 
   // The clicks: "Play Game" on the welcome screen, the wager, the tickets, four cards and the
   // completion button per ticket, the banner, Quit.
@@ -123,7 +62,7 @@ TEST_F(GameScenario, OneDealEndToEnd) {
     }
   }
   ASSERT_EQ(clicks.size(), 15u) << "every click was taken";
-  std::array<std::array<int16_t, 4>, 2> tickets{};
+  std::vector<std::array<int16_t, 4>> tickets(2);
   for (int t = 0; t < 2; ++t) {
     for (int i = 0; i < 4; ++i) {
       const auto [x, y] = clicks[3 + 5 * t + i];
@@ -140,38 +79,24 @@ TEST_F(GameScenario, OneDealEndToEnd) {
     }
   }
   ASSERT_TRUE(draw_ms.has_value()) << "the cards were turned up";
-  const std::string script = ReadAll(kScripts / "one_deal.script");
-  const size_t clock_at = script.find("\nclock ");
-  ASSERT_NE(clock_at, std::string::npos);
-  const uint32_t clock = static_cast<uint32_t>(std::stoul(script.substr(clock_at + 7)));
-  uint64_t state = DrawSeed(clock + MsToTicks(*draw_ms));
-  std::array<int16_t, 4> drawn{};
-  for (int suit = 0; suit < 4; ++suit) {
-    uint16_t rank = 0;
-    while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
-    drawn[suit] = static_cast<int16_t>(rank + 13 * suit);
-  }
+  const std::optional<uint32_t> clock = ScriptClock("one_deal.script");
+  ASSERT_TRUE(clock.has_value()) << "the script sets the clock";
+  const std::array<int16_t, 4> drawn = DrawnCards(*clock, *draw_ms);
   EXPECT_EQ(drawn, (std::array<int16_t, 4>{12, 24, 28, 52}))
       << "the script's clock gives the King of hearts, the Queen of clubs, the 3 of diamonds and "
          "the Ace of spades";
 
   // Each ticket paid F(m) x $.50 x (6 - 2).
-  const double kFactor[5] = {0, 1, 5, 50, 5000};
-  double won = 0;
-  for (const auto& ticket : tickets) {
-    int m = 0;
-    for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
-    won += kFactor[m] * 0.5 * 4;
-  }
+  const double won = Winnings(tickets, drawn, 0.5);
   EXPECT_EQ(won, 102) << "the clock of the script gives three matches and one";
   const double bankroll = 100 - 1.00 + won;
-  EXPECT_EQ(SavedBankroll(), bankroll);
+  EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, bankroll);
   EXPECT_EQ(log.back().event, "exit 0");
-  ExpectStamped();
+  deal::ExpectStamped(GameDir());
 
   // A win plays the last four notes of the song, a loss the warning.
   RecordFile sng;
-  ASSERT_EQ(sng.Open(dir_ / "game" / "TALVO.SNG", SongLayout()), kRecordDone);
+  ASSERT_EQ(sng.Open(GameDir() / "TALVO.SNG", SongLayout()), kRecordDone);
   std::vector<std::string> fanfare;
   for (int r = 139; r <= 142; ++r) {
     sng.MoveTo(r);
@@ -210,18 +135,13 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   int16_t chosen = 0;
   // Two tickets: the panel from y 73 to 149, the banner under it.
   RunButtonGrid(ref.g, style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
-  const Shot results = ReadShot(dir_ / "shots" / "results.png");
+  const Shot results = ReadShot(ShotFile("results"));
   ASSERT_TRUE(results.ok);
-  EXPECT_EQ(ref.Differing(results, 106, 149, 381, 170), 0) << banner.Get(1).view();
+  EXPECT_EQ(ref.Differing(results, {106, 149, 381, 170}), 0) << banner.Get(1).view();
 
-  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  const Text money =
-      Text("You Have ") + ValueToText(bankroll, NumberKind::Real, 2,
-                                      bankroll > 999.99 ? kTextMoney | kTextComma : kTextMoney);
-  DrawCenteredCaption(ref.g, 457, 154, 593, 185, money, 0, 0);
-  const Shot menu = ReadShot(dir_ / "shots" / "menu.png");
+  const Shot menu = ReadShot(ShotFile("menu"));
   ASSERT_TRUE(menu.ok);
-  EXPECT_EQ(ref.Differing(menu, 457, 154, 593, 185), 0) << money.view();
+  EXPECT_EQ(MoneyDiffering(menu, bankroll), 0) << MoneyText(bankroll).view();
 }
 
 }  // namespace

@@ -1,17 +1,29 @@
-// What the whole-game scenarios share: where the programs and the scripts are, the program's log,
-// its screenshots, and a screen of our own to draw what a region of a shot should show.
+// What the whole-game scenarios share: where the programs and the scripts are, a fresh game folder
+// with talvo-headless run on it, the program's log, its screenshots, a screen of our own to draw
+// what a region of a shot should show, and the deal worked out with the game's own rules: the card
+// under a click, the cards the clock draws and what the tickets win.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../game/deal_fixture.h"
 #include "platform/headless/headless_backend.h"
+#include "procs/random_numbers.h"
+#include "procs/text_helpers.h"
 #include "state/game.h"
+#include "state/value_rules.h"
 #include "test_files.h"
 
 namespace talvo {
@@ -20,9 +32,22 @@ inline const std::filesystem::path kBin = TALVO_BIN_DIR;
 inline const std::filesystem::path kScripts =
     std::filesystem::path(TALVO_SOURCE_DIR) / "tests" / "scenarios";
 
-// The palette of the default scheme 42, 14, 47, 27, 38.
-inline constexpr EgaPalette kDefaultSchemePalette{0,  42, 14, 14, 4,  0,  63, 63,
-                                                  27, 63, 0,  63, 42, 14, 62, 63};
+// --- The scripts ---------------------------------------------------------------------------------
+
+inline std::vector<ScriptItem> Script(const std::string& name) {
+  return ParseScript(ReadAll(kScripts / name));
+}
+
+// The tick count the script's `clock` line sets; none when it has no such line.
+inline std::optional<uint32_t> ScriptClock(const std::string& name) {
+  std::optional<uint32_t> ticks;
+  for (const ScriptItem& item : Script(name)) {
+    if (item.kind == ScriptItem::Kind::Clock) ticks = item.ticks;
+  }
+  return ticks;
+}
+
+// --- The log -------------------------------------------------------------------------------------
 
 // A log line: its time and the event.
 struct LogLine {
@@ -38,6 +63,45 @@ inline std::vector<LogLine> ReadLog(const std::filesystem::path& p) {
   }
   return out;
 }
+
+// --- The deal ------------------------------------------------------------------------------------
+
+// The card under a click of the picker's grid: columns at x 75, 156, 237, 318, rows 14 pixels
+// apart from y 20.
+inline int16_t CardAt(int x, int y) {
+  const int suit = x >= 318 ? 3 : x >= 237 ? 2 : x >= 156 ? 1 : 0;
+  return static_cast<int16_t>(13 * suit + (y - 20) / 14 + 1);
+}
+
+// The four cards drawn: the clock's tick count at the draw (the script's clock and the time since
+// the start) seeds the draw's source, and each suit's rank is drawn from 0 to 60 until it is 1 to
+// 13.
+inline std::array<int16_t, 4> DrawnCards(uint32_t clock, uint64_t draw_ms) {
+  uint64_t state = DrawSeed(clock + MsToTicks(draw_ms));
+  std::array<int16_t, 4> drawn{};
+  for (int suit = 0; suit < 4; ++suit) {
+    uint16_t rank = 0;
+    while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
+    drawn[suit] = static_cast<int16_t>(rank + 13 * suit);
+  }
+  return drawn;
+}
+
+// What the tickets (their picks in suit order) won: F(m) x wager x (6 - tickets) each, for m
+// matching suits, F = 0, 1, 5, 50, 5000.
+inline double Winnings(const std::vector<std::array<int16_t, 4>>& tickets,
+                       const std::array<int16_t, 4>& drawn, double wager) {
+  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
+  double won = 0;
+  for (const auto& ticket : tickets) {
+    int m = 0;
+    for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
+    won += kFactor[m] * wager * (6 - static_cast<int>(tickets.size()));
+  }
+  return won;
+}
+
+// --- Shots ---------------------------------------------------------------------------------------
 
 // A PNG shot as 8-bit RGB.
 struct Shot {
@@ -63,30 +127,93 @@ inline Shot ReadShot(const std::filesystem::path& p) {
   return shot;
 }
 
+inline bool SameColor(const Rgb& a, const Rgb& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The pixels of the box (with `inside` false: outside it) in which two shots differ.
+inline int Differing(const Shot& a, const Shot& b, const deal::Box& box, bool inside = true) {
+  return deal::CountPixels(box, inside,
+                           [&](int x, int y) { return !SameColor(a.at(x, y), b.at(x, y)); });
+}
+
 // A screen of our own, to draw what a region of a shot should show.
-struct Reference {
-  Reference() : screen(backend), rt(screen, std::filesystem::temp_directory_path()), g(rt) {
-    CreateLists(g.s);
-    SetConstants(g.s);
-  }
+struct Reference : deal::Reference {
   // The pixels of the box that differ from the shot, seen through the palette (the default
   // scheme's unless told).
-  int Differing(const Shot& shot, int l, int t, int r, int b,
-                const EgaPalette& palette = kDefaultSchemePalette) const {
-    int n = 0;
-    for (int y = t; y <= b; ++y) {
-      for (int x = l; x <= r; ++x) {
-        const Rgb want = EgaToRgb(palette[screen.PixelAt(x, y)]);
-        const Rgb got = shot.at(x, y);
-        n += want.r != got.r || want.g != got.g || want.b != got.b;
-      }
-    }
-    return n;
+  int Differing(const Shot& shot, const deal::Box& box,
+                const EgaPalette& palette = deal::kDefaultSchemePalette) const {
+    return deal::CountPixels(box, true, [&](int x, int y) {
+      return !SameColor(EgaToRgb(palette[screen.PixelAt(x, y)]), shot.at(x, y));
+    });
   }
-  HeadlessBackend backend;
-  Screen screen;
-  Runtime rt;
-  Game g;
+};
+
+// The money display's text for the bankroll: "You Have $1,234.50", the commas from $1,000.00 on.
+inline Text MoneyText(double bankroll) {
+  return Text("You Have ") + ValueToText(bankroll, NumberKind::Real, 2,
+                                         bankroll > 999.99 ? kTextMoney | kTextComma : kTextMoney);
+}
+
+// The pixels of the shot's money display that differ from the display showing the bankroll.
+inline int MoneyDiffering(const Shot& shot, double bankroll) {
+  Reference ref;
+  deal::DrawMoneyBox(ref, MoneyText(bankroll));
+  return ref.Differing(shot, deal::kMoneyBox);
+}
+
+// --- The fixture ---------------------------------------------------------------------------------
+
+// A game folder of the test's own with the shipped TALVO.DAT and TALVO.SNG, and talvo-headless run
+// on it. Each run keeps its log, its shots and what it wrote to stderr under a name of its own.
+class ScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("talvo-scenario-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FreshGame();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // The game's folder with the shipped files, and nothing else.
+  virtual void FreshGame() {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(GameDir());
+    for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
+      std::filesystem::copy_file(kBin / name, GameDir() / name);
+    }
+    dat_before_ = ReadAll(Dat());
+  }
+
+  // Runs a script of this folder on the game's folder; gives the exit code.
+  int Run(const std::string& script, const std::string& run = "first") {
+    const std::string cmd = (kBin / "talvo-headless").string() + " --log " +
+                            (dir_ / (run + ".log")).string() + " --shots " + (dir_ / run).string() +
+                            " " + GameDir().string() + " " + (kScripts / script).string() + " 2>" +
+                            (dir_ / (run + ".err")).string();
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Errors(const std::string& run = "first") const {
+    return ReadAll(dir_ / (run + ".err"));
+  }
+  std::vector<LogLine> FullLog(const std::string& run = "first") const {
+    return ReadLog(dir_ / (run + ".log"));
+  }
+  std::filesystem::path ShotFile(const std::string& name, const std::string& run = "first") const {
+    return dir_ / run / (name + ".png");
+  }
+  Shot ShotOf(const std::string& name, const std::string& run = "first") const {
+    Shot shot = ReadShot(ShotFile(name, run));
+    EXPECT_TRUE(shot.ok) << name;
+    return shot;
+  }
+  std::filesystem::path GameDir() const { return dir_ / "game"; }
+  std::filesystem::path Dat() const { return GameDir() / "TALVO.DAT"; }
+
+  std::filesystem::path dir_;
+  std::string dat_before_;  // the shipped TALVO.DAT
 };
 
 }  // namespace talvo
