@@ -5,18 +5,10 @@
 set -euo pipefail
 bin=${1:-build/bin}
 seconds=${2:-10}
-work=$(mktemp -d)
-xvfb_pid=""
-talvo_pid=""
-cleanup() {
-  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
+new_work_folder
 cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
 start_xvfb 161 199
 
 (cd "$work" && exec ./talvo >/dev/null 2>&1) &

@@ -7,26 +7,17 @@
 set -euo pipefail
 talvo=$1
 talvo_data=$2
-work=$(mktemp -d)
-xvfb_pid=""
-talvo_pid=""
-cleanup() {
-  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_helpers.sh"
+new_work_folder
 bin=$(dirname "$talvo")
 cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-source "$(dirname "$0")/x11_helpers.sh"
 start_xvfb 261 300
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
 sleep 1.5
-click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
 
 fails=0
 click 322 229  # "Help On" becomes "Help Off"
@@ -42,18 +33,7 @@ check_pixel "$work/menu.png" 10 175 '#55AA55' "the betting menu is up"
 click 305 62   # "1 Ticket": with no wager chosen the menu stays
 click 305 182  # "Quit"
 
-set +e
-for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$talvo_pid" 2>/dev/null; then
-  echo "FAIL talvo is still running after Quit (a click from the opening chose a wager?)"
-  kill -TERM "$talvo_pid"
-  fails=$((fails + 1))
-fi
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
-[ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
+wait_for_quit "a click from the opening chose a wager?"
 
 line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
 echo "record 1: $line"

@@ -10,26 +10,17 @@
 set -euo pipefail
 talvo=$1
 talvo_data=$2
-work=$(mktemp -d)
-xvfb_pid=""
-talvo_pid=""
-cleanup() {
-  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_helpers.sh"
+new_work_folder
 bin=$(dirname "$talvo")
 cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-source "$(dirname "$0")/x11_helpers.sh"
 start_xvfb 201 260
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
 sleep 1.5
-click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
 
 fails=0
 # The default scheme: 2 (title bands, buttons) shows 14 (#AAAA55), 1 (the opening's ground) 42
@@ -71,19 +62,7 @@ xdotool key Return
 sleep 1
 click 305 182  # "Quit"
 
-set +e
-for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$talvo_pid" 2>/dev/null; then
-  echo "FAIL talvo is still running after Quit"
-  import -window root "${TALVO_E2E_SHOT:-$work/stuck.png}" 2>/dev/null
-  kill -TERM "$talvo_pid"
-  fails=$((fails + 1))
-fi
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
-[ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
+wait_for_quit
 
 line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
 bankroll=$(echo "$line" | cut -f 4)

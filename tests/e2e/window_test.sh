@@ -4,18 +4,10 @@
 # program must end by itself with exit code 0 after both windows.
 set -euo pipefail
 talvo=$1
-work=$(mktemp -d)
-xvfb_pid=""
-talvo_pid=""
-cleanup() {
-  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_helpers.sh"
+new_work_folder
 cp "$talvo" "$work/talvo"
 
-source "$(dirname "$0")/x11_helpers.sh"
 start_xvfb 91 160
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &

@@ -55,3 +55,39 @@ check_pixel() {
     fails=$((fails + 1))
   fi
 }
+
+# new_work_folder: a temporary folder in $work; when the script exits, whatever is left of talvo
+# ($talvo_pid, set by the caller) and of our Xvfb ($xvfb_pid) is stopped and the folder removed.
+new_work_folder() {
+  work=$(mktemp -d)
+  xvfb_pid=""
+  talvo_pid=""
+  trap remove_work_folder EXIT
+}
+remove_work_folder() {
+  [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# click X Y: the pointer to the game's screen pixel (X, Y), then a left click, with time for the
+# game to take it.
+click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
+
+# wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
+# code (or counts a failure in $fails and stops it).
+wait_for_quit() {
+  set +e
+  for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$talvo_pid" 2>/dev/null; then
+    echo "FAIL talvo is still running after Quit${1:+ ($1)}"
+    import -window root "${TALVO_E2E_SHOT:-$work/stuck.png}" 2>/dev/null
+    kill -TERM "$talvo_pid"
+    fails=$((fails + 1))
+  fi
+  wait "$talvo_pid"
+  code=$?
+  set -e
+  talvo_pid=""
+  [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
+}
