@@ -9,15 +9,7 @@ talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-bin=$(dirname "$talvo")
-cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
-
-start_xvfb 261 300
-
-(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
-talvo_pid=$!
-find_talvo_window
-sleep 1.5
+start_game 261 300
 
 fails=0
 click 322 229  # "Help On" becomes "Help Off"

@@ -12,15 +12,7 @@ talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-bin=$(dirname "$talvo")
-cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
-
-start_xvfb 201 260
-
-(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
-talvo_pid=$!
-find_talvo_window
-sleep 1.5
+start_game 201 260
 
 fails=0
 # The default scheme: 2 (title bands, buttons) shows 14 (#AAAA55), 1 (the opening's ground) 42

@@ -91,3 +91,16 @@ wait_for_quit() {
   talvo_pid=""
   [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
 }
+
+# start_game FIRST LAST: $talvo and the data files beside it copied into $work and started there,
+# in a window on an Xvfb of our own (display FIRST..LAST); returns once the first screen is drawn.
+start_game() {
+  local bin
+  bin=$(dirname "$talvo")
+  cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+  start_xvfb "$1" "$2"
+  (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+  talvo_pid=$!
+  find_talvo_window
+  sleep 1.5
+}
