@@ -219,17 +219,23 @@ class SchemeRemover {
 
   // --- Input ---------------------------------------------------------------------------------
 
+  // Esc and the right-hand button ("No" while asking, "Done" otherwise): the question is answered
+  // no, or the editor is left.
+  void Back() {
+    PlayClick(g_);
+    if (asking_) {
+      Cancel();
+    } else {
+      leaving_ = true;
+    }
+  }
+
   void TakeKey() {
     const int scan = s_.KeyScan, ch = s_.KeyChar;
     const bool tab = ch == kCharTab;
     const bool back_tab = ch == 0 && scan == kScanTab;
     if (ch == kCharEsc) {
-      PlayClick(g_);
-      if (asking_) {
-        Cancel();
-      } else {
-        leaving_ = true;
-      }
+      Back();
       return;
     }
     if (ch == kCharEnter) {
@@ -341,12 +347,7 @@ class SchemeRemover {
         }
         return;
       case Spot::RightButton:
-        PlayClick(g_);
-        if (asking_) {
-          Cancel();
-        } else {
-          leaving_ = true;
-        }
+        Back();
         return;
     }
   }
