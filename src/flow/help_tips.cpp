@@ -147,13 +147,15 @@ void DrawTipText(Game& g, const char* text, int x, int y) {
   g.screen.SelectSystemFont();
 }
 
-// The "X" on the close button, then the wait for the panel: the button or any key closes.
+// The "X" on the close button, then the wait for the panel: the button or any key closes. Every
+// page is new to the player: a key or a click made before it was shown does not turn it.
 void WaitForClose(Game& g) {
   const int left = kPanelCol * kCellSize + kButtonDx;
   const int top = kPanelRow * kCellSize + kButtonDy;
   if (const Picture* x = FindPicture("help_close")) {
     g.rt.DrawPicture(*x, left, top, left + kButtonW - 1, top + kButtonH - 1);
   }
+  g.rt.NewScreen(Screen::TypeAhead::Drop);
   g.s.HelpChoice = g.rt.RunPanel(HelpPanel(), kPanelRow, kPanelCol);
   PlayClick(g);
 }

@@ -96,9 +96,8 @@ void RunOpening(Game& g) {
     if (s.SoundOff == 0) PlaySong(g);
   }
 
-  // The mouse was not read while the opening ran: clicks made meanwhile (a player trying to skip
-  // it with the mouse) must not choose anything on the screen that follows.
-  g.rt.DropPendingClicks();
+  // The mouse is not read while the opening runs; the clicks made meanwhile (a player trying to
+  // skip it with the mouse) were made before the betting menu was shown, so it takes none of them.
   s.FirstShow = 1;
 }
 

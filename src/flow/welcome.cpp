@@ -156,6 +156,7 @@ void RunWelcome(Game& g) {
   GameState& s = g.s;
   DrawWelcomeScreen(g);
   SetTextColor(g, 5);  // the captions' colour
+  g.rt.NewScreen();
 
   // The clicks sound at ClickPitch; nothing has set it before this first screen, so they are the
   // speaker's lowest tick.

@@ -57,6 +57,9 @@ void DrawBettingScreen(Game& g) {
   DrawBevelBox(g, 461, 43, 588, 150, 0, 0, 1, 0, 2, 15, 0, 0);
   if (const Picture* bag = FindPicture("money_bag")) g.rt.DrawPicture(*bag, 479, 65, 570, 127);
   ShowMoney(g);
+  // Clicks made on the screen before (the results' banner, the options, the opening) choose
+  // nothing here.
+  g.rt.NewScreen();
 }
 
 // What the chosen button does to the wager and the ticket count.

@@ -155,6 +155,9 @@ void ShowResults(Game& g) {
   s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
   PackCellStyle(g, 1, 2, 8, 15, 0, 1, 0, 0, s.CellStyle);
   PointAtPanel(g);
+  // The results are shown from the banner's first drawing on: a click made while the cards were
+  // turning does not close them.
+  g.rt.NewScreen();
 
   if (s.Winnings > 0) {
     ListPut(s.Captions, 1, Text("You Won ") + s.Word);

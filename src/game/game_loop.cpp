@@ -91,6 +91,8 @@ void PlayDeal(Game& g) {
   s.PanelRight = StoreInteger(s.PanelLeft + 10.0);
   s.PanelBottom = StoreInteger(s.PanelTop + 10.0);
   LayOutCardGrid(g);
+  // A second click on the tickets button must not pick the card that now lies under the pointer.
+  g.rt.NewScreen();
 
   s.LastCard = 52;
   s.TicketNo = 1;

@@ -201,6 +201,9 @@ void SaveScheme(Game& g) {
   s.DatFile.SetInt(kFieldCNum, s.SchemeColor4, 3);
   s.DatFile.SetInt(kFieldCNum, s.SchemeColor5, 4);
   AskSchemeName(g);
+  // The editor read only keys: the clicks made while the name was typed meant nothing, and the
+  // options screen takes none of them.
+  g.rt.NewScreen();
   s.DatStatus = g.rt.AppendRecord(s.DatFile);
   if (s.DatStatus == kRecordDone) {
     s.DatRecordNo = s.DatFile.Position();  // the new last record

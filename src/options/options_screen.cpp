@@ -206,6 +206,7 @@ void DrawOptionsScreen(Game& g) {
   DrawSchemeSelector(g);
   SetTextColor(g, 5);
   DrawSchemeName(g, 0);
+  g.rt.NewScreen();
 }
 
 void DrawOptionCaption(Game& g) {

@@ -199,6 +199,7 @@ class SchemeRemover {
     } else {
       PointAt(RowBox(selected_ % kRowsPerPage));
     }
+    g_.rt.NewScreen();
   }
 
   void Leave() {
@@ -424,6 +425,9 @@ class SchemeRemover {
     tab_stop_ = -1;
     message_ = "Remove \"" + schemes_[selected_].name + "\"?";
     DrawLowerPart();
+    // "Yes" stands where "Remove" stood: the second press of a double click, or a "y" typed
+    // ahead, answers nothing.
+    g_.rt.NewScreen(Screen::TypeAhead::Drop);
     PlayAlertBeep(g_);
     PointAt(kRightButton);  // "No": Enter alone removes nothing
   }
@@ -434,6 +438,7 @@ class SchemeRemover {
     message_.clear();
     DrawLowerPart();
     PointAt(kLeftButton);
+    g_.rt.NewScreen();
   }
 
   void Confirm() {
@@ -450,6 +455,7 @@ class SchemeRemover {
       message_ = "Nothing was removed.";
       DrawLowerPart();
       PointAt(kLeftButton);
+      g_.rt.NewScreen();
       return;
     }
 
@@ -469,6 +475,7 @@ class SchemeRemover {
     DrawList();
     DrawLowerPart();
     PointAt(schemes_.empty() ? kOnlyButton : kLeftButton);
+    g_.rt.NewScreen();
   }
 
   // --- Drawing -------------------------------------------------------------------------------

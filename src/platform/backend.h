@@ -58,6 +58,7 @@ struct InputEvent {
   int buttons = 0;  // Kind::Press: 1 left, 2 right
   int x = 0;        // Kind::Press and Kind::Motion: raw pointer position, not yet confined
   int y = 0;
+  uint64_t at = 0;  // when the player made it, in NowMs() terms (it may have waited in a queue)
 };
 
 // Which inputs a waiting call wants. Keys-only leaves presses queued (type-ahead for the mouse);
@@ -95,9 +96,9 @@ class Backend {
   // came in time.
   virtual std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) = 0;
 
-  // Forgets the mouse presses that have come in and not been read: the game did not look at the
-  // mouse while they came. Keys and the pointer's position stay.
-  virtual void DropPresses() = 0;
+  // The screen layer read this input and did not act on it: it was made before the screen that
+  // read it was shown (see Screen::NewScreen). For the headless log; nothing else needs it.
+  virtual void InputIgnored(const InputEvent& /*event*/) {}
 
   // A speaker tone: returns once it has sounded (a silent wait of the same length without audio).
   virtual void Tone(int freq_hz, int ms) = 0;

@@ -82,17 +82,20 @@ class StartupTest : public ::testing::Test {
   HeadlessBackend backend_;
 };
 
-// Through the first screens with help on, then the Quit button of the betting menu: "Play Game"
-// on the welcome screen, Esc on the opening's help window, Esc on the first card back, Esc on the
-// betting menu's help window; the Quit click comes a moment later, after the opening has ended
-// (clicks made during the opening are forgotten).
+// Through the first screens with help on, then the Quit button of the betting menu, each input a
+// moment after the screen it acts on has come: "Play Game" on the welcome screen, Esc on the
+// opening's help window, Esc at once on the first card back, Esc on the betting menu's help window,
+// Quit.
 std::vector<ScriptItem> QuitOnTheFirstMenu() {
   return ParseScript(
+      "wait 1000\n"
       "click 322 253\n"
+      "wait 1000\n"
       "key Esc\n"
       "key Esc\n"
+      "wait 1000\n"
       "key Esc\n"
-      "wait 100\n"
+      "wait 1000\n"
       "click 305 182\n");
 }
 

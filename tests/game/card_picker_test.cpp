@@ -86,7 +86,7 @@ class PickerTest : public ::testing::Test {
 
   GameState& s() { return t.g.s; }
   void Click(int card, int buttons = 1) {
-    t.backend.PushPress(CardX(card) + 5, CardY(card) + 5, buttons);
+    t.backend.AnswerPress(CardX(card) + 5, CardY(card) + 5, buttons);
   }
   void ClickAll(const std::vector<int16_t>& cards) {
     for (int16_t c : cards) Click(c);
@@ -258,8 +258,8 @@ TEST_F(PickerTest, RightButtonPicksLikeTheLeft) {
 
 TEST_F(PickerTest, ClickOnACaptionPicksItsCard) {
   // The last pixel of the Queen of diamonds' caption rectangle, and the first of the 10 of spades'.
-  t.backend.PushPress(237 + 20 + 6 * 8, CardY(37) + 11);
-  t.backend.PushPress(318, CardY(48));
+  t.backend.AnswerPress(237 + 20 + 6 * 8, CardY(37) + 11);
+  t.backend.AnswerPress(318, CardY(48));
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(Picks(), (std::vector<int16_t>{37, 48, 0, 0}));
 }
@@ -274,7 +274,7 @@ TEST_F(PickerTest, ClicksAndEnterOutsideEveryButtonChangeNothing) {
       {150, 188 + 12},            // below the Ace of hearts
       {525, RowTop(1, 1) + 43},   // where the completion button would be
       {0, 0}};
-  for (auto [x, y] : misses) t.backend.PushPress(x, y);
+  for (auto [x, y] : misses) t.backend.AnswerPress(x, y);
   t.backend.PushMove(150, 100);
   t.backend.PushKey(kEnter);
   EXPECT_FALSE(RunPicker());
@@ -294,7 +294,7 @@ TEST_F(PickerTest, OtherKeysAndCtrlTDoNothingWhileASuitIsUnpicked) {
   ClickAll({3, 17, 30});
   t.backend.PushKey(kCtrlT);
   t.backend.PushKey(kLetterA);
-  t.backend.PushPress(100, 340, 4);  // a third mouse button
+  t.backend.AnswerPress(100, 340, 4);  // a third mouse button
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(Picks(), (std::vector<int16_t>{3, 17, 30, 0}));
   EXPECT_EQ(s().ButtonCount, 52);
@@ -454,7 +454,7 @@ TEST_P(PickerFinishing, OnlyTheCompletionButtonOrCtrlTEndsAFullTicket) {
   if (c.key.scan != 0) {
     t.backend.PushKey(c.key);
   } else {
-    t.backend.PushPress(c.x, c.y, c.buttons);
+    t.backend.AnswerPress(c.x, c.y, c.buttons);
   }
   EXPECT_EQ(RunPicker(), c.finishes);
   std::vector<int16_t> expected = c.picks;
@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PickerTest, ChoosingTheButtonEndsTheTicketOnItsHit) {
   ClickAll({1, 14, 27, 40});
-  t.backend.PushPress(525, kButtonTop + 6);
+  t.backend.AnswerPress(525, kButtonTop + 6);
   ASSERT_TRUE(RunPicker());
   EXPECT_EQ(s().HitButton, 53);
   ExpectMarks({1, 14, 27, 40});
@@ -505,7 +505,7 @@ TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
   t.backend.on_log = [&](const std::string& line) {
     if (line.find("input click") != std::string::npos) seen.emplace_back(line, t.Pixel(180, 70));
   };
-  t.backend.PushPress(176 + 278, 64 + 208);  // the help window's "X"
+  t.backend.AnswerPress(176 + 278, 64 + 208);  // the help window's "X"
   ClickAll({1, 14, 27, 40});
   t.backend.PushKey(kCtrlT);
   ASSERT_TRUE(RunPicker());

@@ -239,7 +239,7 @@ TEST(ColorSchemes, TheNameEditorsBarCanBeSeen) {
       }
     };
     d.Click(kSave);
-    d.Press(kEsc);
+    d.TypeAhead(kEsc);
     d.Click(kPlay);
     RunOptions(*d.g);
     ASSERT_FALSE(shown_line.empty());

@@ -246,10 +246,14 @@ struct DealGame {
   }
 
   uint8_t Pixel(int x, int y) const { return screen.PixelAt(x, y); }
-  void Click(int x, int y, int buttons = 1) { backend.PushPress(x, y, buttons); }
+  // A click the player makes on the screen the game waits on (a moment after it is shown).
+  void Click(int x, int y, int buttons = 1) { backend.AnswerPress(x, y, buttons); }
   // A click in the middle of the box.
   void Click(const Box& b, int buttons = 1) { Click(b.MidX(), b.MidY(), buttons); }
-  void Press(Key key) { backend.PushKey(key); }
+  // A key the player presses on the screen the game waits on.
+  void Press(Key key) { backend.AnswerKey(key); }
+  // A key typed ahead, now, for whatever reads the keyboard next (the song's Esc, the name editor).
+  void TypeAhead(Key key) { backend.PushKey(key); }
 
   // How many log lines contain the text.
   int CountLog(const std::string& what) const {

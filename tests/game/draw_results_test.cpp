@@ -307,7 +307,7 @@ TEST(ShowResults, AWinPlaysTheFanfareAndEscOrEnterCutsItShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(100.0);
-    for (const Key& k : c.keys) d.Press(k);
+    for (const Key& k : c.keys) d.TypeAhead(k);
     RunResults(d, {"", 1.0, {2}, "You Won $25.00", {Won("$25.00")}, 25});
     EXPECT_EQ(FanfareNotes(d), c.notes);
     EXPECT_EQ(d.CountLog(" tone 200 200"), 0) << "no lose sound";

@@ -330,7 +330,8 @@ int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
   if (count(0, 263, 202, 400, 222) < 30) return 15;  // the file's name
   if (at(40, 20) != 3) return 16;                    // the card table behind the window
   const uint64_t waited = d.backend.NowMs() - waits_from;
-  if (press_a_key ? waited != 0 : waited != 10000) return 17;
+  // A key closes it as soon as the player presses one, a moment after the window came.
+  if (press_a_key ? waited != HeadlessBackend::kAnswerMs : waited != 10000) return 17;
   if (d.g->s.DatFile.IsOpen() || d.g->s.SongFile.IsOpen()) return 18;
   const Framebuffer& fb = d.screen.Pixels();
   if (std::count(fb.begin(), fb.end(), 0) != static_cast<long>(fb.size())) return 19;

@@ -54,7 +54,7 @@ struct Help : TestGame {
     return n;
   }
   void Keys(int n) {
-    for (int i = 0; i < n; ++i) backend.PushKey(*KeyFromName("Esc"));
+    for (int i = 0; i < n; ++i) backend.AnswerKey(*KeyFromName("Esc"));
   }
   std::vector<Moment> moments;
 };
@@ -197,7 +197,7 @@ TEST(HelpWindow, TipFourHasThreePagesEachClosedWithTheX) {
   SetTipWindowPlace(h.g, kTipPlaceOptions);
   h.g.s.TipNo = 4;
   // The middle of the "X": window (278,208), the window at (8,8).
-  for (int i = 0; i < 3; ++i) h.backend.PushPress(8 + 278, 8 + 208);
+  for (int i = 0; i < 3; ++i) h.backend.AnswerPress(8 + 278, 8 + 208);
   ShowTipWindow(h.g);
   ASSERT_EQ(h.moments.size(), 3u);
   EXPECT_TRUE(h.g.s.HelpChoice.Is("EXIT_BUT", "EXIT"));
@@ -228,9 +228,9 @@ TEST(HelpWindow, AKeyTheButtonPanelReportsClosesEveryPage) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlaceOptions);
   h.g.s.TipNo = 4;
-  h.backend.PushKey(*KeyFromName("Enter"));
-  h.backend.PushKey(KeyForChar('q'));
-  h.backend.PushKey(*KeyFromName("Esc"));
+  h.backend.AnswerKey(*KeyFromName("Enter"));
+  h.backend.AnswerKey(KeyForChar('q'));
+  h.backend.AnswerKey(*KeyFromName("Esc"));
   ShowTipWindow(h.g);
   EXPECT_EQ(h.moments.size(), 3u);
   EXPECT_EQ(h.g.s.HelpChoice.kind, PanelChoice::Kind::Esc);
@@ -260,7 +260,7 @@ TEST(HelpWindow, ClosesOnAnyKeyOrTheX) {
     Help h;
     SetTipWindowPlace(h.g, kTipPlaceCentre);
     h.g.s.TipNo = 1;
-    for (const Key& k : c.keys) h.backend.PushKey(k);
+    for (const Key& k : c.keys) h.backend.AnswerKey(k);
     const Framebuffer before = h.screen.Pixels();
     ShowTipWindow(h.g);  // a key too few would end the script here
     EXPECT_EQ(h.g.s.HelpChoice.kind, c.kind);
@@ -273,9 +273,9 @@ TEST(HelpWindow, AClickBesideTheXDoesNotClose) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlaceCentre);
   h.g.s.TipNo = 2;
-  h.backend.PushPress(176 + 265, 56 + 208);  // one pixel left of the "X"
-  h.backend.PushPress(176 + 278, 56 + 220);  // one below it
-  h.backend.PushPress(176 + 266, 56 + 197);  // its top-left pixel
+  h.backend.AnswerPress(176 + 265, 56 + 208);  // one pixel left of the "X"
+  h.backend.AnswerPress(176 + 278, 56 + 220);  // one below it
+  h.backend.AnswerPress(176 + 266, 56 + 197);  // its top-left pixel
   ShowTipWindow(h.g);
   EXPECT_EQ(h.moments.size(), 3u);
   EXPECT_TRUE(h.g.s.HelpChoice.Is("EXIT_BUT", "EXIT"));
@@ -320,9 +320,9 @@ TEST(HelpWindow, PointerConfinedToTheWindowWhileShownAndFreeAfterwards) {
     h.g.s.TipNo = 4;
     // Page 1: the player pushes the pointer to the top-left corner of the screen; page 2: to the
     // bottom-right corner; page 3: the game moves it far off.
-    h.backend.PushMove(0, 0);
+    h.backend.AnswerMove(0, 0);
     h.Keys(1);
-    h.backend.PushMove(639, 349);
+    h.backend.AnswerMove(639, 349);
     h.Keys(2);
     h.backend.on_log = [&h](const std::string& line) {
       if (line.find("input key") == std::string::npos) return;

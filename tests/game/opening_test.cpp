@@ -128,7 +128,7 @@ TEST(Opening, EscOrEnterDuringTheTilingEndsItWithoutCreditsOrSong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Opening o;
-    for (const Key& k : c.keys) o.d.Press(k);
+    for (const Key& k : c.keys) o.d.TypeAhead(k);
     RunOpening(*o.d.g);
     const GameState& s = o.d.g->s;
     // Exactly the card backs drawn so far, on the blue screen; nothing of the credits.
@@ -145,8 +145,8 @@ TEST(Opening, EscOrEnterDuringTheTilingEndsItWithoutCreditsOrSong) {
 
 TEST(Opening, TheFullTilingCoversTheScreenFromFourThreeInFiveRowsOfNine) {
   Opening o;
-  for (int i = 0; i < kCardBacks - 1; ++i) o.d.Press(kLetterA);
-  o.d.Press(kEsc);
+  for (int i = 0; i < kCardBacks - 1; ++i) o.d.TypeAhead(kLetterA);
+  o.d.TypeAhead(kEsc);
   RunOpening(*o.d.g);
   const Picture& back = CardBack();
   ASSERT_EQ(back.width, 72);
@@ -197,9 +197,9 @@ TEST(Opening, OtherKeysAndClicksDoNotStopIt) {
     Opening o;
     // Before the tiling, and again while the fifth note sounds.
     if (c.click) {
-      o.d.Click(300, 200);
+      o.d.backend.PushPress(300, 200);
     } else {
-      o.d.Press(c.key);
+      o.d.TypeAhead(c.key);
       o.key_at_note = 5;
       o.key_during_song = c.key;
     }
@@ -207,12 +207,13 @@ TEST(Opening, OtherKeysAndClicksDoNotStopIt) {
     EXPECT_EQ(o.SongNotes(), Records(1, 142));
     EXPECT_EQ(o.d.g->s.FirstShow, 1);
     if (c.click) {
-      // The opening never read the mouse, and a click made while it ran does not reach the next
-      // screen; one made afterwards does.
+      // The opening never read the mouse, and a click made while it ran was made before the
+      // next screen was shown: that screen does not take it. One made on it does.
       EXPECT_TRUE(o.inputs.frames.empty());
+      o.d.rt.NewScreen();
       EXPECT_FALSE(o.d.rt.WaitForInput(false, true).got) << "the click was forgotten";
       o.d.Click(300, 200);
-      const InputResult later = o.d.rt.WaitForInput(false, true);
+      const InputResult later = o.d.rt.WaitForInput(false, false);
       EXPECT_TRUE(later.got);
       EXPECT_EQ(later.mouse_buttons, 1);
     } else {
@@ -416,7 +417,7 @@ TEST(Opening, TipZeroComesFirstWhileHelpIsOn) {
     Opening o(0, help_off);
     // With help on the first key closes the tip; the next stops the opening at its first card back.
     if (help_off == 0) o.d.Press(kEnter);
-    o.d.Press(kEsc);
+    o.d.TypeAhead(kEsc);
     RunOpening(*o.d.g);
     const GameState& s = o.d.g->s;
     ASSERT_EQ(o.inputs.frames.size(), help_off == 0 ? 2u : 1u);

@@ -110,13 +110,21 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
 
   auto random_input = [&] {
     if (chance(50)) {
-      backend.PushPress(static_cast<int>(rng() % kScreenWidth),
-                        static_cast<int>(rng() % kScreenHeight), chance(80) ? 1 : 2);
+      // A click anywhere: now and then a hasty one, made the moment the screen came (the screen
+      // must not take it), else one made after a look at it.
+      const int x = static_cast<int>(rng() % kScreenWidth),
+                y = static_cast<int>(rng() % kScreenHeight);
+      const int buttons = chance(80) ? 1 : 2;
+      if (chance(30)) {
+        backend.PushPress(x, y, buttons);
+      } else {
+        backend.AnswerPress(x, y, buttons);
+      }
     } else {
       backend.PushKey(keys[rng() % keys.size()]);
     }
   };
-  auto click = [&](deal::Point p) { backend.PushPress(p.x, p.y, chance(90) ? 1 : 2); };
+  auto click = [&](deal::Point p) { backend.AnswerPress(p.x, p.y, chance(90) ? 1 : 2); };
 
   // Inputs given and not yet taken: a new one only when the game has taken the last.
   int pending = 0;

@@ -63,7 +63,7 @@ struct Welcome : TestGame {
       }
     };
   }
-  void Click(int y) { backend.PushPress(kClickX, y); }
+  void Click(int y) { backend.AnswerPress(kClickX, y); }
   // The clicks heard: tones of 10 ms.
   int Clicks() const {
     int n = 0;

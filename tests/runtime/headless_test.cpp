@@ -140,21 +140,40 @@ TEST(Headless, KeysOnlyLeavesClicksQueuedButThePointerMoves) {
   EXPECT_THROW(c.NextInput(InputFilter::KeysOnly, Backend::kForever), ScriptEnded);
 }
 
-// Presses that have arrived are forgotten on request; keys, and presses still to come, stay.
-TEST(Headless, DroppedPressesAreTheOnesThatHaveArrived) {
-  HeadlessBackend b = Scripted("click 10 20\nkey x\nrclick 30 40\nwait 50\nclick 50 60\n");
-  b.DropPresses();
-  std::vector<InputEvent> left;
-  for (;;) {
-    std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysAndPresses, 1000);
-    if (!ev) break;
-    if (ev->kind != InputEvent::Kind::Motion) left.push_back(*ev);
-  }
-  ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left[0].kind, InputEvent::Kind::Key);
-  EXPECT_EQ(left[0].key.ch, 'x');
-  EXPECT_EQ(left[1].kind, InputEvent::Kind::Press) << "the click that came later";
-  EXPECT_EQ(left[1].x, 50);
+// Every input carries the time the player made it, however long it waited in its queue; an answer
+// pushed by a test is made a moment after the game first asks for that kind of input.
+TEST(Headless, InputsCarryTheTimeThePlayerMadeThem) {
+  HeadlessBackend b = Scripted("click 10 20\nwait 50\nkey x\n");
+  b.Wait(300);  // the game is busy; both wait in their queues
+  std::vector<InputEvent> got;
+  for (int i = 0; i < 3; ++i) got.push_back(*b.NextInput(InputFilter::KeysAndPresses, 1000));
+  EXPECT_EQ(got[0].kind, InputEvent::Kind::Motion);
+  EXPECT_EQ(got[1].kind, InputEvent::Kind::Press);
+  EXPECT_EQ(got[1].at, 0u);
+  EXPECT_EQ(got[2].kind, InputEvent::Kind::Key);
+  EXPECT_EQ(got[2].at, 50u);
+
+  HeadlessBackend c;
+  c.AnswerPress(30, 40);
+  c.AnswerKey(KeyForChar('y'));
+  c.Wait(200);
+  // A keys-only wait does not ask for the press: the key is answered, a moment after it asks.
+  std::optional<InputEvent> ev = c.NextInput(InputFilter::KeysOnly, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Key);
+  EXPECT_EQ(ev->at, 200 + HeadlessBackend::kAnswerMs);
+  EXPECT_EQ(c.NowMs(), ev->at);
+  c.Wait(100);
+  // The press's pointer move comes with the press, at the same moment.
+  ev = c.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Motion);
+  EXPECT_EQ(ev->at, 1300 + HeadlessBackend::kAnswerMs);
+  ev = c.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->kind, InputEvent::Kind::Press);
+  EXPECT_EQ(ev->x, 30);
+  EXPECT_EQ(ev->at, 1300 + HeadlessBackend::kAnswerMs);
 }
 
 TEST(Headless, TheClockSeedsTheTickCounter) {

@@ -89,30 +89,35 @@ TEST_F(HarnessTest, MissingFilesRunInVirtualTimeWithTheirLogAndShots) {
 TEST_F(HarnessTest, TheShippedFilesLoadAndQuittingAtOnceKeepsThem) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
-  // "Play Game" on the welcome screen, Esc on the opening's help, on the first card back and on
-  // the betting menu's help; then Quit on the first betting menu.
-  ASSERT_EQ(Run(Args(), "click 322 253\nkey Esc\nkey Esc\nkey Esc\nwait 100\nclick 305 182\n"), 0);
+  // "Play Game" on the welcome screen, Esc on the opening's help and at once on the first card
+  // back, Esc on the betting menu's help; then Quit on the first betting menu. Each input comes a
+  // second after the one before, when the screen it acts on has been shown.
+  ASSERT_EQ(Run(Args(),
+                "wait 1000\nclick 322 253\nwait 1000\nkey Esc\nkey Esc\nwait 1000\nkey Esc\n"
+                "wait 1000\nclick 305 182\n"),
+            0);
   const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63",  // the default scheme
-                     "0 input move 322 253",
-                     "0 input click 322 253",
-                     "0 tone 0 10",  // "Play Game": the click before any screen set its pitch
-                     "10 input key 1 27",
-                     "10 tone 500 10",     // the help window's close
-                     "20 input key 1 27",  // the opening stops on its first card back
-                     "20 tone 100 10",     // the four cards laid face down, a click each
-                     "30 tone 100 10",
-                     "40 tone 100 10",
-                     "50 tone 100 10",
-                     "60 input key 1 27",  // the betting menu's help window
-                     "60 tone 500 10",
-                     "100 input move 305 182",
-                     "100 input click 305 182",
-                     "100 tone 500 10",  // the menu's click
-                     "110 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
-                     "110 exit 0",
-                 }));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{
+                "0 palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63",  // the default scheme
+                "1000 input move 322 253",
+                "1000 input click 322 253",
+                "1000 tone 0 10",  // "Play Game": the click before any screen set its pitch
+                "2000 input key 1 27",
+                "2000 tone 500 10",     // the help window's close
+                "2010 input key 1 27",  // typed with it: the opening stops on its first card back
+                "2010 tone 100 10",     // the four cards laid face down, a click each
+                "2020 tone 100 10",
+                "2030 tone 100 10",
+                "2040 tone 100 10",
+                "3000 input key 1 27",  // the betting menu's help window
+                "3000 tone 500 10",
+                "4000 input move 305 182",
+                "4000 input click 305 182",
+                "4000 tone 500 10",  // the menu's click
+                "4010 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
+                "4010 exit 0",
+            }));
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "the same record 1 written back";
 }
 

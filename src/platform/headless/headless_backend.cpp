@@ -167,15 +167,11 @@ std::string HeadlessBackend::Describe(const InputEvent& ev) {
   return "input";
 }
 
-void HeadlessBackend::DropPresses() {
-  for (auto it = inputs_.begin(); it != inputs_.end();) {
-    if (it->event.kind == InputEvent::Kind::Press && it->at <= now_) {
-      MarkTaken(it->seq);
-      it = inputs_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+void HeadlessBackend::InputIgnored(const InputEvent& ev) {
+  // "input click 10 20" becomes "stale click 10 20": the input was read and not acted on.
+  std::string line = Describe(ev);
+  line.replace(0, std::string_view("input").size(), "stale");
+  LogLine(line);
 }
 
 std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
@@ -187,21 +183,38 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
   for (;;) {
     // Pointer moves come first when they arrived before the next wanted input.
     auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
+    // The game asks: the player answers a moment later (a click's move comes with its press).
+    if (next != inputs_.end() && next->answer) {
+      next->answer = false;
+      next->at = now_ + kAnswerMs;
+      for (Pending& m : moves_) {
+        if (m.answer && m.seq == next->seq) {
+          m.answer = false;
+          m.at = next->at;
+        }
+      }
+    }
+    if (!moves_.empty() && moves_.front().answer && moves_.front().counts) {
+      moves_.front().answer = false;
+      moves_.front().at = now_ + kAnswerMs;
+    }
     const bool move_due =
         !moves_.empty() && moves_.front().at <= now_ &&
         (next == inputs_.end() || moves_.front().seq <= next->seq || next->at > now_);
     if (move_due) {
-      const Pending p = moves_.front();
+      Pending p = moves_.front();
       moves_.pop_front();
       if (p.counts) MarkTaken(p.seq);
       LogLine(Describe(p.event));
+      p.event.at = p.at;
       return p.event;
     }
     if (next != inputs_.end() && next->at <= now_) {
-      const Pending p = *next;
+      Pending p = *next;
       inputs_.erase(next);
       MarkTaken(p.seq);
       LogLine(Describe(p.event));
+      p.event.at = p.at;
       return p.event;
     }
     // Nothing has arrived yet: the clock moves on to the next arrival, or to the deadline.
@@ -232,6 +245,22 @@ void HeadlessBackend::PushPress(int x, int y, int buttons) {
 
 void HeadlessBackend::PushMove(int x, int y) {
   QueueMove(x, y, now_);
+}
+
+void HeadlessBackend::AnswerMove(int x, int y) {
+  QueueMove(x, y, kForever);
+  moves_.back().answer = true;
+}
+
+void HeadlessBackend::AnswerKey(Key key) {
+  QueueKey(key, kForever);
+  inputs_.back().answer = true;
+}
+
+void HeadlessBackend::AnswerPress(int x, int y, int buttons) {
+  QueuePress(x, y, buttons, kForever);
+  inputs_.back().answer = true;
+  moves_.back().answer = true;
 }
 
 bool HeadlessBackend::WriteShot(const std::filesystem::path& path) const {

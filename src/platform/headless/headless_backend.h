@@ -58,17 +58,25 @@ class HeadlessBackend : public Backend {
   void PaletteLoaded(const EgaPalette& palette) override;
   void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
-  // Presses that have arrived by now are dropped (they count as taken for shots); later ones stay.
-  void DropPresses() override;
+  // Logged as "stale click X Y", "stale rclick X Y" or "stale key SCAN CHAR".
+  void InputIgnored(const InputEvent& event) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return options_.mouse; }
   void Console(std::string_view text) override;
 
-  // Queues more input for tests that drive the game directly (arrives now).
+  // Queues more input for tests that drive the game directly. Push*: it arrives now, typed ahead of
+  // whatever the game shows next.
   void PushKey(Key key);
   void PushPress(int x, int y, int buttons = 1);
   void PushMove(int x, int y);
+  // Answer*: the player's answer to the screen the game waits on when it next asks for such an
+  // input: it arrives kAnswerMs after the game began waiting for it, as a player looks before they
+  // click. (The screen takes no press made before it was shown, or just after.)
+  static constexpr uint64_t kAnswerMs = 1000;
+  void AnswerKey(Key key);
+  void AnswerPress(int x, int y, int buttons = 1);
+  void AnswerMove(int x, int y);
 
   // The event log, one line per event, each starting with the virtual time in milliseconds.
   const std::vector<std::string>& Log() const { return log_; }
@@ -86,9 +94,10 @@ class HeadlessBackend : public Backend {
  private:
   struct Pending {
     InputEvent event;
-    uint64_t at = 0;     // arrival time
-    size_t seq = 0;      // place among the script's inputs (a click's move and press share one)
-    bool counts = true;  // false for a click's move: the click is taken when its press is
+    uint64_t at = 0;      // arrival time
+    size_t seq = 0;       // place among the script's inputs (a click's move and press share one)
+    bool counts = true;   // false for a click's move: the click is taken when its press is
+    bool answer = false;  // arrives kAnswerMs after the game first asks for it (at is set then)
   };
   void AdvanceTo(uint64_t t);  // takes snaps and applies due moves on the way
   void TakeDueShots();

@@ -82,8 +82,10 @@ class Runtime {
   PanelChoice RunPanel(const Panel& panel, int cell_row, int cell_col);
   // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once.
   InputResult WaitForInput(bool keys_only, bool no_wait);
-  // Forgets the mouse clicks that came in while the game was not reading the mouse.
-  void DropPendingClicks() { screen_.DropPendingPresses(); }
+  // The screen just drawn is a new one for the player: the waits that follow take no click made
+  // before it was shown or within half a second after (Screen::NewScreen); with TypeAhead::Drop
+  // no key pressed before it either.
+  void NewScreen(Screen::TypeAhead keys = Screen::TypeAhead::Keep) { screen_.NewScreen(keys); }
 
   // --- Frames, windows and save buffers
   // ------------------------------------------------------------- Nested frames in cells of the

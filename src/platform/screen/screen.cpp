@@ -242,6 +242,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
                          (top_row + rows) * kCell - 1}
                         .Intersect(kWholeScreen);
   if (area.Empty()) return;
+  NewScreen(TypeAhead::Drop);
   if (!save_buffers_.empty()) {
     SaveBuffer& b = save_buffers_.back();
     b.area = area;
@@ -277,6 +278,7 @@ void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, in
   }
   b.pixels.clear();
   dirty_ = true;
+  NewScreen(TypeAhead::Keep);
 }
 
 void Screen::SetFrame(const Rect& abs_frame) {
@@ -292,7 +294,19 @@ void Screen::LoadPalette(const EgaPalette& palette) {
   dirty_ = true;
 }
 
+void Screen::NewScreen(TypeAhead keys) {
+  new_screen_ = true;
+  new_screen_keys_ = keys;
+}
+
 void Screen::Present() {
+  if (new_screen_) {
+    // It is on the screen from now on.
+    const uint64_t now = backend_.NowMs();
+    presses_from_ = now + kSettleMs;
+    keys_from_ = new_screen_keys_ == TypeAhead::Drop ? now : 0;
+    new_screen_ = false;
+  }
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
   if (!dirty_ && view.visible == shown_pointer_.visible &&
       (!view.visible || (view.x == shown_pointer_.x && view.y == shown_pointer_.y))) {
@@ -335,10 +349,18 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
         continue;
       case InputEvent::Kind::Press:
         if (!has_mouse_) continue;
-        SetPointerAbs(ev->x, ev->y);
+        SetPointerAbs(ev->x, ev->y);  // the pointer went there all the same
+        if (ev->at < presses_from_) {
+          backend_.InputIgnored(*ev);
+          continue;
+        }
         return Input{Input::Kind::Press, Key{}, ev->buttons, ptr_x_ - frame_.left,
                      ptr_y_ - frame_.top};
       case InputEvent::Kind::Key:
+        if (ev->at < keys_from_) {
+          backend_.InputIgnored(*ev);
+          continue;
+        }
         return Input{Input::Kind::Key, ev->key, 0, 0, 0};
     }
   }

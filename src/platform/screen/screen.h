@@ -30,6 +30,11 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// How long after a screen is shown mouse presses still count as meant for the screen before it.
+// Half a second is the usual double-click interval (SDL's default and the common desktops'): two
+// presses the system would take for one double click never act on two different screens.
+inline constexpr uint64_t kSettleMs = 500;
+
 struct ScreenInfo {
   int cols = 80;
   int rows = 43;
@@ -103,7 +108,8 @@ class Screen {
   void PushSaveBuffer(int cols, int rows);
   void PopSaveBuffer();
   // Cells are absolute screen cells (8 x 8). Open saves the screen under the area into the top save
-  // buffer and draws the window frame; Close puts the saved screen back.
+  // buffer and draws the window frame; Close puts the saved screen back. Each is a new screen (see
+  // NewScreen): a window is a message that takes no type-ahead, and what it covered comes back.
   void OpenWindowArea(int top_row, int left_col, int cols, int rows);
   void CloseWindowArea(int top_row, int left_col, int cols, int rows);
 
@@ -125,10 +131,21 @@ class Screen {
   // --- Keyboard and mouse -----------------------------------------------------------------------
   std::optional<Key> PollKey();
   // Waits for an input until the deadline (Backend::kForever, or NowMs() to poll). Pointer motion
-  // is taken care of here and never returned.
+  // is taken care of here and never returned. Inputs the player made before the screen they would
+  // act on was shown are not returned either (see NewScreen).
   std::optional<Input> NextInput(InputFilter filter, uint64_t deadline_ms);
-  // Mouse presses that came in and were not read are forgotten.
-  void DropPendingPresses() { backend_.DropPresses(); }
+
+  // --- What the player has seen -----------------------------------------------------------------
+  // A new screen, or a new page of a window, has been drawn and is about to wait for the player. It
+  // counts as shown from the next Present() on. From then, no mouse press made before it was shown
+  // is taken, nor one made within kSettleMs after: a click meant for the screen before it (a
+  // click made while the cards were turning, the second press of a double click) never chooses
+  // anything on this one, even where the pointer now stands on a button. A message window
+  // (TypeAhead::Drop) also takes no key pressed before it was shown. Keys typed ahead into what is
+  // already shown (the card picker, the name editor, Esc during the song) are otherwise kept.
+  // Opening or closing a window area is a new screen by itself: see OpenWindowArea.
+  enum class TypeAhead { Keep, Drop };
+  void NewScreen(TypeAhead keys = TypeAhead::Keep);
 
   void HideMouse();
   void ShowMouse();
@@ -185,6 +202,12 @@ class Screen {
   bool ptr_visible_ = true;
   bool ptr_remembered_ = true;
   PointerView shown_pointer_{};
+
+  // The screen the player sees: presses are taken from presses_from_ on, keys from keys_from_ on.
+  bool new_screen_ = false;  // NewScreen() was called; the next Present() shows it
+  TypeAhead new_screen_keys_ = TypeAhead::Keep;
+  uint64_t presses_from_ = 0;
+  uint64_t keys_from_ = 0;
 };
 
 }  // namespace talvo

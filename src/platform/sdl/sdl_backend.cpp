@@ -304,12 +304,14 @@ void SdlBackend::Queue(const InputEvent& event) {
   }
   size_t same = std::count_if(inputs_.begin(), inputs_.end(),
                               [&event](const InputEvent& e) { return e.kind == event.kind; });
+  if (same >= kTypeAhead && event.kind == InputEvent::Kind::Press) {
+    // The newest press is the one the player means now: the oldest makes room for it.
+    inputs_.erase(std::find_if(inputs_.begin(), inputs_.end(), [](const InputEvent& e) {
+      return e.kind == InputEvent::Kind::Press;
+    }));
+    --same;
+  }
   if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
-}
-
-void SdlBackend::DropPresses() {
-  Pump(0);  // the presses still in SDL's own queue too
-  std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Press; });
 }
 
 std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
@@ -320,6 +322,13 @@ std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
     return event;
   }
   return std::nullopt;
+}
+
+uint64_t SdlBackend::EventTime(uint32_t timestamp) {
+  // SDL stamps its events in milliseconds of SDL_GetTicks() (32 bits): how long ago that was.
+  const uint32_t age = static_cast<uint32_t>(SDL_GetTicks()) - timestamp;
+  const uint64_t now = NowMs();
+  return age < now ? now - age : 0;
 }
 
 void SdlBackend::Handle(const SDL_Event& e) {
@@ -363,6 +372,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         InputEvent event;
         event.kind = InputEvent::Kind::Key;
         event.key = *down.key;
+        event.at = EventTime(e.key.timestamp);
         Queue(event);
       }
       break;
@@ -373,6 +383,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         InputEvent event;
         event.kind = InputEvent::Kind::Key;
         event.key = key;
+        event.at = EventTime(e.text.timestamp);
         Queue(event);
       }
       text_scan_ = 0;
@@ -388,6 +399,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       event.kind = InputEvent::Kind::Motion;
       event.x = p.x;
       event.y = p.y;
+      event.at = EventTime(e.motion.timestamp);
       Queue(event);
       break;
     }
@@ -402,6 +414,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       event.buttons = buttons;
       event.x = p.x;
       event.y = p.y;
+      event.at = EventTime(e.button.timestamp);
       Queue(event);
       break;
     }

@@ -47,7 +47,6 @@ class SdlBackend final : public Backend {
   uint32_t Ticks() override;
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
-  void DropPresses() override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return true; }
@@ -76,6 +75,7 @@ class SdlBackend final : public Backend {
   void Handle(const SDL_Event& event);
   void CheckQuit();
   void Queue(const InputEvent& event);
+  uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
   std::optional<InputEvent> Take(InputFilter filter);
   void Redraw();
   void ToggleFullscreen();
