@@ -49,13 +49,6 @@ bool IsInput(const LogLine& l) {
 }
 
 // The index of the first event at or after `from` that is `event`; log.size() when there is none.
-size_t Find(const std::vector<LogLine>& log, const std::string& event, size_t from = 0) {
-  for (size_t i = from; i < log.size(); ++i) {
-    if (log[i].event == event) return i;
-  }
-  return log.size();
-}
-
 // The events from index `from` on, up to (without) the next input.
 std::vector<std::string> UpToNextInput(const std::vector<LogLine>& log, size_t from) {
   std::vector<std::string> out;

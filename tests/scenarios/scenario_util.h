@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -62,6 +63,14 @@ inline std::vector<LogLine> ReadLog(const std::filesystem::path& p) {
     out.push_back({std::stoull(line.substr(0, sp)), line.substr(sp + 1)});
   }
   return out;
+}
+
+// The index of the first line from `from` on with that event; log.size() when there is none.
+inline size_t Find(const std::vector<LogLine>& log, const std::string& event, size_t from = 0) {
+  for (size_t i = from; i < log.size(); ++i) {
+    if (log[i].event == event) return i;
+  }
+  return log.size();
 }
 
 // --- The deal ------------------------------------------------------------------------------------
@@ -188,9 +197,18 @@ class ScenarioTest : public ::testing::Test {
 
   // Runs a script of this folder on the game's folder; gives the exit code.
   int Run(const std::string& script, const std::string& run = "first") {
+    return RunFile(kScripts / script, run);
+  }
+  // The same for a script the test writes.
+  int RunText(const std::string& text, const std::string& run) {
+    const std::filesystem::path script = dir_ / (run + ".script");
+    std::ofstream(script) << text;
+    return RunFile(script, run);
+  }
+  int RunFile(const std::filesystem::path& script, const std::string& run) {
     const std::string cmd = (kBin / "talvo-headless").string() + " --log " +
                             (dir_ / (run + ".log")).string() + " --shots " + (dir_ / run).string() +
-                            " " + GameDir().string() + " " + (kScripts / script).string() + " 2>" +
+                            " " + GameDir().string() + " " + script.string() + " 2>" +
                             (dir_ / (run + ".err")).string();
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
