@@ -18,8 +18,8 @@ start_xvfb() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
-# find_talvo_window: waits for the window, then sets ox, oy, pw, ph: the 4:3 picture of the 640 x 350
-# screen, centred in the window, in X screen pixels.
+# find_talvo_window: waits for the window, then sets wx, wy, ww, wh: the window as the X server has it,
+# and ox, oy, pw, ph: the 4:3 picture of the 640 x 350 screen, centred in it, in X screen pixels.
 find_talvo_window() {
   local geometry=""
   for _ in $(seq 1 100); do
@@ -28,10 +28,11 @@ find_talvo_window() {
   done
   [ -n "$geometry" ] || { echo "no Talvo window"; return 1; }
   field() { echo "$geometry" | sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p"; }
-  local wx wy ww wh
   wx=$(field "Absolute upper-left X"); wy=$(field "Absolute upper-left Y")
   ww=$(field "Width"); wh=$(field "Height")
-  if [ $((ww * 3)) -gt $((wh * 4)) ]; then ph=$wh; pw=$((wh * 4 / 3)); else pw=$ww; ph=$((ww * 3 / 4)); fi
+  # Rounded as the game rounds it.
+  if [ $((ww * 3)) -ge $((wh * 4)) ]; then ph=$wh; pw=$(((wh * 4 + 1) / 3)); pw=$((pw < ww ? pw : ww))
+  else pw=$ww; ph=$(((ww * 3 + 2) / 4)); ph=$((ph < wh ? ph : wh)); fi
   ox=$((wx + (ww - pw) / 2)); oy=$((wy + (wh - ph) / 2))
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_layout.h"
 #include "platform/sdl/square_synth.h"
+#include "platform/sdl/x11_window.h"
 
 namespace talvo {
 
@@ -63,18 +64,6 @@ void DefaultWindowSize(int* w, int* h) {
   }
   *w = 640;
   *h = 480;
-}
-
-// A mouse position in window coordinates to the screen pixel under it. The window's surface, and
-// so the picture, has the window's size in pixels (larger than its size in window coordinates on a
-// high-density display).
-ScreenPoint WindowToScreen(SDL_Window* window, int wx, int wy) {
-  int ww = 0, wh = 0, ow = 0, oh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetWindowSizeInPixels(window, &ow, &oh);
-  double fx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
-  double fy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
-  return OutputToScreen(FitPicture(ow, oh), (wx + 0.5) * fx, (wy + 0.5) * fy);
 }
 
 void SDLCALL AudioCallback(void* user, Uint8* stream, int len) {
@@ -212,20 +201,39 @@ void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
   Redraw();
 }
 
+const WindowLayout& SdlBackend::Layout() {
+  if (!layout_stale_) return layout_;
+  layout_stale_ = false;
+  WindowSizes sizes;
+  SDL_GetWindowSize(window_, &sizes.coords_w, &sizes.coords_h);
+  SDL_GetWindowSizeInPixels(window_, &sizes.pixels_w, &sizes.pixels_h);
+  if (!X11WindowSize(window_, &sizes.real_w, &sizes.real_h)) {
+    sizes.real_w = sizes.pixels_w;  // other video drivers: SDL's word for it
+    sizes.real_h = sizes.pixels_h;
+  }
+  layout_ = LayoutWindow(sizes);
+  layout_pixels_w_ = sizes.pixels_w;
+  layout_pixels_h_ = sizes.pixels_h;
+  return layout_;
+}
+
 void SdlBackend::Redraw() {
   dirty_ = false;
   // A new surface after every change of size (the old one is gone then).
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;  // no room to draw in (SDL says why): the next change draws again
+  if (surface->w != layout_pixels_w_ || surface->h != layout_pixels_h_) layout_stale_ = true;
+  const OutputRect picture = Layout().picture;
   const SDL_PixelFormat* format = surface->format;
   const Uint32 black = SDL_MapRGB(format, 0, 0, 0);
-  OutputRect picture = FitPicture(surface->w, surface->h);
-  if (!have_frame_ || picture.w <= 0) {
-    SDL_FillRect(surface, nullptr, black);  // black until the first frame
+  // The layout was made for this surface's size; never drawn outside it whatever happens.
+  const bool fits = picture.x + picture.w <= surface->w && picture.y + picture.h <= surface->h;
+  if (!have_frame_ || picture.w <= 0 || picture.h <= 0 || !fits) {
+    SDL_FillRect(surface, nullptr, black);  // black until the first frame, or till it fits again
     SDL_UpdateWindowSurface(window_);
     return;
   }
-  // The black bars round the 4:3 picture.
+  // The black bars round the 4:3 picture, and whatever of the surface the window does not show.
   SDL_Rect bars[4];
   int n = 0;
   if (picture.y > 0) bars[n++] = SDL_Rect{0, 0, surface->w, picture.y};
@@ -274,9 +282,22 @@ void SdlBackend::Redraw() {
 }
 
 void SdlBackend::ToggleFullscreen() {
+  // SDL asks the window manager and waits a moment for its answer. A request that fails leaves the
+  // window as it was; one that is refused, or that nobody answers (an X server with no window
+  // manager), leaves the window at its size while SDL believes it took the desktop's. Either way
+  // the picture is laid out again for the window as it really is.
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  layout_stale_ = true;
   dirty_ = true;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  // In a window again: SDL may still believe the desktop's size. Told the window's real one, it
+  // makes its surface fit the window again (under X, SDL's window coordinates are pixels).
+  int real_w = 0, real_h = 0, w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (X11WindowSize(window_, &real_w, &real_h) && real_w > 0 && real_h > 0 &&
+      (real_w != w || real_h != h))
+    SDL_SetWindowSize(window_, real_w, real_h);
 }
 
 // --- Events ------------------------------------------------------------------------------------
@@ -347,6 +368,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          layout_stale_ = true;  // the picture is laid out again for the window's real size
           dirty_ = true;
           break;
         default:
@@ -394,7 +417,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         warped_ = false;  // the warp's own echo: the game knows where the pointer is
         break;
       }
-      ScreenPoint p = WindowToScreen(window_, e.motion.x, e.motion.y);
+      ScreenPoint p = WindowToScreen(Layout(), e.motion.x, e.motion.y);
       InputEvent event;
       event.kind = InputEvent::Kind::Motion;
       event.x = p.x;
@@ -408,7 +431,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
                     : e.button.button == SDL_BUTTON_RIGHT ? 2
                                                           : 0;
       if (buttons == 0) break;
-      ScreenPoint p = WindowToScreen(window_, e.button.x, e.button.y);
+      ScreenPoint p = WindowToScreen(Layout(), e.button.x, e.button.y);
       InputEvent event;
       event.kind = InputEvent::Kind::Press;
       event.buttons = buttons;
@@ -458,14 +481,12 @@ void SdlBackend::WarpPointer(int x, int y) {
   y = std::clamp(y, 0, kScreenHeight - 1);
   int cx = 0, cy = 0;
   SDL_GetMouseState(&cx, &cy);
-  if (WindowToScreen(window_, cx, cy) == ScreenPoint{x, y}) return;
-  int ww = 0, wh = 0, ow = 0, oh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetWindowSizeInPixels(window_, &ow, &oh);
-  if (ow <= 0 || oh <= 0) return;
-  OutputPoint o = ScreenToOutput(FitPicture(ow, oh), x, y);
-  warp_wx_ = static_cast<int>(o.x * ww / ow);
-  warp_wy_ = static_cast<int>(o.y * wh / oh);
+  const WindowLayout& layout = Layout();
+  if (WindowToScreen(layout, cx, cy) == ScreenPoint{x, y}) return;
+  if (layout.picture.w <= 0 || layout.picture.h <= 0) return;
+  WindowPoint to = ScreenToWindow(layout, x, y);
+  warp_wx_ = to.x;
+  warp_wy_ = to.y;
   warped_ = true;
   // A motion still queued from before would move the game's pointer back.
   std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });

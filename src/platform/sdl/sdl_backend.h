@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_layout.h"
 #include "platform/sdl/sdl_scaler.h"
 
 struct SDL_Window;
@@ -79,6 +80,9 @@ class SdlBackend final : public Backend {
   std::optional<InputEvent> Take(InputFilter filter);
   void Redraw();
   void ToggleFullscreen();
+  // Where the picture is in the window and how mouse positions map to the screen, made again from
+  // the window's real size after any change of size and every full-screen request.
+  const WindowLayout& Layout();
 
   SDL_Window* window_ = nullptr;
   PictureScaler scaler_;
@@ -90,6 +94,9 @@ class SdlBackend final : public Backend {
   EgaPalette shown_palette_{};
   PointerView shown_pointer_;
   bool dirty_ = true;
+  WindowLayout layout_;
+  bool layout_stale_ = true;
+  int layout_pixels_w_ = 0, layout_pixels_h_ = 0;  // SDL's size in pixels the layout was made for
 
   // Keys and presses in arrival order, and the latest motion among them.
   std::deque<InputEvent> inputs_;

@@ -38,4 +38,28 @@ OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy) {
                      picture.y + (sy + 0.5) * picture.h / kScreenHeight};
 }
 
+WindowLayout LayoutWindow(const WindowSizes& s) {
+  WindowLayout layout;
+  // Only what is in both the surface and the window can be seen.
+  auto shown = [](int real, int pixels) { return real > 0 ? std::min(real, pixels) : pixels; };
+  layout.shown_w = std::max(0, shown(s.real_w, s.pixels_w));
+  layout.shown_h = std::max(0, shown(s.real_h, s.pixels_h));
+  layout.picture = FitPicture(layout.shown_w, layout.shown_h);
+  if (s.coords_w > 0 && s.pixels_w > 0)
+    layout.scale_x = static_cast<double>(s.pixels_w) / s.coords_w;
+  if (s.coords_h > 0 && s.pixels_h > 0)
+    layout.scale_y = static_cast<double>(s.pixels_h) / s.coords_h;
+  return layout;
+}
+
+ScreenPoint WindowToScreen(const WindowLayout& layout, int wx, int wy) {
+  return OutputToScreen(layout.picture, (wx + 0.5) * layout.scale_x, (wy + 0.5) * layout.scale_y);
+}
+
+WindowPoint ScreenToWindow(const WindowLayout& layout, int sx, int sy) {
+  OutputPoint o = ScreenToOutput(layout.picture, sx, sy);
+  return WindowPoint{static_cast<int>(o.x / layout.scale_x),
+                     static_cast<int>(o.y / layout.scale_y)};
+}
+
 }  // namespace talvo

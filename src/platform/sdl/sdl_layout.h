@@ -48,6 +48,39 @@ struct OutputPoint {
 };
 OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy);
 
+// What is known of a window's size. SDL's numbers are what SDL was last told, and can be behind the
+// window system's: under X with no window manager nobody grants a full-screen request, the window
+// keeps its size, and SDL 2 takes it to have the desktop's size all the same, and keeps that after
+// leaving full screen. Its window surface then has that size too, and the X server shows only the
+// window's part of it.
+struct WindowSizes {
+  int real_w = 0, real_h = 0;      // the window as the window system has it, in pixels (0: unknown)
+  int pixels_w = 0, pixels_h = 0;  // SDL's idea of it in pixels: the size of the surface it gives
+  int coords_w = 0,
+      coords_h = 0;  // SDL's idea of it in window coordinates, as mouse positions come
+};
+
+// How a window shows the picture: one layout for drawing and for the mouse, so that a click lands
+// on the screen pixel shown under it.
+struct WindowLayout {
+  int shown_w = 0,
+      shown_h = 0;     // the part of the surface, from its top left, that the window shows
+  OutputRect picture;  // the 4:3 picture, centred in that part
+  double scale_x = 1.0, scale_y = 1.0;  // output pixels per window coordinate
+  bool operator==(const WindowLayout&) const = default;
+};
+WindowLayout LayoutWindow(const WindowSizes& sizes);
+
+// A window position (as mouse events give it) to the screen pixel under it, clamped to the screen.
+ScreenPoint WindowToScreen(const WindowLayout& layout, int wx, int wy);
+
+// The window position over a screen pixel's centre.
+struct WindowPoint {
+  int x = 0, y = 0;
+  bool operator==(const WindowPoint&) const = default;
+};
+WindowPoint ScreenToWindow(const WindowLayout& layout, int sx, int sy);
+
 // The pointer: a classic arrow with its hot spot at the tip (top-left), in screen pixels.
 inline constexpr int kArrowWidth = 11;
 inline constexpr int kArrowHeight = 17;

@@ -1,0 +1,14 @@
+// The window's size as the X server has it. SDL 2 keeps the size it was last told, which is not
+// always the window's: under X with no window manager a full-screen request goes unanswered and the
+// window keeps its size, yet SDL takes it to have the desktop's (sdl_layout.h, WindowSizes).
+#pragma once
+
+struct SDL_Window;
+
+namespace talvo {
+
+// The window's width and height in pixels, asked of the X server; false when the window is not an
+// X window (another video driver, or a build without X).
+bool X11WindowSize(SDL_Window* window, int* w, int* h);
+
+}  // namespace talvo
