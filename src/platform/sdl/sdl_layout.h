@@ -54,17 +54,19 @@ OutputPoint ScreenToOutput(const OutputRect& picture, int sx, int sy);
 // leaving full screen. Its window surface then has that size too, and the X server shows only the
 // window's part of it.
 struct WindowSizes {
-  int real_w = 0, real_h = 0;      // the window as the window system has it, in pixels (0: unknown)
-  int pixels_w = 0, pixels_h = 0;  // SDL's idea of it in pixels: the size of the surface it gives
-  int coords_w = 0,
-      coords_h = 0;  // SDL's idea of it in window coordinates, as mouse positions come
+  // The window as the window system has it, in pixels (0: unknown).
+  int real_w = 0, real_h = 0;
+  // SDL's idea of it in pixels: the size of the surface it gives.
+  int pixels_w = 0, pixels_h = 0;
+  // SDL's idea of it in window coordinates, as mouse positions come.
+  int coords_w = 0, coords_h = 0;
 };
 
 // How a window shows the picture: one layout for drawing and for the mouse, so that a click lands
 // on the screen pixel shown under it.
 struct WindowLayout {
-  int shown_w = 0,
-      shown_h = 0;     // the part of the surface, from its top left, that the window shows
+  // The part of the surface, from its top left, that the window shows.
+  int shown_w = 0, shown_h = 0;
   OutputRect picture;  // the 4:3 picture, centred in that part
   double scale_x = 1.0, scale_y = 1.0;  // output pixels per window coordinate
   bool operator==(const WindowLayout&) const = default;
