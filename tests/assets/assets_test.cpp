@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/assets.h"
@@ -113,6 +115,47 @@ TEST(Fonts, DraftmanOneIsNotAnI) {
   const std::vector<std::string> one = GlyphArt(f.glyphs['1']);
   auto ink = [](const std::string& row) { return std::count(row.begin(), row.end(), '#'); };
   EXPECT_LT(ink(one.front()), ink(one.back()));
+}
+
+// The inked pixels of a glyph, placed as drawn: (x from the pen, y up from the baseline).
+std::set<std::pair<int, int>> PlacedInk(const Glyph& g) {
+  std::set<std::pair<int, int>> ink;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (GlyphPixel(g, x, y)) ink.insert({g.x_offset + x, g.y_offset + g.height - 1 - y});
+  return ink;
+}
+
+// How many pixels tell two glyphs apart where they overlap best (one moved by up to two columns
+// and one row): a glyph that differs from another only by a few stray pixels reads as the other.
+int Difference(const Glyph& a, const Glyph& b) {
+  const auto ink_a = PlacedInk(a), ink_b = PlacedInk(b);
+  int best = static_cast<int>(ink_a.size() + ink_b.size());
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      std::set<std::pair<int, int>> moved;
+      for (const auto& [x, y] : ink_b) moved.insert({x + dx, y + dy});
+      std::vector<std::pair<int, int>> apart;
+      std::set_symmetric_difference(ink_a.begin(), ink_a.end(), moved.begin(), moved.end(),
+                                    std::back_inserter(apart));
+      best = std::min(best, static_cast<int>(apart.size()));
+    }
+  return best;
+}
+
+TEST(Fonts, TheCreditsCapitalsAreNotTheLettersTheyResemble) {
+  // Blackletter capitals are easily taken for one another: a "V" like a "D" ("KDL Software"), a
+  // "T" like a "C" ("Calvo"), a "K" like an "R". The credits' capitals must differ from those by
+  // most of their ink.
+  const Font& f = *FindFont("Old English 24");
+  const std::pair<char, char> pairs[] = {
+      {'V', 'D'}, {'T', 'C'}, {'K', 'R'}, {'L', 'C'}, {'S', 'G'}};
+  for (const auto& [letter, look_alike] : pairs) {
+    SCOPED_TRACE(std::string(1, letter) + " / " + look_alike);
+    const Glyph& a = f.glyphs[static_cast<uint8_t>(letter)];
+    const Glyph& b = f.glyphs[static_cast<uint8_t>(look_alike)];
+    EXPECT_GE(4 * Difference(a, b), 3 * std::min(Ink(a), Ink(b)));
+  }
 }
 
 // The game's texts drawn in their boxes: each must keep its letters, descenders too, inside the box

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,19 @@ void ExpectCredits(const DealGame& d, int ink) {
   for (const Box& b : boxes) {
     SCOPED_TRACE(b.what);
     EXPECT_GT(deal::CountColor(d.screen.Pixels(), ink, {b.l, b.t, b.r, b.b}), 40);
+  }
+  // The three lines in the credits font start at their boxes' left edges, and the font's widths
+  // put the middle of each on the middle of the credits box, (129 + 525) / 2, within a pixel.
+  for (const Box& b : std::span(boxes).first(3)) {
+    SCOPED_TRACE(b.what);
+    int first = -1, last = -1;
+    for (int x = b.l; x <= b.r; ++x)
+      for (int y = b.t; y <= b.b; ++y)
+        if (d.Pixel(x, y) == ink) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    EXPECT_NEAR((first + last) / 2.0, (129 + 525) / 2.0, 1.0) << first << ".." << last;
   }
   EXPECT_EQ(deal::CountColor(d.screen.Pixels(), ink, {137, 73, 222, 160}), 0)
       << "left of the texts";

@@ -4,7 +4,7 @@
 Run by hand when a font should change; the results are committed and the build only reads them.
 
   apt-get install xfonts-base xfonts-75dpi xfonts-100dpi console-setup-linux \
-      fonts-blankenburg fonts-comic-neue fonts-lobster fonts-routed-gothic pcf2bdf otf2bdf
+      fonts-gotico-antiqua fonts-comic-neue fonts-kaushanscript fonts-routed-gothic pcf2bdf otf2bdf
   python3 tools/fonts/make_fonts.py            # writes assets/fonts/
   python3 tools/fonts/make_fonts.py --check    # only tells whether the committed files are current
 
@@ -147,22 +147,86 @@ def narrow_helv8(glyphs):
 # The display fonts, rasterised from OFL outline fonts.
 
 
+# The credits' capitals drawn anew: in the source, "K" has a closed bowl like "R", "V" a loop like
+# "D" and "T" the round back of "C". These keep the face's heavy stems and flags.
+OLD_ENGLISH_CAPITALS = {  # character: (rows, x offset, advance)
+    "K": ([
+        "....##.......####.",
+        "######......####..",
+        "..####.....###....",
+        "..####....###.....",
+        "..####...###......",
+        "..####..###.......",
+        "..##########......",
+        "..####...####.....",
+        "..####....####....",
+        "..####.....####...",
+        "..####......####..",
+        "..####.......####.",
+        ".######.......####",
+    ], 2, 24),
+    "V": ([
+        ".##..............####",
+        "####..............##.",
+        ".####.............##.",
+        "..####...........##..",
+        "..####...........##..",
+        "...####.........##...",
+        "...####.........##...",
+        "....####.......##....",
+        "....####.......##....",
+        ".....####.....##.....",
+        "......####...##......",
+        ".......####.##.......",
+        "........####.........",
+    ], 1, 26),
+    "T": ([
+        "..#################",
+        ".##.....####....##.",
+        "##......####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        "........####.......",
+        ".........####...#..",
+        "..........######...",
+    ], 1, 21),
+}
+
+
 def old_english(work):
-    # Rasterised wide (120 x 72 dpi) and short: the opening's lines are drawn in boxes 16 to 18
-    # rows high, which this fits with the descenders of "presents".
-    src = from_outline(work, "/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf",
-                       19, 120, 72)
+    # A gothic face with rounder, open letters than a textura, rasterised wide (128 x 70 dpi) for
+    # the EGA's tall pixels: the opening's lines are drawn from fixed left edges, so the widths of
+    # "KVL Software", "presents" and "Talvo" put each line's middle on the credits box's middle; the
+    # line (13 + 5 rows) fits the boxes of 16 to 18 rows with the descenders of "presents".
+    src = from_outline(work, "/usr/share/fonts/opentype/gotico-antiqua/Zainer-GoticoAntiqua96G.otf",
+                       19, 128, 70)
     glyphs = pick(src, ASCII)
-    # Its "0" is its "O": make the digit narrower.
-    glyphs[ord("0")] = glyphs[ord("0")].narrowed(2)
-    letters = [ord(c) for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"]
-    asc, desc = tight_metrics(glyphs, letters)
+    # The face has letters, digits and the commonest punctuation only: the other signs of ASCII
+    # come from Comic Neue Bold, rasterised alike (its capitals are as tall).
+    signs = from_outline(work, "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
+                         19, 128, 70)
+    for c in ASCII:
+        if c not in glyphs:
+            glyphs[c] = signs.glyphs[c].copy()
+    for ch, (art, x_off, advance) in OLD_ENGLISH_CAPITALS.items():
+        glyphs[ord(ch)] = glyph_from_art(art, advance, x_off, 0, glyphs[ord(ch)].name)
+    glyphs[ord(" ")].advance = 9  # a word space as wide as the capitals' spacing
+    asc, desc = 13, 5  # the capitals' height and the descenders' depth; taller signs move down
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name="Old English 24", family="Talvo Old English",
                 weight="Medium", pixel_size=19, ascent=asc, descent=desc,
-                copyright_text="Copyright (c) 2009 Peter Wiegel. SIL Open Font License 1.1.",
-                notice="Rasterised from Blankenburg_UNZ1A.ttf (fonts-blankenburg); "
-                       "see LICENSES/fonts-blankenburg.copyright")
+                copyright_text="Copyright (c) 2019 Jerome Knebusch; signs Copyright (c) 2014-2016 "
+                               "Craig Rozynski, Hrant Papazian, Brandon Schoech. "
+                               "SIL Open Font License 1.1.",
+                notice="Rasterised from Zainer-GoticoAntiqua96G.otf (fonts-gotico-antiqua), the "
+                       "signs it lacks from ComicNeue-Bold.otf (fonts-comic-neue); see "
+                       "LICENSES/fonts-gotico-antiqua.copyright and "
+                       "LICENSES/fonts-comic-neue.copyright")
 
 
 def gilligan(work):
@@ -181,17 +245,21 @@ def gilligan(work):
 
 
 def beach(work):
-    src = from_outline(work, "/usr/share/fonts/opentype/lobster/lobster.otf", 17, 72, 72)
+    # A brush script whose capitals stay apart and plain at 12 rows: the titles are spaced-out
+    # capitals ("S E L E C T  W A G E R  A N D  T I C K E T S" fills most of its 300-pixel box).
+    src = from_outline(work, "/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf",
+                       15, 72, 72)
     glyphs = pick(src, ASCII)
+    glyphs[ord("f")].advance += 1  # its long tail would reach 5 pixels into the next letter
     asc, desc = tight_metrics(glyphs, ASCII)
     asc += 1  # a blank row on top: the titles' highlight is drawn one row higher than the face
     fit(glyphs, asc, desc)
     return dict(glyphs=glyphs, game_name="Beach 18 B", family="Talvo Beach", weight="Bold",
-                pixel_size=18, ascent=asc, descent=desc,
+                pixel_size=15, ascent=asc, descent=desc,
                 copyright_text="Copyright (c) 2011 Pablo Impallari, Igino Marini. "
                                "SIL Open Font License 1.1.",
-                notice="Rasterised from lobster.otf (fonts-lobster); "
-                       "see LICENSES/fonts-lobster.copyright")
+                notice="Rasterised from KaushanScript-Regular.otf (fonts-kaushanscript); "
+                       "see LICENSES/fonts-kaushanscript.copyright")
 
 
 def draftman(work):
@@ -438,7 +506,8 @@ FONTS = [
 ]
 
 LICENSES = ["xfonts-base", "xfonts-75dpi", "xfonts-100dpi", "console-setup-linux",
-            "fonts-blankenburg", "fonts-comic-neue", "fonts-lobster", "fonts-routed-gothic"]
+            "fonts-gotico-antiqua", "fonts-comic-neue", "fonts-kaushanscript",
+            "fonts-routed-gothic"]
 
 
 def build(dest, work):
