@@ -34,6 +34,19 @@ void DrawBanner(Game& g, int16_t wait) {
                 1, -1, -1, chosen, wait);
 }
 
+// A ticket's winnings in the "Won" column: six spaces before the amount push it to the right of the
+// centred cell. The cell holds 13 characters of the caption font with its lines whole and a pixel
+// or two to spare, so the largest amounts ("$6250.00", "$31250.00") give up a space or two.
+Text WonCaption(const Text& amount) {
+  constexpr int kMostChars = 13;
+  constexpr int kSpaces = 6;
+  int16_t length = 0;
+  TextLength(amount, length);
+  Text caption;
+  for (int i = 0; i < kSpaces && i < kMostChars - length; ++i) caption += " ";
+  return caption + amount;
+}
+
 }  // namespace
 
 void DrawSuitRank(Game& g) {
@@ -123,7 +136,7 @@ void ShowResults(Game& g) {
     ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
     s.Word.clear();
     FormatReal(g, ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
-    ListPut(s.Captions, row + 3, Text("      ") + s.Word);
+    ListPut(s.Captions, row + 3, WonCaption(s.Word));
   }
 
   // The results panel, one 20-pixel row per ticket and one for the heading.

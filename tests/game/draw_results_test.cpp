@@ -148,8 +148,10 @@ void RunResults(DealGame& d, const ResultsCase& c) {
   ShowResults(*d.g);
 }
 
-std::string Won(const char* amount) {
-  return std::string("      ") + amount;
+// The Won column's text: six spaces and the amount, but never more than the 13 characters the
+// cell holds.
+std::string Won(const std::string& amount) {
+  return std::string(std::min<size_t>(6, 13 - std::min<size_t>(13, amount.size())), ' ') + amount;
 }
 
 const std::string kLostBanner = std::string() + kSkull + ' ' + kSkull + ' ' + kSkull +
@@ -161,7 +163,7 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
        0.25,
        {4},
        "You Won $6250.00",
-       {Won("$6250.00")},
+       {"     $6250.00"},
        6250},
       {"one ticket, nothing", 1.0, {0}, kLostBanner, {Won("$0.00")}, 0},
       {"two tickets at $.50", 0.5, {3, 1}, "You Won $102.00", {Won("$100.00"), Won("$2.00")}, 102},
@@ -187,7 +189,7 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
        1.0,
        {0, 4, 0, 0, 0},
        "You Won $5000.00",
-       {Won("$0.00"), Won("$5000.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")},
+       {Won("$0.00"), "     $5000.00", Won("$0.00"), Won("$0.00"), Won("$0.00")},
        5000},
   };
   for (const ResultsCase& c : cases) {
@@ -261,6 +263,61 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     EXPECT_GT(deal::CountColor(d.screen.Pixels(), 8, {113, 57 - lift, 413, 79 - lift}), 100);
     EXPECT_EQ(deal::CountColor(d.screen.Pixels(), 8, {113, banner_bottom + 1, 413, 203}), 0)
         << "nothing of it below the banner";
+  }
+}
+
+// Every amount a ticket can win, on every ticket count: the table's lines stay whole and each
+// amount stays inside its cell, a pixel clear of its lines. The table is compared with the same
+// table drawn with an empty Won column: only the amounts differ, and only inside their cells.
+TEST(ShowResults, EveryAmountStaysInsideItsCell) {
+  for (int tickets = 1; tickets <= 5; ++tickets) {
+    for (double wager : {0.25, 0.5, 0.75, 1.0, 1.25}) {
+      for (int m = 0; m <= 4; ++m) {
+        const std::string what = std::to_string(tickets) + " tickets, $" + std::to_string(wager) +
+                                 ", " + std::to_string(m) + " matches";
+        SCOPED_TRACE(what);
+        DealGame d(100.0);
+        RunResults(d, {what.c_str(), wager, std::vector<int>(tickets, m), "", {}, 0});
+        const int lift = 9 * (tickets - 1);
+
+        deal::Reference ref;
+        ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
+        SetTextColor(ref.g, 0);
+        const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
+        DrawBevelBox(ref.g, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1,
+                     2, 0, 8, 15, 0, 0);
+        List<Text> cells;
+        cells.Create(52);
+        for (int i = 1; i <= 3 * tickets + 3; ++i) {
+          if (i % 3 != 0 || i == 3) cells.Put(i, d.g->s.Captions.Get(i));
+        }
+        cells.Put(1, "Ticket");  // the banner took caption 1 afterwards
+        Text style;
+        int16_t chosen = 0;
+        PackCellStyle(ref.g, 0, 1, 16, 15, 0, 0, 0, 0, style);
+        RunButtonGrid(ref.g, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
+                      static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
+                      -1, chosen, 0);
+
+        // The Won cells: the third column, x 286 to 373, a row of 20 pixels per ticket; their
+        // bevel's lines run at x 287 and 372. An amount keeps at least three pixels clear of
+        // them (closer, it seems to touch the light line on the right).
+        const deal::Box table{106, top, 381, bottom};
+        int amount_pixels = 0;
+        for (int t = 1; t <= tickets; ++t) {
+          const int cell_top = 89 - lift + 20 * t;
+          const deal::Box inside{287 + 4, cell_top + 2, 372 - 4, cell_top + 21 - 2};
+          amount_pixels += deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), inside);
+          EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
+                                    {286, cell_top, 373, cell_top + 21}),
+                    deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), inside))
+              << "ticket " << t << ": " << d.g->s.Captions.Get(3 * t + 3).view();
+        }
+        EXPECT_GT(amount_pixels, 0) << "the amounts are drawn";
+        EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), table), amount_pixels)
+            << "nothing else differs";
+      }
+    }
   }
 }
 
