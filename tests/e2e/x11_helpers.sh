@@ -72,8 +72,9 @@ remove_work_folder() {
 }
 
 # click X Y: the pointer to the game's screen pixel (X, Y), then a left click, with time for the
-# game to take it.
-click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.35; }
+# game to take it and for the player to see what it brought (a new screen takes no click within
+# half a second of being shown).
+click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.6; }
 
 # wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
 # code (or counts a failure in $fails and stops it).
