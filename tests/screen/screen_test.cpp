@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
 
@@ -170,6 +173,131 @@ TEST_F(ScreenTest, TextMatchesAPixelByPixelRenderingInEveryFontAndClip) {
     }
   }
   screen.ClearClipRect();
+}
+
+// The box of the pixels that differ between two screens; empty when none do.
+Rect ChangedBox(const Framebuffer& a, const Framebuffer& b) {
+  Rect box;
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (a[y * 640 + x] == b[y * 640 + x]) continue;
+      box = box.Empty() ? Rect{x, y, x, y}
+                        : Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                               std::max(box.bottom, y)};
+    }
+  }
+  return box;
+}
+
+TEST_F(ScreenTest, TheTextObserverIsToldWhatEachTextCoversBeforeItGoesDown) {
+  // What the observer is told lasts as long as the call: what it points to is kept here.
+  std::vector<TextDraw> told;
+  std::vector<std::vector<uint8_t>> covered;
+  Framebuffer before_seen{};
+  screen.SetTextObserver([&](const TextDraw& d) {
+    told.push_back(d);
+    covered.push_back(*d.covered);
+    before_seen = *d.pixels;
+  });
+  screen.SetGlyphMode(1);
+  screen.SetWindowColors({0, 15, 13, 7, 0, 0, 0, 0});
+  struct Case {
+    std::string_view text;
+    int x, y;
+    std::optional<Rect> clip;  // absolute
+    std::optional<Rect> frame;
+    bool whole;  // nothing of it is cut off
+  } cases[] = {
+      {"Ag$1,Wy@~|", 10, 10, std::nullopt, std::nullopt, true},
+      {"two\rlines", 40, 60, std::nullopt, std::nullopt, true},
+      {" x ", 40, 60, std::nullopt, std::nullopt, true},  // the spaces cover nothing
+      {"Ag", 300, 150, std::nullopt, Rect{100, 50, 399, 199}, true},
+      {"Ag$1,Wy@~|", 633, 200, std::nullopt, std::nullopt, false},
+      {"Ag$1,Wy@~|", -5, -4, std::nullopt, std::nullopt, false},
+      {"Ag$1,Wy@~|", 50, 50, Rect{53, 52, 80, 60}, std::nullopt, false},
+      {"Ag$1,Wy@~|", 5, 5, std::nullopt, Rect{100, 50, 149, 99}, false},
+  };
+  for (const Font* font : AllFonts()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << font->name << ": \"" << c.text << "\" at " << c.x << "," << c.y);
+      screen.SetFrame(c.frame.value_or(Rect{0, 0, 639, 349}));
+      screen.FillRect(2, -200, -200, 1000, 1000);
+      if (c.clip) {
+        screen.SetClipRect(c.clip->left - screen.Frame().left, c.clip->top - screen.Frame().top,
+                           c.clip->right - screen.Frame().left,
+                           c.clip->bottom - screen.Frame().top);
+      }
+      const Framebuffer before = screen.Pixels();
+      told.clear();
+      screen.SetFont(font);
+      screen.DrawText(c.text, c.x, c.y);
+      screen.ClearClipRect();
+      ASSERT_EQ(told.size(), 1u);
+      const TextDraw& d = told.front();
+      EXPECT_EQ(d.text, c.text);
+      EXPECT_EQ(d.color, 13);
+      EXPECT_EQ(d.cell_color, -1);
+      EXPECT_EQ(d.x, c.x + screen.Frame().left);
+      EXPECT_EQ(d.y, c.y + screen.Frame().top);
+      EXPECT_EQ(before_seen, before) << "the screen as it was before the text";
+      EXPECT_EQ(d.palette, &screen.Palette());
+      // The box is the ink's: exactly what the text changed, when none of it is cut off; else
+      // around all of that, and inside the area drawing is confined to.
+      const Rect changed = ChangedBox(before, screen.Pixels());
+      if (c.whole) {
+        EXPECT_EQ(d.box, changed);
+        // And the pixels it covers are the ones it changed.
+        int wrong = 0;
+        for (int y = d.box.top; y <= d.box.bottom; ++y) {
+          for (int x = d.box.left; x <= d.box.right; ++x) {
+            const bool ink =
+                covered.back()[(y - d.box.top) * (d.box.right - d.box.left + 1) + (x - d.box.left)];
+            wrong += ink != (screen.PixelAt(x, y) != before[y * 640 + x]);
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+        continue;
+      }
+      const Rect confined = screen.Frame().Intersect(c.clip.value_or(Rect{0, 0, 639, 349}));
+      EXPECT_EQ(d.box.Intersect(confined), d.box);
+      if (!changed.Empty()) {
+        EXPECT_EQ(d.box.Intersect(changed), changed);
+      }
+    }
+  }
+  screen.SetFrame(Rect{0, 0, 639, 349});
+
+  // The driver's cell glyphs: the cells filled in the text colour, the glyphs in 0 on them.
+  screen.SelectSystemFont();
+  screen.SetGlyphMode(0);
+  screen.FillRect(2, 0, 0, 640, 350);
+  const Framebuffer before = screen.Pixels();
+  told.clear();
+  screen.DrawText("AB", 40, 30);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].color, 0);
+  EXPECT_EQ(told[0].cell_color, 13);
+  EXPECT_EQ(told[0].box, ChangedBox(before, screen.Pixels()));
+  EXPECT_TRUE(std::all_of(covered.back().begin(), covered.back().end(), [](uint8_t c) {
+    return c == 1;
+  })) << "the cells cover their box";
+
+  // The count of other drawing: the same across texts, moved on by anything else.
+  screen.SetGlyphMode(1);
+  told.clear();
+  screen.DrawText("A", 10, 10);
+  screen.DrawText("B", 20, 10);
+  screen.PutPixel(1, 0, 0);
+  screen.DrawText("C", 30, 10);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].drawings, told[1].drawings);
+  EXPECT_GT(told[2].drawings, told[1].drawings);
+
+  // Unset, nothing is told.
+  screen.SetTextObserver(nullptr);
+  screen.DrawText("D", 40, 10);
+  EXPECT_EQ(told.size(), 3u);
 }
 
 TEST_F(ScreenTest, WindowAreaDrawsItsFrameAndPutsTheScreenBack) {

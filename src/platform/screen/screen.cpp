@@ -61,6 +61,7 @@ void Screen::FillAbs(int color, const Rect& area) {
 }
 
 void Screen::ClearScreen(int first_row) {
+  ++drawings_;
   const std::optional<Rect> saved_clip = clip_;
   const Rect saved_frame = frame_;
   clip_.reset();
@@ -71,6 +72,7 @@ void Screen::ClearScreen(int first_row) {
 }
 
 void Screen::FillRect(int color, int left, int top, int width, int height) {
+  ++drawings_;
   if (width <= 0 || height <= 0) return;
   const int l = left + frame_.left;
   const int t = top + frame_.top;
@@ -85,6 +87,7 @@ void Screen::DrawRect(int left, int top, int right, int bottom) {
 }
 
 void Screen::InvertRect(int left, int top, int right, int bottom) {
+  ++drawings_;
   const Rect r =
       Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top}
           .Intersect(Clip());
@@ -106,6 +109,7 @@ void Screen::ClearClipRect() {
 }
 
 void Screen::PutPixel(int color, int x, int y) {
+  ++drawings_;
   const int ax = x + frame_.left;
   const int ay = y + frame_.top;
   if (!Clip().Contains(ax, ay)) return;
@@ -114,6 +118,7 @@ void Screen::PutPixel(int color, int x, int y) {
 }
 
 void Screen::DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
+  ++drawings_;
   const int ox = left + frame_.left;
   const int oy = top + frame_.top;
   const Rect box = Rect{ox, oy, right + frame_.left, bottom + frame_.top}
@@ -199,6 +204,7 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   // 0.
   const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
   const Rect clip = Clip();
+  if (text_observer_) TellTextObserver(text, x, y, color, inverted_cells, clip);
   int pen_x = x + frame_.left;
   int line_top = y + frame_.top;
   for (char raw : text) {
@@ -223,6 +229,93 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   }
 }
 
+// What DrawText is about to put down, worked out the way DrawText goes through the text.
+void Screen::TellTextObserver(std::string_view text, int x, int y, int color, bool inverted_cells,
+                              const Rect& clip) const {
+  const Font& font = *font_;
+  // Each glyph's ink (or cell) as DrawText lays the line out, clipped; then their box and which
+  // of its pixels they cover.
+  struct Ink {
+    const Glyph* glyph;
+    int left, top;  // of the glyph's bitmap, or of its cell
+  };
+  std::vector<Ink> inks;
+  Rect box;  // empty
+  auto add = [&box](const Rect& r) {
+    if (r.Empty()) return;
+    box = box.Empty() ? r
+                      : Rect{std::min(box.left, r.left), std::min(box.top, r.top),
+                             std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  };
+  auto inked = [](const Glyph& g, int row, int col) {
+    return g.bits && (g.bits[row * ((g.width + 7) / 8) + col / 8] & (0x80u >> (col % 8)));
+  };
+  int pen_x = x + frame_.left;
+  int line_top = y + frame_.top;
+  for (char raw : text) {
+    const auto ch = static_cast<uint8_t>(raw);
+    if (ch == 0) break;
+    if (ch == '\r') {
+      pen_x = x + frame_.left;
+      line_top += font.line_height;
+      continue;
+    }
+    if (ch == '\n') continue;
+    const Glyph* g = font.Find(ch);
+    if (!g) continue;
+    if (inverted_cells) {
+      inks.push_back({g, pen_x, line_top});
+      add(Rect{pen_x, line_top, pen_x + g->advance - 1, line_top + font.line_height - 1}.Intersect(
+          clip));
+    } else {
+      const Ink ink{g, pen_x + g->x_offset, line_top + font.ascent - g->y_offset - g->height};
+      inks.push_back(ink);
+      for (int row = 0; row < g->height; ++row) {
+        for (int col = 0; col < g->width; ++col) {
+          if (inked(*g, row, col)) {
+            add(Rect{ink.left + col, ink.top + row, ink.left + col, ink.top + row}.Intersect(clip));
+          }
+        }
+      }
+    }
+    pen_x += g->advance;
+  }
+  std::vector<uint8_t> covered;
+  if (!box.Empty()) {
+    const int w = box.right - box.left + 1;
+    covered.assign(static_cast<size_t>(w) * (box.bottom - box.top + 1), 0);
+    auto cover = [&](int px, int py) {
+      if (box.Contains(px, py)) covered[(py - box.top) * w + (px - box.left)] = 1;
+    };
+    for (const Ink& ink : inks) {
+      const Glyph& g = *ink.glyph;
+      if (inverted_cells) {
+        for (int py = ink.top; py < ink.top + font.line_height; ++py) {
+          for (int px = ink.left; px < ink.left + g.advance; ++px) cover(px, py);
+        }
+        continue;
+      }
+      for (int row = 0; row < g.height; ++row) {
+        for (int col = 0; col < g.width; ++col) {
+          if (inked(g, row, col)) cover(ink.left + col, ink.top + row);
+        }
+      }
+    }
+  }
+  TextDraw draw;
+  draw.text = text.substr(0, text.find('\0'));
+  draw.color = inverted_cells ? 0 : (color & 15);
+  draw.cell_color = inverted_cells ? (color & 15) : -1;
+  draw.x = x + frame_.left;
+  draw.y = y + frame_.top;
+  draw.box = box;
+  draw.covered = &covered;
+  draw.pixels = &fb_;
+  draw.palette = &palette_;
+  draw.drawings = drawings_;
+  text_observer_(draw);
+}
+
 // --- Windows
 // ---------------------------------------------------------------------------------------
 
@@ -238,6 +331,7 @@ void Screen::PopSaveBuffer() {
 }
 
 void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
+  ++drawings_;
   const Rect area = Rect{left_col * kCell, top_row * kCell, (left_col + cols) * kCell - 1,
                          (top_row + rows) * kCell - 1}
                         .Intersect(kWholeScreen);
@@ -268,6 +362,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
 }
 
 void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, int /*rows*/) {
+  ++drawings_;
   if (save_buffers_.empty()) return;
   SaveBuffer& b = save_buffers_.back();
   if (b.pixels.empty()) return;

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/assets.h"
@@ -52,6 +54,26 @@ enum WindowColor : int {
   kWinBorder = 3,      // the band of a window frame inside its outline
 };
 using WindowColors = std::array<uint8_t, 8>;
+
+// A text as it goes down, as a text observer (Screen::SetTextObserver) is told of it. The text and
+// what the pointers show hold for the length of the call only.
+struct TextDraw {
+  std::string_view text;
+  int color = 0;  // the colour number of the glyphs
+  // The system font's inverted cells are filled first, in this colour (the text colour), and the
+  // glyphs go down on them in colour 0; -1 for every other text.
+  int cell_color = -1;
+  int x = 0, y = 0;  // the text's top-left corner, absolute
+  Rect box;  // absolute: what its glyphs (or cells) cover, clipped; empty when nothing shows
+  // Row by row over the box, 1 for each pixel the glyphs (or the cells) will cover, else 0.
+  const std::vector<uint8_t>* covered = nullptr;
+  const Framebuffer* pixels = nullptr;  // the screen as it is before anything of the text goes down
+  const EgaPalette* palette = nullptr;  // the palette in force
+  // How many drawing calls other than texts the screen has carried out so far: two texts told with
+  // the same count have nothing but texts drawn between them.
+  uint64_t drawings = 0;
+};
+using TextObserver = std::function<void(const TextDraw&)>;
 
 // An input the game reads: a key, or a mouse button press at a position (frame-relative).
 struct Input {
@@ -166,17 +188,24 @@ class Screen {
   uint8_t PixelAt(int abs_x, int abs_y) const { return fb_[abs_y * kScreenWidth + abs_x]; }
   // Shows what was drawn, if anything changed since the last time. Every blocking call does this.
   void Present();
+  // Told of every text before it goes down (tests look at what the game writes on what); nothing is
+  // worked out for it while none is set.
+  void SetTextObserver(TextObserver observer) { text_observer_ = std::move(observer); }
 
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
   Rect Clip() const;
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
+  void TellTextObserver(std::string_view text, int x, int y, int color, bool inverted_cells,
+                        const Rect& clip) const;
 
   Backend& backend_;
   Framebuffer fb_{};
   EgaPalette palette_{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   bool dirty_ = true;
+  uint64_t drawings_ = 0;  // drawing calls other than texts, for the text observer
+  TextObserver text_observer_;
 
   Rect frame_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   std::optional<Rect> clip_;  // frame-relative as set; kept absolute
