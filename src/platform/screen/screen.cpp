@@ -197,6 +197,30 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   dirty_ = true;
 }
 
+// Goes through the text as the driver lays it out: `place(glyph, pen_x, line_top)` for every glyph,
+// in absolute pixels. A carriage return starts a new line one font line lower at x, a line feed is
+// ignored, a zero byte ends the text.
+template <class Place>
+void Screen::LayOutText(std::string_view text, int x, int y, Place place) const {
+  const Font& font = *font_;
+  int pen_x = x + frame_.left;
+  int line_top = y + frame_.top;
+  for (char raw : text) {
+    const auto ch = static_cast<uint8_t>(raw);
+    if (ch == 0) break;
+    if (ch == '\r') {
+      pen_x = x + frame_.left;
+      line_top += font.line_height;
+      continue;
+    }
+    if (ch == '\n') continue;
+    const Glyph* g = font.Find(ch);
+    if (!g) continue;
+    place(*g, pen_x, line_top);
+    pen_x += g->advance;
+  }
+}
+
 void Screen::DrawText(std::string_view text, int x, int y) {
   const Font& font = *font_;
   const int color = TextColor();
@@ -205,102 +229,54 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
   const Rect clip = Clip();
   if (text_observer_) TellTextObserver(text, x, y, color, inverted_cells, clip);
-  int pen_x = x + frame_.left;
-  int line_top = y + frame_.top;
-  for (char raw : text) {
-    const auto ch = static_cast<uint8_t>(raw);
-    if (ch == 0) break;
-    if (ch == '\r') {
-      pen_x = x + frame_.left;
-      line_top += font.line_height;
-      continue;
-    }
-    if (ch == '\n') continue;
-    const Glyph* g = font.Find(ch);
-    if (!g) continue;
+  LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
     if (inverted_cells) {
-      FillAbs(color,
-              Rect{pen_x, line_top, pen_x + g->advance - 1, line_top + font.line_height - 1});
-      DrawGlyph(*g, pen_x, line_top + font.ascent, 0, clip);
+      FillAbs(color, Rect{pen_x, line_top, pen_x + g.advance - 1, line_top + font.line_height - 1});
+      DrawGlyph(g, pen_x, line_top + font.ascent, 0, clip);
     } else {
-      DrawGlyph(*g, pen_x, line_top + font.ascent, color, clip);
+      DrawGlyph(g, pen_x, line_top + font.ascent, color, clip);
     }
-    pen_x += g->advance;
-  }
+  });
 }
 
-// What DrawText is about to put down, worked out the way DrawText goes through the text.
+// What DrawText is about to put down: the box its glyphs (or cells) cover and which of its pixels.
 void Screen::TellTextObserver(std::string_view text, int x, int y, int color, bool inverted_cells,
                               const Rect& clip) const {
   const Font& font = *font_;
-  // Each glyph's ink (or cell) as DrawText lays the line out, clipped; then their box and which
-  // of its pixels they cover.
-  struct Ink {
-    const Glyph* glyph;
-    int left, top;  // of the glyph's bitmap, or of its cell
-  };
-  std::vector<Ink> inks;
-  Rect box;  // empty
-  auto add = [&box](const Rect& r) {
-    if (r.Empty()) return;
-    box = box.Empty() ? r
-                      : Rect{std::min(box.left, r.left), std::min(box.top, r.top),
-                             std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
-  };
   auto inked = [](const Glyph& g, int row, int col) {
     return g.bits && (g.bits[row * ((g.width + 7) / 8) + col / 8] & (0x80u >> (col % 8)));
   };
-  int pen_x = x + frame_.left;
-  int line_top = y + frame_.top;
-  for (char raw : text) {
-    const auto ch = static_cast<uint8_t>(raw);
-    if (ch == 0) break;
-    if (ch == '\r') {
-      pen_x = x + frame_.left;
-      line_top += font.line_height;
-      continue;
-    }
-    if (ch == '\n') continue;
-    const Glyph* g = font.Find(ch);
-    if (!g) continue;
-    if (inverted_cells) {
-      inks.push_back({g, pen_x, line_top});
-      add(Rect{pen_x, line_top, pen_x + g->advance - 1, line_top + font.line_height - 1}.Intersect(
-          clip));
-    } else {
-      const Ink ink{g, pen_x + g->x_offset, line_top + font.ascent - g->y_offset - g->height};
-      inks.push_back(ink);
-      for (int row = 0; row < g->height; ++row) {
-        for (int col = 0; col < g->width; ++col) {
-          if (inked(*g, row, col)) {
-            add(Rect{ink.left + col, ink.top + row, ink.left + col, ink.top + row}.Intersect(clip));
-          }
+  // Calls cover(px, py) for every pixel the text puts down, clipped.
+  auto each_pixel = [&](auto cover) {
+    LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
+      auto put = [&](int px, int py) {
+        if (clip.Contains(px, py)) cover(px, py);
+      };
+      if (inverted_cells) {
+        for (int py = line_top; py < line_top + font.line_height; ++py) {
+          for (int px = pen_x; px < pen_x + g.advance; ++px) put(px, py);
+        }
+        return;
+      }
+      const int left = pen_x + g.x_offset, top = line_top + font.ascent - g.y_offset - g.height;
+      for (int row = 0; row < g.height; ++row) {
+        for (int col = 0; col < g.width; ++col) {
+          if (inked(g, row, col)) put(left + col, top + row);
         }
       }
-    }
-    pen_x += g->advance;
-  }
+    });
+  };
+  Rect box;  // empty
+  each_pixel([&box](int px, int py) {
+    box = box.Empty() ? Rect{px, py, px, py}
+                      : Rect{std::min(box.left, px), std::min(box.top, py), std::max(box.right, px),
+                             std::max(box.bottom, py)};
+  });
   std::vector<uint8_t> covered;
   if (!box.Empty()) {
     const int w = box.right - box.left + 1;
     covered.assign(static_cast<size_t>(w) * (box.bottom - box.top + 1), 0);
-    auto cover = [&](int px, int py) {
-      if (box.Contains(px, py)) covered[(py - box.top) * w + (px - box.left)] = 1;
-    };
-    for (const Ink& ink : inks) {
-      const Glyph& g = *ink.glyph;
-      if (inverted_cells) {
-        for (int py = ink.top; py < ink.top + font.line_height; ++py) {
-          for (int px = ink.left; px < ink.left + g.advance; ++px) cover(px, py);
-        }
-        continue;
-      }
-      for (int row = 0; row < g.height; ++row) {
-        for (int col = 0; col < g.width; ++col) {
-          if (inked(g, row, col)) cover(ink.left + col, ink.top + row);
-        }
-      }
-    }
+    each_pixel([&](int px, int py) { covered[(py - box.top) * w + (px - box.left)] = 1; });
   }
   TextDraw draw;
   draw.text = text.substr(0, text.find('\0'));

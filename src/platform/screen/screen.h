@@ -197,6 +197,8 @@ class Screen {
   Rect Clip() const;
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
+  template <class Place>
+  void LayOutText(std::string_view text, int x, int y, Place place) const;
   void TellTextObserver(std::string_view text, int x, int y, int color, bool inverted_cells,
                         const Rect& clip) const;
 
