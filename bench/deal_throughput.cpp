@@ -1,5 +1,6 @@
-// Headless throughput: whole deals through the game's own code on the virtual clock. Each deal is
-// bet ("$.25", "1 Ticket"), four picks and Ctrl+T, the draw and the results, Enter on the banner.
+// Headless throughput: whole deals through the game's own code on the virtual clock, after the
+// welcome screen and the opening. Each deal is bet ("$.25", "1 Ticket"), four picks and Ctrl+T,
+// the draw and the results, Enter on the banner.
 //   bin/talvo-bench [--benchmark_min_time=2]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,12 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string DealsScript(int deals) {
-  std::string s = "clock 1234\n";
+  // Help off and "Play Game" on the welcome screen, Esc at once on the first card back. Each input
+  // comes a second after the screen it acts on, as a player's would (a screen takes no click made
+  // before it was shown, or just after).
+  std::string s = "clock 1234\nwait 1000\nclick 322 229\nclick 322 253\nkey Esc\n";
   for (int d = 0; d < deals; ++d) {
-    s += "click 203 62\nclick 305 62\n";  // "$.25", "1 Ticket"
+    s += "wait 1000\nclick 203 62\nclick 305 62\n";  // "$.25", "1 Ticket"
     // One card of each suit: a different rank every deal (columns 75, 156, 237, 318; rows 14
     // apart).
     const int row = d % 13;
+    s += "wait 1000\n";
     for (int x : {75, 156, 237, 318}) {
       s += "click " + std::to_string(x + 5) + " " + std::to_string(20 + 14 * row + 5) + "\n";
     }
@@ -28,7 +33,7 @@ std::string DealsScript(int deals) {
     // typed ahead would stop the fanfare instead).
     s += "key Ctrl+T\nwait 20000\nkey Enter\n";
   }
-  s += "click 305 182\n";  // "Quit"
+  s += "wait 1000\nclick 305 182\n";  // "Quit"
   return s;
 }
 
