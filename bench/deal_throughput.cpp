@@ -2,6 +2,7 @@
 // welcome screen and the opening. Each deal is bet ("$.25", "1 Ticket"), four picks and Ctrl+T,
 // the draw and the results, Enter on the banner.
 //   bin/talvo-bench [--benchmark_min_time=2]
+// The tests run it once (bench.deals_smoke) to see that it still plays its deals to the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+bool g_failed = false;  // a run did not go as scripted: the program ends with exit code 1
 
 std::string DealsScript(int deals) {
   // Help off and "Play Game" on the welcome screen, Esc at once on the first card back. Each input
@@ -55,6 +58,7 @@ void BM_Deals(benchmark::State& state) {
       code = talvo::RunTalvo(backend, dir);
     } catch (const talvo::ScriptEnded&) {
       state.SkipWithError("the script ran out before Quit: the deals did not go as scripted");
+      g_failed = true;
       break;
     }
     benchmark::DoNotOptimize(code);
@@ -67,4 +71,12 @@ BENCHMARK(BM_Deals)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As Google Benchmark's own main, but a run that went wrong fails the program, so that the tests can
+// run it once as a smoke check.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return g_failed ? 1 : 0;
+}

@@ -129,6 +129,40 @@ TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutOnTheWelcomeScreen) {
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "nothing is saved";
 }
 
+// Wherever the game waits for the player when the script runs out, the run ends there with exit 3,
+// end.png and nothing saved, also where the wait has a timer in it (the name editor's blinking bar)
+// and never ends by itself.
+TEST_F(HarnessTest, AScriptThatRunsOutEndsTheRunWhereverTheGameWaits) {
+  // Help off, "Play Game", Esc at once on the first card back: the betting menu.
+  const std::string menu = "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nwait 1000\n";
+  const struct {
+    const char* where;
+    std::string script;
+  } cases[] = {
+      {"the betting menu", menu},
+      {"the card picker", menu + "click 203 62\nclick 305 62\n"},
+      {"the results' banner", menu + "click 203 62\nclick 305 62\nwait 1000\nclick 80 25\n"
+                                     "click 161 39\nclick 242 53\nclick 323 67\nkey Ctrl+T\n"},
+      {"the options screen", menu + "click 203 182\n"},
+      {"the name editor", menu + "click 203 182\nwait 1000\nclick 547 300\ntype Abc\n"},
+      {"the colour editor", menu + "click 203 182\nwait 1000\nclick 359 263\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::remove_all(dir_ / "shots");
+    CopyShippedData();
+    const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
+    ASSERT_EQ(Run(Args(), c.script), 3);
+    EXPECT_TRUE(fs::exists(dir_ / "shots" / "end.png"));
+    EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "nothing is saved";
+    const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
+    ASSERT_FALSE(log.empty());
+    const uint64_t end_ms = std::stoull(log.back().substr(0, log.back().find(' ')));
+    EXPECT_EQ(log.back().substr(log.back().find(' ') + 1), "exit 3");
+    EXPECT_LT(end_ms, 120000u) << "within two minutes of virtual time";
+  }
+}
+
 TEST_F(HarnessTest, TheShippedDataFilesAreWhatTheGameExpects) {
   RecordFile dat;
   ASSERT_EQ(dat.Open(kBin / "TALVO.DAT", SettingsLayout()), kRecordDone);

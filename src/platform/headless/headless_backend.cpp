@@ -46,6 +46,7 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options
 }
 
 void HeadlessBackend::QueueKey(Key key, uint64_t at) {
+  out_of_input_since_.reset();
   InputEvent ev;
   ev.kind = InputEvent::Kind::Key;
   ev.key = key;
@@ -54,6 +55,7 @@ void HeadlessBackend::QueueKey(Key key, uint64_t at) {
 }
 
 void HeadlessBackend::QueueMove(int x, int y, uint64_t at) {
+  out_of_input_since_.reset();
   InputEvent ev;
   ev.kind = InputEvent::Kind::Motion;
   ev.x = x;
@@ -224,9 +226,16 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
     if (next != inputs_.end()) arrival = std::min(arrival, next->at);
     if (arrival == kForever) {
       if (deadline_ms == kForever) Stop();
+      // Nothing is left to come, and the game waits with a deadline: a wait that ends by itself
+      // (a window that closes after 10 s), or a wait for a key that only a timer breaks (the name
+      // editor's blinking bar), which would go on for ever. After a minute of such waiting the
+      // script has run out there too.
+      if (!out_of_input_since_) out_of_input_since_ = now_;
+      if (now_ - *out_of_input_since_ >= kOutOfInputMs) Stop();
       AdvanceTo(deadline_ms);
       return std::nullopt;
     }
+    out_of_input_since_.reset();
     if (arrival > deadline_ms) {
       AdvanceTo(deadline_ms);
       return std::nullopt;

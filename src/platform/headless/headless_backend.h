@@ -112,6 +112,9 @@ class HeadlessBackend : public Backend {
   uint64_t now_ = 0;
   uint32_t start_ticks_ = 0;
   std::deque<Pending> inputs_;  // keys and presses in script order, with their arrival times
+  // Since when the game has waited with deadlines and nothing left to come (see NextInput).
+  std::optional<uint64_t> out_of_input_since_;
+  static constexpr uint64_t kOutOfInputMs = 60000;
   std::deque<Pending> moves_;
   struct Shot {
     std::string name;
