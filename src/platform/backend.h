@@ -6,9 +6,11 @@
 // this interface includes SDL.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +37,32 @@ constexpr Rgb EgaToRgb(uint8_t v) {
   return Rgb{comp((v >> 2) & 1, (v >> 5) & 1), comp((v >> 1) & 1, (v >> 4) & 1),
              comp(v & 1, (v >> 3) & 1)};
 }
+
+// A rectangle in pixels, all four edges inclusive.
+struct Rect {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  constexpr bool Empty() const { return right < left || bottom < top; }
+  constexpr bool Contains(int x, int y) const {
+    return x >= left && x <= right && y >= top && y <= bottom;
+  }
+  constexpr Rect Intersect(const Rect& o) const {
+    return Rect{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                std::min(bottom, o.bottom)};
+  }
+  // The smallest rectangle holding both (an empty one holds nothing).
+  constexpr Rect Union(const Rect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    return Rect{std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+                std::max(bottom, o.bottom)};
+  }
+  constexpr long Area() const {
+    return Empty() ? 0 : static_cast<long>(right - left + 1) * (bottom - top + 1);
+  }
+  bool operator==(const Rect&) const = default;
+};
+
+inline constexpr Rect kScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
 // What present() needs to draw our own pointer over the framebuffer (never into it).
 struct PointerView {
@@ -81,8 +109,12 @@ class Backend {
   virtual uint32_t Ticks() = 0;
 
   // Shows the frame. The references stay valid for the whole run (the screen layer owns them), so a
-  // backend may keep them to read the screen as shown later on.
-  virtual void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) = 0;
+  // backend may keep them to read the screen as shown later on. `changed` holds the rectangles of
+  // the framebuffer drawn on since the last Present() (a few, not overlapping; the whole screen
+  // after a palette load or at the first present; none when only the pointer moved). Pixels outside
+  // them are as they were at the last Present(); a backend may send only those to the display.
+  virtual void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+                       std::span<const Rect> changed) = 0;
 
   // The screen is going away (the program ends): the last frame as it stands. A backend that kept
   // the references given to Present() must not use them after this.

@@ -80,7 +80,8 @@ void HeadlessBackend::LogLine(const std::string& event) {
   log_.push_back(std::move(line));
 }
 
-void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView) {
+void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView,
+                              std::span<const Rect> /*changed: shots take the whole screen*/) {
   fb_ = &fb;
   palette_ = &palette;
 }

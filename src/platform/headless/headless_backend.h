@@ -54,7 +54,8 @@ class HeadlessBackend : public Backend {
 
   uint64_t NowMs() override { return now_; }
   uint32_t Ticks() override { return start_ticks_ + MsToTicks(now_); }
-  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+               std::span<const Rect> changed) override;
   void PaletteLoaded(const EgaPalette& palette) override;
   void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;

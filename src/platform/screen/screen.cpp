@@ -28,13 +28,9 @@ constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
 static_assert(std::endian::native == std::endian::little, "glyph words assume little-endian");
 }  // namespace
 
-Rect Rect::Intersect(const Rect& o) const {
-  return Rect{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-              std::min(bottom, o.bottom)};
-}
-
 Screen::Screen(Backend& backend)
     : backend_(backend), font_(&SystemFont()), has_mouse_(backend.HasMouse()) {
+  changed_.AddAll();
   ptr_x_ = kScreenWidth / 2;
   ptr_y_ = kScreenHeight / 2;
   if (!has_mouse_) ptr_x_ = ptr_y_ = 0;
@@ -53,11 +49,10 @@ void Screen::FillAbs(int color, const Rect& area) {
   const Rect r = area.Intersect(Clip());
   if (r.Empty()) return;
   const auto c = static_cast<uint8_t>(color & 15);
-  for (int y = r.top; y <= r.bottom; ++y) {
-    uint8_t* row = &fb_[y * kScreenWidth];
-    std::fill(row + r.left, row + r.right + 1, c);
-  }
-  dirty_ = true;
+  // The width is known to fit a row: the compiler then fills short rows in line.
+  const auto width = static_cast<size_t>(std::min(r.right - r.left + 1, kScreenWidth));
+  for (int y = r.top; y <= r.bottom; ++y) std::fill_n(&fb_[y * kScreenWidth + r.left], width, c);
+  changed_.Add(r);
 }
 
 void Screen::ClearScreen(int first_row) {
@@ -95,7 +90,7 @@ void Screen::InvertRect(int left, int top, int right, int bottom) {
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) fb_[y * kScreenWidth + x] ^= 15;
   }
-  dirty_ = true;
+  changed_.Add(r);
 }
 
 void Screen::SetClipRect(int left, int top, int right, int bottom) {
@@ -114,7 +109,7 @@ void Screen::PutPixel(int color, int x, int y) {
   const int ay = y + frame_.top;
   if (!Clip().Contains(ax, ay)) return;
   fb_[ay * kScreenWidth + ax] = static_cast<uint8_t>(color & 15);
-  dirty_ = true;
+  changed_.Add(Rect{ax, ay, ax, ay});
 }
 
 void Screen::DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
@@ -135,7 +130,7 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
       dst[x] = p == Picture::kTransparent ? dst[x] : p;
     }
   }
-  dirty_ = true;
+  changed_.Add(box);
 }
 
 // --- Text
@@ -156,7 +151,7 @@ int Screen::SetGlyphMode(int mode) {
   return before;
 }
 
-void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip) {
+Rect Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip) {
   const int top = baseline - g.y_offset - g.height;
   const int left = pen_x + g.x_offset;
   // The part of the glyph's box that lies inside the clip, in glyph coordinates.
@@ -164,7 +159,7 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   const int row_last = std::min(g.height - 1, clip.bottom - top);
   const int col_first = std::max(0, clip.left - left);
   const int col_last = std::min(g.width - 1, clip.right - left);
-  if (row_first > row_last || col_first > col_last) return;
+  if (row_first > row_last || col_first > col_last) return Rect{};
   const int bytes_per_row = (g.width + 7) / 8;
   const auto c = static_cast<uint8_t>(color & 15);
   for (int row = row_first; row <= row_last; ++row) {
@@ -194,7 +189,7 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
       }
     }
   }
-  dirty_ = true;
+  return Rect{left + col_first, top + row_first, left + col_last, top + row_last};
 }
 
 // Goes through the text as the driver lays it out: `place(glyph, pen_x, line_top)` for every glyph,
@@ -229,14 +224,16 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
   const Rect clip = Clip();
   if (text_observer_) TellTextObserver(text, x, y, color, inverted_cells, clip);
+  Rect drawn;  // what the glyphs touched, told to the changed area once for the whole text
   LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
     if (inverted_cells) {
       FillAbs(color, Rect{pen_x, line_top, pen_x + g.advance - 1, line_top + font.line_height - 1});
-      DrawGlyph(g, pen_x, line_top + font.ascent, 0, clip);
+      drawn = drawn.Union(DrawGlyph(g, pen_x, line_top + font.ascent, 0, clip));
     } else {
-      DrawGlyph(g, pen_x, line_top + font.ascent, color, clip);
+      drawn = drawn.Union(DrawGlyph(g, pen_x, line_top + font.ascent, color, clip));
     }
   });
+  changed_.Add(drawn);
 }
 
 // What DrawText is about to put down: the box its glyphs (or cells) cover and which of its pixels.
@@ -348,7 +345,7 @@ void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, in
     std::copy_n(&b.pixels[(y - area.top) * w], w, &fb_[y * kScreenWidth + area.left]);
   }
   b.pixels.clear();
-  dirty_ = true;
+  changed_.Add(area);
   NewScreen(TypeAhead::Keep);
 }
 
@@ -362,7 +359,7 @@ void Screen::SetFrame(const Rect& abs_frame) {
 void Screen::LoadPalette(const EgaPalette& palette) {
   for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
   backend_.PaletteLoaded(palette_);
-  dirty_ = true;
+  changed_.AddAll();  // every pixel shows in other colours
 }
 
 void Screen::NewScreen(TypeAhead keys) {
@@ -379,13 +376,13 @@ void Screen::Present() {
     new_screen_ = false;
   }
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
-  if (!dirty_ && view.visible == shown_pointer_.visible &&
+  if (changed_.Empty() && view.visible == shown_pointer_.visible &&
       (!view.visible || (view.x == shown_pointer_.x && view.y == shown_pointer_.y))) {
     return;
   }
-  backend_.Present(fb_, palette_, view);
+  backend_.Present(fb_, palette_, view, changed_.Rects());
   shown_pointer_ = view;
-  dirty_ = false;
+  changed_.Clear();
 }
 
 void Screen::SoundTone(int freq_hz, int ms) {

@@ -20,17 +20,9 @@
 
 #include "platform/assets/assets.h"
 #include "platform/backend.h"
+#include "platform/screen/changed_area.h"
 
 namespace talvo {
-
-// A rectangle in pixels, all four edges inclusive.
-struct Rect {
-  int left = 0, top = 0, right = -1, bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
-  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-  Rect Intersect(const Rect& o) const;
-  bool operator==(const Rect&) const = default;
-};
 
 // How long after a screen is shown mouse presses still count as meant for the screen before it.
 // Half a second is the usual double-click interval (SDL's default and the common desktops'): two
@@ -195,7 +187,8 @@ class Screen {
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
   Rect Clip() const;
-  void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
+  // Gives the rectangle it drew in (empty when the clip left nothing of it).
+  Rect DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
@@ -205,7 +198,7 @@ class Screen {
   Backend& backend_;
   Framebuffer fb_{};
   EgaPalette palette_{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-  bool dirty_ = true;
+  ChangedArea changed_;    // drawn on since the last Present(); the first one shows everything
   uint64_t drawings_ = 0;  // drawing calls other than texts, for the text observer
   TextObserver text_observer_;
 

@@ -187,7 +187,8 @@ uint32_t SdlBackend::Ticks() {
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) {
+void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+                         std::span<const Rect> /*changed*/) {
   // Drawn again only when something shows differently; a palette load alone is such a change.
   bool same =
       have_frame_ && !dirty_ && pointer.visible == shown_pointer_.visible &&

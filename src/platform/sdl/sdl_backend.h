@@ -46,7 +46,8 @@ class SdlBackend final : public Backend {
 
   uint64_t NowMs() override;
   uint32_t Ticks() override;
-  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer) override;
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+               std::span<const Rect> changed) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;

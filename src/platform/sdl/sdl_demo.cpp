@@ -27,6 +27,9 @@ using namespace talvo;
 
 namespace {
 
+// The demo draws whole frames.
+const Rect kEverything[] = {kScreenRect};
+
 void Fill(Framebuffer& fb, int left, int top, int w, int h, int color) {
   for (int y = top; y < top + h; ++y)
     for (int x = left; x < left + w; ++x)
@@ -97,7 +100,7 @@ void BenchPresents(Backend& b, const Framebuffer& fb, EgaPalette palette, Pointe
   for (int i = 0; i < n; ++i) {
     palette[1] = static_cast<uint8_t>(i % 2 == 0 ? 1 : 9);
     auto t0 = Clock::now();
-    b.Present(fb, palette, pointer);
+    b.Present(fb, palette, pointer, kEverything);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     total += ms;
     slowest = std::max(slowest, ms);
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
   if (cards_page >= 0) DrawPicturePage(fb, palette, cards_page);
   PointerView pointer{!hide_pointer, 320, 175};
   try {
-    backend->Present(fb, palette, pointer);
+    backend->Present(fb, palette, pointer, kEverything);
     if (bench > 0) {
       backend->Wait(200);  // the window is mapped and shown
       BenchPresents(*backend, fb, palette, pointer, bench);
@@ -186,7 +189,7 @@ int main(int argc, char** argv) {
     if (tune) PlayScale(*backend);
     uint64_t deadline = quit_after >= 0 ? backend->NowMs() + quit_after : Backend::kForever;
     for (;;) {
-      backend->Present(fb, palette, pointer);
+      backend->Present(fb, palette, pointer, kEverything);
       auto in = backend->NextInput(InputFilter::KeysAndPresses, deadline);
       if (!in) break;
       switch (in->kind) {
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
         case InputEvent::Kind::Press:
           std::printf("press %d at %d %d\n", in->buttons, in->x, in->y);
           Fill(fb, in->x - 1, in->y - 1, 3, 3, in->buttons == 1 ? 14 : 13);
-          backend->Present(fb, palette, pointer);
+          backend->Present(fb, palette, pointer, kEverything);
           backend->Tone(in->buttons == 1 ? 880 : 440, 40);
           break;
         case InputEvent::Kind::Key:
