@@ -48,12 +48,18 @@ class PictureScaler {
             uint32_t* out, int pitch);
 
  private:
+  void Resize(int w, int h);
+  // One screen row scaled across into out, 4 bytes per output column (padded to whole blocks).
   void ScaleRow(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int y,
-                uint32_t* out) const;
+                uint8_t* out);
 
   int w_ = 0, h_ = 0;
-  std::vector<ScaleTap> columns_, rows_;
-  std::vector<uint32_t> lines_[2];  // screen rows scaled across, kept for the next output row
+  size_t bytes_ = 0;  // one scaled line: 4 bytes per output column, rounded up to whole blocks
+  std::vector<ScaleTap> rows_;
+  // Per output column: the screen columns it shows; per output byte, the second one's share.
+  std::vector<uint16_t> first_, second_;
+  std::vector<uint16_t> take_;
+  std::vector<uint8_t> lines_[2];  // screen rows scaled across, kept for the next output row
 };
 
 }  // namespace talvo
