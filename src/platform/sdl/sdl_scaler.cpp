@@ -116,12 +116,10 @@ void PictureScaler::Resize(int w, int h) {
   bytes_ = pixels * 4;
   // The padding columns show screen column 0 as it is; nothing of them reaches the output.
   first_.assign(pixels, 0);
-  second_.assign(pixels, 0);
   take_.assign(bytes_, 0);
   for (size_t x = 0; x < columns.size(); ++x) {
     const ScaleTap& t = columns[x];
     first_[x] = t.a;
-    second_[x] = t.b;
     for (size_t c = 0; c < 4; ++c) take_[4 * x + c] = t.weight;
   }
   for (auto& line : lines_) line.assign(bytes_, 0);
@@ -131,34 +129,37 @@ void PictureScaler::Resize(int w, int h) {
 
 void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colours,
                              PointerView pointer, int y, uint8_t* out) {
-  uint32_t row[kScreenWidth];
+  // The row's colours, and one more at the end: a column's two samples are row[a] and row[a + 1]
+  // (the second with share 0 where the column shows one screen pixel).
+  uint32_t row[kScreenWidth + 1];
   if (pointer.visible && y >= pointer.y && y < pointer.y + kArrowHeight) {
     uint8_t indices[kScreenWidth];
     ComposeRow(fb, pointer, y, indices);
     for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
   } else {
     const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[src[x] & 15];
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = by_byte_[src[x]];
   }
-  // Both samples of each column blended; a column inside one screen pixel has take 0 and comes
-  // out as that pixel's colour exactly.
+  row[kScreenWidth] = row[kScreenWidth - 1];
   const uint16_t* first = first_.data();
-  const uint16_t* second = second_.data();
   const uint16_t* take = take_.data();
+  const size_t pixels = bytes_ / 4;
 #if defined(__SSE2__)
-  for (size_t x = 0; x < bytes_ / 4; x += 4) {
-    __m128i a =
-        _mm_set_epi32(static_cast<int>(row[first[x + 3]]), static_cast<int>(row[first[x + 2]]),
-                      static_cast<int>(row[first[x + 1]]), static_cast<int>(row[first[x]]));
-    __m128i b =
-        _mm_set_epi32(static_cast<int>(row[second[x + 3]]), static_cast<int>(row[second[x + 2]]),
-                      static_cast<int>(row[second[x + 1]]), static_cast<int>(row[second[x]]));
-    __m128i mixed = MixBlock(a, b, Load(take + 4 * x), Load(take + 4 * x + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), mixed);
-  }
+  const __m128i zero = _mm_setzero_si128();
+  // Two columns' sample pairs, a0 b0 a1 b1, to a0 a1 | b0 b1 and blended.
+  auto two = [&](size_t x) {
+    __m128i pairs =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x + 1])));
+    pairs = _mm_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
+    return MixLanes(_mm_unpacklo_epi8(pairs, zero), _mm_unpackhi_epi8(pairs, zero),
+                    Load(take + 4 * x));
+  };
+  for (size_t x = 0; x < pixels; x += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(two(x), two(x + 2)));
 #else
-  for (size_t x = 0; x < bytes_ / 4; ++x) {
-    uint32_t a = row[first[x]], b = row[second[x]];
+  for (size_t x = 0; x < pixels; ++x) {
+    const uint32_t a = row[first[x]], b = row[first[x] + 1];
     for (int c = 0; c < 4; ++c)
       out[4 * x + c] = Mix(static_cast<uint8_t>(a >> (8 * c)), static_cast<uint8_t>(b >> (8 * c)),
                            take[4 * x + c]);
@@ -170,6 +171,7 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
                          int w, int h, uint32_t* out, int pitch) {
   if (w <= 0 || h <= 0) return;
   if (w != w_ || h != h_) Resize(w, h);
+  for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
   // The rows an output row needs are one screen row or two neighbours, one odd and one even, and
   // they only ever move down: two lines, by the row's parity, hold every row while it is needed.
   int held[2] = {-1, -1};

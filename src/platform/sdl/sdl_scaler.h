@@ -56,9 +56,12 @@ class PictureScaler {
   int w_ = 0, h_ = 0;
   size_t bytes_ = 0;  // one scaled line: 4 bytes per output column, rounded up to whole blocks
   std::vector<ScaleTap> rows_;
-  // Per output column: the screen columns it shows; per output byte, the second one's share.
-  std::vector<uint16_t> first_, second_;
+  // Per output column the screen column it shows, or the first of the two it blends (the second
+  // is always the next one); per output byte, the second one's share.
+  std::vector<uint16_t> first_;
   std::vector<uint16_t> take_;
+  // This picture's colour for each framebuffer byte: the colour number is its low four bits.
+  std::array<uint32_t, 256> by_byte_{};
   std::vector<uint8_t> lines_[2];  // screen rows scaled across, kept for the next output row
 };
 
