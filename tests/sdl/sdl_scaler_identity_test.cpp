@@ -139,5 +139,68 @@ TEST(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
       }
 }
 
+// The fast scaler keeps each row scaled from one picture to the next: every change between
+// pictures must still show, however small, and nothing from an earlier picture may linger.
+TEST(FastScaler, ShowsEveryChangeBetweenPictures) {
+  const std::vector<PictureColours> palettes = Palettes();
+  Framebuffer fb = Pictures()[3].fb;  // checks
+  PictureColours colours = palettes[0];
+  PointerView pointer{true, 200, 100};
+  Size size{1120, 840};
+  PictureScaler fast;
+  reference::ReferenceScaler old;
+  struct Step {
+    const char* what;
+    void (*change)(Framebuffer&, PictureColours&, PointerView&, Size&);
+  };
+  const Step
+      steps[] = {{"the first picture", [](Framebuffer&, PictureColours&, PointerView&, Size&) {}},
+                 {"the same again", [](Framebuffer&, PictureColours&, PointerView&, Size&) {}},
+                 {"one pixel, top left",
+                  [](Framebuffer& f, PictureColours&, PointerView&, Size&) { f[0] = 12; }},
+                 {"one pixel, bottom right", [](Framebuffer& f, PictureColours&, PointerView&,
+                                                Size&) { f[f.size() - 1] = 13; }},
+                 {"a pixel's high bits only (the same colour)",
+                  [](Framebuffer& f, PictureColours&, PointerView&, Size&) {
+                    f[5 * kScreenWidth + 7] ^= 0xF0;
+                  }},
+                 {"a row under the pointer", [](Framebuffer& f, PictureColours&, PointerView&,
+                                                Size&) { f[105 * kScreenWidth + 300] = 2; }},
+                 {"the pointer one pixel right",
+                  [](Framebuffer&, PictureColours&, PointerView& p, Size&) { ++p.x; }},
+                 {"the pointer one pixel down",
+                  [](Framebuffer&, PictureColours&, PointerView& p, Size&) { ++p.y; }},
+                 {"the pointer hidden",
+                  [](Framebuffer&, PictureColours&, PointerView& p, Size&) { p.visible = false; }},
+                 {"the pointer shown at the bottom edge",
+                  [](Framebuffer&, PictureColours&, PointerView& p, Size&) {
+                    p = {true, 630, 340};
+                  }},
+                 {"one colour changed", [](Framebuffer&, PictureColours& c, PointerView&,
+                                           Size&) { c[6] ^= 0x00010000u; }},
+                 {"the pointer's white changed", [](Framebuffer&, PictureColours& c, PointerView&,
+                                                    Size&) { c[kPointerWhite] = 0x123456; }},
+                 {"another size",
+                  [](Framebuffer&, PictureColours&, PointerView&, Size& s) {
+                    s = {641, 351};
+                  }},
+                 {"a row changed at that size",
+                  [](Framebuffer& f, PictureColours&, PointerView&, Size&) {
+                    std::fill_n(f.begin() + 200 * kScreenWidth, kScreenWidth, uint8_t{4});
+                  }},
+                 {"back to the first size",
+                  [](Framebuffer&, PictureColours&, PointerView&, Size& s) {
+                    s = {1120, 840};
+                  }},
+                 {"a whole new screen", [](Framebuffer& f, PictureColours&, PointerView&, Size&) {
+                    f = Pictures()[0].fb;
+                  }}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(fb, colours, pointer, size);
+    ExpectSame(fast, old, fb, colours, pointer, size);
+  }
+}
+
 }  // namespace
 }  // namespace talvo

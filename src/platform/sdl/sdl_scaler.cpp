@@ -122,7 +122,8 @@ void PictureScaler::Resize(int w, int h) {
     first_[x] = t.a;
     for (size_t c = 0; c < 4; ++c) take_[4 * x + c] = t.weight;
   }
-  for (auto& line : lines_) line.assign(bytes_, 0);
+  lines_.assign(bytes_ * kScreenHeight, 0);
+  made_.assign(kScreenHeight, Made{});
   w_ = w;
   h_ = h;
 }
@@ -132,7 +133,7 @@ void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colour
   // The row's colours, and one more at the end: a column's two samples are row[a] and row[a + 1]
   // (the second with share 0 where the column shows one screen pixel).
   uint32_t row[kScreenWidth + 1];
-  if (pointer.visible && y >= pointer.y && y < pointer.y + kArrowHeight) {
+  if (UnderPointer(pointer, y)) {
     uint8_t indices[kScreenWidth];
     ComposeRow(fb, pointer, y, indices);
     for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
@@ -167,32 +168,47 @@ void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colour
 #endif
 }
 
+bool PictureScaler::UnderPointer(PointerView pointer, int y) {
+  return pointer.visible && y >= pointer.y && y < pointer.y + kArrowHeight;
+}
+
+const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& colours,
+                                   PointerView pointer, int y) {
+  uint8_t* line = lines_.data() + static_cast<size_t>(y) * bytes_;
+  Made& made = made_[static_cast<size_t>(y)];
+  if (made.drawing == drawing_) return line;  // looked at already for this picture
+  const bool under = UnderPointer(pointer, y);
+  const Made want{drawing_, true, under, under ? pointer.x : 0, under ? y - pointer.y : 0};
+  const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+  uint8_t* source = sources_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+  if (!made.Same(want) || std::memcmp(src, source, kScreenWidth) != 0) {
+    ScaleRow(fb, colours, pointer, y, line);
+    std::memcpy(source, src, kScreenWidth);
+  }
+  made = want;
+  return line;
+}
+
 void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
                          int w, int h, uint32_t* out, int pitch) {
   if (w <= 0 || h <= 0) return;
   if (w != w_ || h != h_) Resize(w, h);
-  for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
-  // The rows an output row needs are one screen row or two neighbours, one odd and one even, and
-  // they only ever move down: two lines, by the row's parity, hold every row while it is needed.
-  int held[2] = {-1, -1};
-  auto line = [&](int y) -> const uint8_t* {
-    std::vector<uint8_t>& l = lines_[y & 1];
-    if (held[y & 1] != y) {
-      ScaleRow(fb, colours, pointer, y, l.data());
-      held[y & 1] = y;
-    }
-    return l.data();
-  };
+  if (colours != colours_) {
+    colours_ = colours;
+    for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
+    for (Made& m : made_) m.scaled = false;
+  }
+  ++drawing_;
   const size_t bytes = static_cast<size_t>(w) * sizeof(uint32_t);
   for (int oy = 0; oy < h; ++oy) {
     const ScaleTap& t = rows_[static_cast<size_t>(oy)];
     auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch);
-    const uint8_t* a = line(t.a);
+    const uint8_t* a = Line(fb, colours, pointer, t.a);
     if (t.weight == 0) {
       std::memcpy(dst, a, bytes);
       continue;
     }
-    const uint8_t* b = line(t.b);
+    const uint8_t* b = Line(fb, colours, pointer, t.b);
     MixBytes(a, b, t.weight, dst, bytes);
   }
 }

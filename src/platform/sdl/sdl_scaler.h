@@ -49,6 +49,10 @@ class PictureScaler {
 
  private:
   void Resize(int w, int h);
+  static bool UnderPointer(PointerView pointer, int y);
+  // Screen row y scaled across, from the last picture when nothing in it has changed.
+  const uint8_t* Line(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
+                      int y);
   // One screen row scaled across into out, 4 bytes per output column (padded to whole blocks).
   void ScaleRow(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int y,
                 uint8_t* out);
@@ -60,9 +64,28 @@ class PictureScaler {
   // is always the next one); per output byte, the second one's share.
   std::vector<uint16_t> first_;
   std::vector<uint16_t> take_;
-  // This picture's colour for each framebuffer byte: the colour number is its low four bits.
+  // The colours the lines are in, and the colour for each framebuffer byte (whose colour number
+  // is its low four bits).
+  PictureColours colours_{};
   std::array<uint32_t, 256> by_byte_{};
-  std::vector<uint8_t> lines_[2];  // screen rows scaled across, kept for the next output row
+
+  // Every screen row scaled across, kept from one picture to the next: most of a screen stays as
+  // it was between pictures, and a row is scaled again only when its framebuffer bytes, the
+  // pointer over it, the colours or the size have changed.
+  struct Made {
+    uint32_t drawing = 0;  // the last picture that looked at it
+    bool scaled = false;
+    bool pointer = false;  // the pointer over it, from pointer_x, its row pointer_row of the arrow
+    int pointer_x = 0, pointer_row = 0;
+    bool Same(const Made& m) const {
+      return scaled && m.scaled && pointer == m.pointer && pointer_x == m.pointer_x &&
+             pointer_row == m.pointer_row;
+    }
+  };
+  uint32_t drawing_ = 0;
+  std::vector<uint8_t> lines_;  // kScreenHeight lines of bytes_ each
+  std::vector<Made> made_;
+  Framebuffer sources_{};  // the framebuffer bytes each line was scaled from
 };
 
 }  // namespace talvo
