@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SSE2 is there on every x86-64; elsewhere (or built with TALVO_SCALER_PLAIN, as one test is) the
+// same sums are done a byte at a time.
+#if defined(__SSE2__) && !defined(TALVO_SCALER_PLAIN)
+#define TALVO_SCALER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -13,7 +16,8 @@ namespace talvo {
 
 namespace {
 
-// One channel blended: q's share is take/256, p's the rest, rounded to nearest. In full,
+// One channel blended: q's share is take/256, p's the rest, rounded to nearest, as the picture has
+// always been blended (two channels at a time in 32-bit words, once). In full,
 // p * (256 - take) + q * take + 128 is at most 255 * 256 + 128, so 16-bit arithmetic, which
 // wraps, gives it exactly however it is grouped.
 inline uint8_t Mix(uint8_t p, uint8_t q, uint16_t take) {
@@ -23,7 +27,7 @@ inline uint8_t Mix(uint8_t p, uint8_t q, uint16_t take) {
 // The blends go 16 bytes (four pixels) at a time; a scaled line is padded to whole blocks.
 constexpr size_t kBlock = 16;
 
-#if defined(__SSE2__)
+#if defined(TALVO_SCALER_SSE2)
 // The same sum in eight 16-bit lanes at once.
 inline __m128i MixLanes(__m128i p, __m128i q, __m128i take) {
   const __m128i half = _mm_set1_epi16(128);
@@ -44,10 +48,10 @@ inline __m128i Load(const void* p) {
 }
 #endif
 
-// n bytes, any number, with one share for them all.
+// n bytes, any number, with one share for them all: a whole output row between two lines.
 void MixBytes(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out, size_t n) {
   size_t i = 0;
-#if defined(__SSE2__)
+#if defined(TALVO_SCALER_SSE2)
   const __m128i t = _mm_set1_epi16(static_cast<short>(take));
   for (; i + kBlock <= n; i += kBlock)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixBlock(Load(p + i), Load(q + i), t, t));
@@ -145,7 +149,7 @@ void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colour
   const uint16_t* first = first_.data();
   const uint16_t* take = take_.data();
   const size_t pixels = bytes_ / 4;
-#if defined(__SSE2__)
+#if defined(TALVO_SCALER_SSE2)
   const __m128i zero = _mm_setzero_si128();
   // Two columns' sample pairs, a0 b0 a1 b1, to a0 a1 | b0 b1 and blended.
   auto two = [&](size_t x) {

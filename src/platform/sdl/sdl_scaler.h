@@ -2,11 +2,17 @@
 // scaled to the 4:3 picture area of sdl_layout.h. No SDL here: it draws into any 32-bit pixels with
 // four 8-bit channels (the window's surface), in whatever order the display keeps them.
 //
-// The scaling is the "sharp bilinear" of sdl_layout.h, done in one pass: what a whole-factor
-// nearest-neighbour enlargement followed by a bilinear reduction to the picture would give, but
-// without the enlarged copy. Per output column and row a table says which one or two screen pixels
-// it shows and how much of the second; only an output pixel that straddles the edge between two
-// screen pixels blends them, every other one is a screen pixel's colour exactly.
+// The scaling is the "sharp bilinear" of sdl_layout.h: what a whole-factor nearest-neighbour
+// enlargement followed by a bilinear reduction to the picture would give, but without the enlarged
+// copy. Per output column and row a table says which one or two screen pixels it shows and how
+// much of the second; only an output pixel that straddles the edge between two screen pixels
+// blends them, every other one is a screen pixel's colour exactly.
+//
+// Each screen row is scaled across once into a line of output colours, and each output row is one
+// line copied, or two neighbouring lines blended with one share for the whole row; both passes go
+// four pixels at a time. The lines are kept from one picture to the next, and only the rows that
+// changed (their bytes, the pointer over them, the colours or the size) are scaled again: the
+// window's memory grows by the lines, 350 x 4 bytes per output column (1.5 MiB at 1120 wide).
 #pragma once
 
 #include <array>
@@ -43,7 +49,7 @@ std::vector<ScaleTap> ScaleTaps(int source, int size, int factor);
 class PictureScaler {
  public:
   // Draws the whole picture, w x h output pixels, at out (pitch in pixels). The tables are made
-  // again only when the size changes.
+  // again only when the size changes, the lines for the rows that changed since the last picture.
   void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
             uint32_t* out, int pitch);
 
