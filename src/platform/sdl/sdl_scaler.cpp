@@ -186,7 +186,14 @@ const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& 
   const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
   uint8_t* source = sources_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
   if (!made.Same(want) || std::memcmp(src, source, kScreenWidth) != 0) {
-    ScaleRow(fb, colours, pointer, y, line);
+    // A row like the one above it, as in every plain area of a screen, is that row's line again.
+    const Made* above = y > 0 ? &made_[static_cast<size_t>(y) - 1] : nullptr;
+    if (above != nullptr && above->drawing == drawing_ && !above->pointer && !under &&
+        std::memcmp(src, src - kScreenWidth, kScreenWidth) == 0) {
+      std::memcpy(line, line - bytes_, bytes_);
+    } else {
+      ScaleRow(fb, colours, pointer, y, line);
+    }
     std::memcpy(source, src, kScreenWidth);
   }
   made = want;
