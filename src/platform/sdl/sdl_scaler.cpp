@@ -3,19 +3,60 @@
 #include <algorithm>
 #include <cstring>
 
+// SSE2 is there on every x86-64; elsewhere (or built with TALVO_SCALER_PLAIN, as one test is) the
+// same sums are done a byte at a time.
+#if defined(__SSE2__) && !defined(TALVO_SCALER_PLAIN)
+#define TALVO_SCALER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "platform/sdl/sdl_layout.h"
 
 namespace talvo {
 
 namespace {
 
-// Blends two pixels channel by channel, whatever the channels' order: q's share is weight/256.
-inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t weight) {
-  const uint32_t keep = 256 - weight;
-  // Two channels at a time, each in a 16-bit lane that the products cannot overflow.
-  uint32_t odd = ((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + 0x00800080u) >> 8;
-  uint32_t even = ((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + 0x00800080u;
-  return (odd & 0x00FF00FFu) | (even & 0xFF00FF00u);
+// One channel blended: q's share is take/256, p's the rest, rounded to nearest, as the picture has
+// always been blended (two channels at a time in 32-bit words, once). In full,
+// p * (256 - take) + q * take + 128 is at most 255 * 256 + 128, so 16-bit arithmetic, which
+// wraps, gives it exactly however it is grouped.
+inline uint8_t Mix(uint8_t p, uint8_t q, uint16_t take) {
+  return static_cast<uint8_t>(static_cast<uint16_t>((p << 8) + (q - p) * take + 128) >> 8);
+}
+
+// The blends go 16 bytes (four pixels) at a time; a scaled line is padded to whole blocks.
+constexpr size_t kBlock = 16;
+
+#if defined(TALVO_SCALER_SSE2)
+// The same sum in eight 16-bit lanes at once.
+inline __m128i MixLanes(__m128i p, __m128i q, __m128i take) {
+  const __m128i half = _mm_set1_epi16(128);
+  __m128i sum = _mm_add_epi16(_mm_slli_epi16(p, 8), _mm_mullo_epi16(_mm_sub_epi16(q, p), take));
+  return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+}
+
+// 16 bytes of a and b, the low and high eight bytes' shares in take_low and take_high.
+inline __m128i MixBlock(__m128i a, __m128i b, __m128i take_low, __m128i take_high) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i low = MixLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), take_low);
+  __m128i high = MixLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), take_high);
+  return _mm_packus_epi16(low, high);  // every lane is 0..255 already
+}
+
+inline __m128i Load(const void* p) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+#endif
+
+// n bytes, any number, with one share for them all: a whole output row between two lines.
+void MixBytes(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out, size_t n) {
+  size_t i = 0;
+#if defined(TALVO_SCALER_SSE2)
+  const __m128i t = _mm_set1_epi16(static_cast<short>(take));
+  for (; i + kBlock <= n; i += kBlock)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixBlock(Load(p + i), Load(q + i), t, t));
+#endif
+  for (; i < n; ++i) out[i] = Mix(p[i], q[i], take);
 }
 
 }  // namespace
@@ -71,50 +112,115 @@ std::vector<ScaleTap> ScaleTaps(int source, int size, int factor) {
   return taps;
 }
 
-void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colours,
-                             PointerView pointer, int y, uint32_t* out) const {
-  uint8_t indices[kScreenWidth];
-  ComposeRow(fb, pointer, y, indices);
-  uint32_t row[kScreenWidth];
-  for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
-  for (int x = 0; x < w_; ++x) {
-    const ScaleTap& t = columns_[static_cast<size_t>(x)];
-    out[x] = t.weight == 0 ? row[t.a] : Blend(row[t.a], row[t.b], t.weight);
+void PictureScaler::Resize(int w, int h) {
+  Prescale k = PrescaleFor(OutputRect{0, 0, w, h});
+  std::vector<ScaleTap> columns = ScaleTaps(kScreenWidth, w, k.x);
+  rows_ = ScaleTaps(kScreenHeight, h, k.y);
+  const size_t pixels = (static_cast<size_t>(w) * 4 + kBlock - 1) / kBlock * kBlock / 4;
+  bytes_ = pixels * 4;
+  // The padding columns show screen column 0 as it is; nothing of them reaches the output.
+  first_.assign(pixels, 0);
+  take_.assign(bytes_, 0);
+  for (size_t x = 0; x < columns.size(); ++x) {
+    const ScaleTap& t = columns[x];
+    first_[x] = t.a;
+    for (size_t c = 0; c < 4; ++c) take_[4 * x + c] = t.weight;
   }
+  lines_.assign(bytes_ * kScreenHeight, 0);
+  made_.assign(kScreenHeight, Made{});
+  w_ = w;
+  h_ = h;
+}
+
+void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colours,
+                             PointerView pointer, int y, uint8_t* out) {
+  // The row's colours, and one more at the end: a column's two samples are row[a] and row[a + 1]
+  // (the second with share 0 where the column shows one screen pixel).
+  uint32_t row[kScreenWidth + 1];
+  if (UnderPointer(pointer, y)) {
+    uint8_t indices[kScreenWidth];
+    ComposeRow(fb, pointer, y, indices);
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
+  } else {
+    const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = by_byte_[src[x]];
+  }
+  row[kScreenWidth] = row[kScreenWidth - 1];
+  const uint16_t* first = first_.data();
+  const uint16_t* take = take_.data();
+  const size_t pixels = bytes_ / 4;
+#if defined(TALVO_SCALER_SSE2)
+  const __m128i zero = _mm_setzero_si128();
+  // Two columns' sample pairs, a0 b0 a1 b1, to a0 a1 | b0 b1 and blended.
+  auto two = [&](size_t x) {
+    __m128i pairs =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x + 1])));
+    pairs = _mm_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
+    return MixLanes(_mm_unpacklo_epi8(pairs, zero), _mm_unpackhi_epi8(pairs, zero),
+                    Load(take + 4 * x));
+  };
+  for (size_t x = 0; x < pixels; x += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(two(x), two(x + 2)));
+#else
+  for (size_t x = 0; x < pixels; ++x) {
+    const uint32_t a = row[first[x]], b = row[first[x] + 1];
+    for (int c = 0; c < 4; ++c)
+      out[4 * x + c] = Mix(static_cast<uint8_t>(a >> (8 * c)), static_cast<uint8_t>(b >> (8 * c)),
+                           take[4 * x + c]);
+  }
+#endif
+}
+
+bool PictureScaler::UnderPointer(PointerView pointer, int y) {
+  return pointer.visible && y >= pointer.y && y < pointer.y + kArrowHeight;
+}
+
+const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& colours,
+                                   PointerView pointer, int y) {
+  uint8_t* line = lines_.data() + static_cast<size_t>(y) * bytes_;
+  Made& made = made_[static_cast<size_t>(y)];
+  if (made.drawing == drawing_) return line;  // looked at already for this picture
+  const bool under = UnderPointer(pointer, y);
+  const Made want{drawing_, true, under, under ? pointer.x : 0, under ? y - pointer.y : 0};
+  const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+  uint8_t* source = sources_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+  if (!made.Same(want) || std::memcmp(src, source, kScreenWidth) != 0) {
+    // A row like the one above it, as in every plain area of a screen, is that row's line again.
+    const Made* above = y > 0 ? &made_[static_cast<size_t>(y) - 1] : nullptr;
+    if (above != nullptr && above->drawing == drawing_ && !above->pointer && !under &&
+        std::memcmp(src, src - kScreenWidth, kScreenWidth) == 0) {
+      std::memcpy(line, line - bytes_, bytes_);
+    } else {
+      ScaleRow(fb, colours, pointer, y, line);
+    }
+    std::memcpy(source, src, kScreenWidth);
+  }
+  made = want;
+  return line;
 }
 
 void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
                          int w, int h, uint32_t* out, int pitch) {
   if (w <= 0 || h <= 0) return;
-  if (w != w_ || h != h_) {
-    Prescale k = PrescaleFor(OutputRect{0, 0, w, h});
-    columns_ = ScaleTaps(kScreenWidth, w, k.x);
-    rows_ = ScaleTaps(kScreenHeight, h, k.y);
-    for (auto& line : lines_) line.assign(static_cast<size_t>(w), 0);
-    w_ = w;
-    h_ = h;
+  if (w != w_ || h != h_) Resize(w, h);
+  if (colours != colours_) {
+    colours_ = colours;
+    for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
+    for (Made& m : made_) m.scaled = false;
   }
-  // The rows an output row needs are one screen row or two neighbours, one odd and one even, and
-  // they only ever move down: two lines, by the row's parity, hold every row while it is needed.
-  int held[2] = {-1, -1};
-  auto line = [&](int y) -> const uint32_t* {
-    std::vector<uint32_t>& l = lines_[y & 1];
-    if (held[y & 1] != y) {
-      ScaleRow(fb, colours, pointer, y, l.data());
-      held[y & 1] = y;
-    }
-    return l.data();
-  };
+  ++drawing_;
+  const size_t bytes = static_cast<size_t>(w) * sizeof(uint32_t);
   for (int oy = 0; oy < h; ++oy) {
     const ScaleTap& t = rows_[static_cast<size_t>(oy)];
-    uint32_t* dst = out + static_cast<ptrdiff_t>(oy) * pitch;
-    const uint32_t* a = line(t.a);
+    auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch);
+    const uint8_t* a = Line(fb, colours, pointer, t.a);
     if (t.weight == 0) {
-      std::memcpy(dst, a, static_cast<size_t>(w) * sizeof(uint32_t));
+      std::memcpy(dst, a, bytes);
       continue;
     }
-    const uint32_t* b = line(t.b);
-    for (int x = 0; x < w; ++x) dst[x] = Blend(a[x], b[x], t.weight);
+    const uint8_t* b = Line(fb, colours, pointer, t.b);
+    MixBytes(a, b, t.weight, dst, bytes);
   }
 }
 
