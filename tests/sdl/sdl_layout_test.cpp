@@ -3,6 +3,10 @@
 // the window really shows, and a window position over a screen pixel maps back to that pixel.
 #include "platform/sdl/sdl_layout.h"
 
+#include <random>
+
+#include "platform/sdl/sdl_scaler.h"
+
 #include <gtest/gtest.h>
 
 namespace talvo {
@@ -74,6 +78,51 @@ TEST(LayoutWindow, EmptyWindowHasNoPicture) {
     EXPECT_EQ(layout.picture, OutputRect{});
     EXPECT_EQ(WindowToScreen(layout, 10, 10), (ScreenPoint{0, 0}));
   }
+}
+
+// A changed screen rectangle becomes the output rectangle sent to the window: it must hold every
+// output pixel that shows any of its screen pixels, as the scaler's taps say, across and down.
+TEST(ScreenToOutputRect, HoldsEveryOutputPixelThatShowsTheRectangle) {
+  std::mt19937 rng(640);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{640, 480},
+                                                             {800, 600},
+                                                             {1120, 840},
+                                                             {1366, 1025},
+                                                             {1920, 1440},
+                                                             {321, 241},
+                                                             {700, 500}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const OutputRect picture = FitPicture(w, h);
+    const Prescale factor = PrescaleFor(picture);
+    const std::vector<ScaleTap> across = ScaleTaps(kScreenWidth, picture.w, factor.x);
+    const std::vector<ScaleTap> down = ScaleTaps(kScreenHeight, picture.h, factor.y);
+    for (int round = 0; round < 300; ++round) {
+      const int left = static_cast<int>(rng() % 640), top = static_cast<int>(rng() % 350);
+      const Rect r{left, top, left + static_cast<int>(rng() % 40),
+                   top + static_cast<int>(rng() % (round % 3 == 0 ? 350 : 20))};
+      const OutputRect o = ScreenToOutputRect(picture, r);
+      const Rect s = r.Intersect(kScreenRect);
+      auto shows = [](const ScaleTap& t, int first, int last) {
+        return (t.a >= first && t.a <= last) || (t.weight > 0 && t.b >= first && t.b <= last);
+      };
+      for (int c = 0; c < picture.w; ++c) {
+        if (!shows(across[c], s.left, s.right)) continue;
+        ASSERT_GE(picture.x + c, o.x) << "column " << c;
+        ASSERT_LT(picture.x + c, o.x + o.w) << "column " << c;
+      }
+      for (int row = 0; row < picture.h; ++row) {
+        if (!shows(down[row], s.top, s.bottom)) continue;
+        ASSERT_GE(picture.y + row, o.y) << "row " << row;
+        ASSERT_LT(picture.y + row, o.y + o.h) << "row " << row;
+      }
+      // And not much more: at most a few output pixels beyond what the rectangle covers.
+      EXPECT_LE(o.w, (s.right - s.left + 1) * picture.w / kScreenWidth + 4);
+      EXPECT_LE(o.h, (s.bottom - s.top + 1) * picture.h / kScreenHeight + 4);
+      EXPECT_GE(o.x, picture.x);
+      EXPECT_LE(o.x + o.w, picture.x + picture.w);
+    }
+  }
+  EXPECT_EQ(ScreenToOutputRect(FitPicture(800, 600), Rect{}), OutputRect{});
 }
 
 }  // namespace

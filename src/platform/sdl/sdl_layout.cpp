@@ -62,4 +62,20 @@ WindowPoint ScreenToWindow(const WindowLayout& layout, int sx, int sy) {
                      static_cast<int>(o.y / layout.scale_y)};
 }
 
+OutputRect ScreenToOutputRect(const OutputRect& picture, const Rect& r) {
+  const Rect s = r.Intersect(kScreenRect);
+  if (s.Empty() || picture.w <= 0 || picture.h <= 0) return OutputRect{};
+  // Screen pixel i covers output [i * size / source, (i + 1) * size / source); an output pixel on
+  // the edge between two screen pixels blends them: one more pixel each way takes those in.
+  auto span = [](int first, int last, int source, int size, int* from, int* to) {
+    *from = std::max(0, static_cast<int>(static_cast<int64_t>(first) * size / source) - 1);
+    *to = std::min(size - 1,
+                   static_cast<int>((static_cast<int64_t>(last + 1) * size + source - 1) / source));
+  };
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  span(s.left, s.right, kScreenWidth, picture.w, &x0, &x1);
+  span(s.top, s.bottom, kScreenHeight, picture.h, &y0, &y1);
+  return OutputRect{picture.x + x0, picture.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 }  // namespace talvo

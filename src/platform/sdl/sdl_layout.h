@@ -32,6 +32,11 @@ struct Prescale {
 };
 Prescale PrescaleFor(const OutputRect& picture);
 
+// The output pixels of the picture that show anything of the screen rectangle r (clipped to the
+// screen): every output pixel whose one or two screen pixels, across and down, touch r lies in it.
+// Empty when r is.
+OutputRect ScreenToOutputRect(const OutputRect& picture, const Rect& r);
+
 // A screen pixel, 0..639 x 0..349.
 struct ScreenPoint {
   int x = 0, y = 0;
@@ -67,7 +72,7 @@ struct WindowSizes {
 struct WindowLayout {
   // The part of the surface, from its top left, that the window shows.
   int shown_w = 0, shown_h = 0;
-  OutputRect picture;  // the 4:3 picture, centred in that part
+  OutputRect picture;                   // the 4:3 picture, centred in that part
   double scale_x = 1.0, scale_y = 1.0;  // output pixels per window coordinate
   bool operator==(const WindowLayout&) const = default;
 };
