@@ -13,18 +13,16 @@ namespace talvo {
 namespace {
 
 constexpr int kBufferChars = Text::kMaxChars;  // 79 characters and a terminator
-constexpr uint32_t kBlinkTicks = 6;            // about three changes a second
+constexpr uint64_t kBlinkTicks = 6;            // about three changes a second
 constexpr int kBarWidth = 2;
 constexpr int kClickHz = 1000;
 constexpr int kClickMs = 2;
-// When the tick counter runs on a clock of its own (the real window's time of day), the bar's
-// change may come a little after the time reckoned for it: from then on we look again this often.
-constexpr uint64_t kLateStepMs = 5;
 
-// The first NowMs() at which the tick count reckoned from NowMs() is `ticks` more than it is now.
-uint64_t TimeOfTicksAhead(uint64_t now_ms, uint32_t ticks) {
-  const uint64_t target = static_cast<uint64_t>(MsToTicks(now_ms)) + ticks;
-  return (target * 10000000 + 182065 - 1) / 182065;
+// The bar changes every 6 ticks of the PC's timer (18.2065 a second), counted from the editor's
+// start on the backend's clock, the same clock its waits sleep on: the milliseconds that `ticks`
+// ticks take, rounded up to the first millisecond the count has reached them.
+uint64_t MsOfTicks(uint64_t ticks) {
+  return (ticks * 10000000 + 182065 - 1) / 182065;
 }
 
 class LineEditor {
@@ -53,31 +51,22 @@ class LineEditor {
     buffer_[length_] = '\0';
     Redraw();
     ToggleBar();
-    last_blink_ = screen_.Ticks();
+    start_ms_ = screen_.backend().NowMs();
   }
 
   uint8_t Run(Text& text, int capacity) {
-    bool waited_in_vain = false;  // the last wait ended at its deadline without a key
     for (;;) {
-      // Blink. The tick count may also have gone back (midnight): a change of 6 either way.
-      const uint32_t now_ticks = screen_.Ticks();
-      const uint32_t since =
-          now_ticks >= last_blink_ ? now_ticks - last_blink_ : last_blink_ - now_ticks;
-      bool blinked = false;
-      if (since >= kBlinkTicks) {
+      // Blink when the next change is due. A wait that ended late (a busy machine) changes the bar
+      // once and goes on with the beat, never catching up with changes in a row.
+      const uint64_t now = screen_.backend().NowMs();
+      if (now >= NextBlinkMs()) {
         ToggleBar();
-        last_blink_ = now_ticks;
-        blinked = true;
+        do ++blinks_;
+        while (NextBlinkMs() <= now);
       }
 
-      // Sleep until a key comes or the next change of the bar is due.
-      const uint64_t now_ms = screen_.backend().NowMs();
-      const uint32_t elapsed =
-          now_ticks >= last_blink_ ? std::min(now_ticks - last_blink_, kBlinkTicks - 1) : 0;
-      uint64_t deadline = TimeOfTicksAhead(now_ms, kBlinkTicks - elapsed);
-      if (waited_in_vain && !blinked) deadline = std::min(deadline, now_ms + kLateStepMs);
-      const std::optional<Input> in = screen_.NextInput(InputFilter::KeysOnly, deadline);
-      waited_in_vain = !in;
+      // Sleep until a key comes or the next change of the bar is due, and not a moment before.
+      const std::optional<Input> in = screen_.NextInput(InputFilter::KeysOnly, NextBlinkMs());
       if (!in || in->kind != Input::Kind::Key) continue;
 
       const Key key = in->key;
@@ -134,6 +123,8 @@ class LineEditor {
  private:
   static constexpr int kFirstPrintable = 32;
   static constexpr int kLastPrintable = 127;
+
+  uint64_t NextBlinkMs() const { return start_ms_ + MsOfTicks((blinks_ + 1) * kBlinkTicks); }
 
   int Width(char ch) const { return screen_.CharWidth(static_cast<uint8_t>(ch)) + spacing_; }
 
@@ -194,7 +185,8 @@ class LineEditor {
   int cursor_x_ = 0;
   int text_end_x_ = 0;
   bool bar_shown_ = false;
-  uint32_t last_blink_ = 0;
+  uint64_t start_ms_ = 0;  // NowMs() when the bar was first drawn
+  uint64_t blinks_ = 0;    // changes of the bar since
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "flow/startup.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "flow/data_files.h"
 #include "platform/headless/headless_backend.h"
@@ -381,6 +383,45 @@ TEST_F(StartupTest, TheSystemEndingTheProgramDuringAWindowStillExitsZero) {
   ResetQuitSignal();
   EXPECT_FALSE(fs::exists(dir_ / "TALVO.DAT"));
   EXPECT_EQ(CountLines("wait 5000"), 0) << "the first blocking call ended the run";
+}
+
+// The real window sleeps on the quit signal's pipe beside its events: a signal that came before the
+// sleep began must still be there, one during the sleep must end it, and each of the three signals
+// counts.
+TEST(QuitSignalTest, ThePipeWakesASleeperAndKeepsASignalThatCameBefore) {
+  InstallQuitSignals();
+  const int fd = QuitSignalFd();
+  ASSERT_GE(fd, 0);
+  auto readable = [fd](int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0;
+  };
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ResetQuitSignal();
+    EXPECT_FALSE(readable(0));
+    EXPECT_FALSE(QuitSignalled());
+
+    // Before the sleep: the pipe keeps it, however often it comes.
+    std::raise(sig);
+    std::raise(sig);
+    EXPECT_TRUE(QuitSignalled());
+    EXPECT_TRUE(readable(0));
+    EXPECT_TRUE(readable(0)) << "looking does not use it up";
+
+    // During a sleep with no end of its own (10 s here only so that a fault fails instead of
+    // hanging): the sleeper wakes.
+    ResetQuitSignal();
+    bool woke = false;
+    std::thread sleeper([&] { woke = readable(10000); });
+    usleep(20000);
+    kill(getpid(), sig);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+    EXPECT_TRUE(QuitSignalled());
+  }
+  ResetQuitSignal();
+  EXPECT_FALSE(readable(0));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ class ProbeBackend : public HeadlessBackend {
       : HeadlessBackend({}, Options{true, {}, start_ticks}) {}
 
   void KeyAt(uint64_t at_ms, Key key) { timed_.push_back({at_ms, key}); }
+  // The wait that reaches this deadline without a key ends that much later (a busy machine).
+  void LateAt(uint64_t deadline_ms, uint64_t by_ms) { late_.push_back({deadline_ms, by_ms}); }
 
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override {
     if (screen) Record(deadline_ms);
@@ -73,7 +75,11 @@ class ProbeBackend : public HeadlessBackend {
       timed_.pop_front();
     }
     if (!timed_.empty()) deadline_ms = std::min(deadline_ms, timed_.front().first);
-    return HeadlessBackend::NextInput(filter, deadline_ms);
+    auto in = HeadlessBackend::NextInput(filter, deadline_ms);
+    for (const auto& [at, by] : late_) {
+      if (!in && at == deadline_ms) Advance(by);
+    }
+    return in;
   }
 
   // Starts looking at the screen as it is now.
@@ -113,6 +119,7 @@ class ProbeBackend : public HeadlessBackend {
   }
 
   std::deque<std::pair<uint64_t, Key>> timed_;
+  std::vector<std::pair<uint64_t, uint64_t>> late_;
   std::optional<Framebuffer> last_;
 };
 
@@ -387,6 +394,40 @@ TEST(LineEditorTest, WaitEndsWhenTheNextBlinkIsDue) {
     ++checked;
   }
   EXPECT_GE(checked, 2);
+}
+
+// A wait that ends late changes the bar once, skips the changes it missed and sleeps to the next
+// one on the beat as before, never reckoning the beat anew from the late moment.
+TEST(LineEditorTest, LateWakeChangesTheBarOnceAndKeepsTheBeat) {
+  Editor e;
+  // The third change is due at tick 18 (989 ms); that wait ends at 1489 ms, past the fourth's
+  // tick 24 (1319 ms).
+  e.backend.LateAt(989, 500);
+  e.backend.KeyAt(3000, kEsc);
+  EXPECT_EQ(e.Run("", {}), 2);
+  const auto& waits = e.backend.waits;
+  ASSERT_FALSE(waits.empty());
+  int changes = 0;
+  bool saw_late = false;
+  for (size_t i = 1; i < waits.size(); ++i) {
+    const auto& w = waits[i];
+    SCOPED_TRACE("wait " + std::to_string(i) + " at " + std::to_string(w.now_ms) + " ms");
+    if (w.now_ms == 1489) {
+      saw_late = true;
+      EXPECT_FALSE(w.changed.Empty()) << "the late wake shows the change it came for, once";
+    }
+    if (!w.changed.Empty()) ++changes;
+    // Every deadline on the beat: the first millisecond of a tick that is a multiple of 6.
+    if (w.deadline_ms < 3000) {
+      EXPECT_EQ(MsToTicks(w.deadline_ms) % 6, 0u);
+      EXPECT_NE(MsToTicks(w.deadline_ms - 1) % 6, 0u);
+      EXPECT_GT(w.deadline_ms, w.now_ms);
+    }
+  }
+  EXPECT_TRUE(saw_late);
+  // Nine changes in 3000 ms on time; the late wake stands for two of them.
+  EXPECT_EQ(changes, 8);
+  EXPECT_EQ(waits.size(), 10u) << "the first wait, one per change, and the one Esc comes in";
 }
 
 // Moving the cursor takes the bar away at once; it comes back at the new place with the next

@@ -1,9 +1,14 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -22,22 +27,20 @@ struct SdlAudio {
   int rate = 0;
   int buffer = 0;  // samples the callback renders at a time
   std::unique_ptr<SquareSynth> synth;
-  int64_t wake_below = -1;  // the callback wakes the waiting thread once Pending() is this low
+  int64_t wake_below = -1;      // the callback wakes the waiting thread once Pending() is this low
+  bool wake_when_idle = false;  // ... or once the last tone has played out and faded
   uint32_t wake_event = 0;
   // Lengths are summed in milliseconds and converted as a whole, so rounding never adds up over a
   // song.
   uint64_t queued_ms = 0;
   int64_t queued_samples = 0;
-  uint64_t last_sound_ms = 0;  // NowMs() when the last tone ended
-  bool behind = false;         // the last tone ended on our clock, the card still playing it
+  bool behind = false;  // the last tone ended on our clock, the card still playing it
 };
 
 namespace {
 
-constexpr int kSliceMs = 100;             // longest sleep before looking at the quit signal again
-constexpr size_t kTypeAhead = 15;         // keys the BIOS buffer held; presses are kept as many
-constexpr uint64_t kAudioIdleMs = 10000;  // the sound card is let go after this long without tones
-constexpr int kToneSlackMs = 20;  // how much longer than asked a tone may take on a slow card
+constexpr size_t kTypeAhead = 15;  // keys the BIOS buffer held; presses are kept as many
+constexpr int kToneSlackMs = 20;   // how much longer than asked a tone may take on a slow card
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBuffer = 512;
 
@@ -69,11 +72,39 @@ void DefaultWindowSize(int* w, int* h) {
 void SDLCALL AudioCallback(void* user, Uint8* stream, int len) {
   auto* audio = static_cast<SdlAudio*>(user);
   audio->synth->Render(reinterpret_cast<int16_t*>(stream), len / 2);
+  bool wake = false;
   if (audio->wake_below >= 0 && audio->synth->Pending() <= audio->wake_below) {
     audio->wake_below = -1;
-    SDL_Event wake{};
-    wake.type = audio->wake_event;
-    SDL_PushEvent(&wake);
+    wake = true;
+  }
+  if (audio->wake_when_idle && audio->synth->Idle()) {
+    audio->wake_when_idle = false;
+    wake = true;
+  }
+  if (wake) {
+    SDL_Event event{};
+    event.type = audio->wake_event;
+    SDL_PushEvent(&event);
+  }
+}
+
+// Sleeps until the quit signal's pipe (quit_signal.h) becomes readable, then wakes the game's event
+// wait with SDL's own quit event (SDL_PushEvent may be called from any thread); or until `stop` is
+// readable: the backend is going away.
+void WatchQuitSignal(int quit_fd, int stop_fd) {
+  pollfd fds[2] = {{quit_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;  // one of the signals may land on this thread
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents != 0) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+      return;
+    }
   }
 }
 
@@ -92,6 +123,14 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not) {
 SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()), audio_(new SdlAudio) {}
 
 SdlBackend::~SdlBackend() {
+  if (quit_watcher_.joinable()) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(stop_pipe_[1], &byte, 1);
+    quit_watcher_.join();
+  }
+  for (int fd : stop_pipe_) {
+    if (fd >= 0) close(fd);
+  }
   CloseAudio();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -141,6 +180,10 @@ bool SdlBackend::Open(std::string* why_not) {
   wake_event_ = SDL_RegisterEvents(1);
   start_ms_ = SDL_GetTicks64();
   Redraw();  // black until the first frame
+
+  // A quit signal wakes the event wait at once, however long it was to sleep.
+  if (QuitSignalFd() >= 0 && pipe2(stop_pipe_, O_CLOEXEC) == 0)
+    quit_watcher_ = std::thread(WatchQuitSignal, QuitSignalFd(), stop_pipe_[0]);
 
   audio_->wake_event = wake_event_;
   OpenAudio();
@@ -308,10 +351,15 @@ void SdlBackend::CheckQuit() {
   if (quit_) throw PlayerQuit{};
 }
 
-void SdlBackend::Pump(int wait_ms) {
+void SdlBackend::Pump(int64_t wait_ms) {
   CheckQuit();
   SDL_Event event;
-  if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms) == 1) Handle(event);
+  if (wait_ms < 0) {
+    if (SDL_WaitEvent(&event) == 1) Handle(event);
+  } else if (wait_ms > 0) {
+    const int timeout = static_cast<int>(std::min<int64_t>(wait_ms, INT_MAX));
+    if (SDL_WaitEventTimeout(&event, timeout) == 1) Handle(event);
+  }
   for (int n = 0; n < 1000 && SDL_PollEvent(&event) == 1; ++n) Handle(event);
   if (dirty_) Redraw();
   CheckQuit();
@@ -451,28 +499,26 @@ void SdlBackend::Handle(const SDL_Event& e) {
 }
 
 std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
-  int wait = 0;
+  // Sleeps until an event or the deadline, nothing in between: a quit signal wakes the wait itself.
+  int64_t wait = 0;
   for (;;) {
     Pump(wait);
     if (auto event = Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
-    ReleaseIdleAudio(now);
-    wait = deadline_ms == kForever
-               ? kSliceMs
-               : static_cast<int>(std::min<uint64_t>(kSliceMs, deadline_ms - now));
+    RestAudio();  // the game waits for the player now, sounding nothing
+    wait = deadline_ms == kForever ? -1 : static_cast<int64_t>(deadline_ms - now);
   }
 }
 
 void SdlBackend::Wait(int ms) {
   uint64_t end = NowMs() + static_cast<uint64_t>(std::max(0, ms));
-  int wait = 0;
+  int64_t wait = 0;
   for (;;) {
     Pump(wait);
     uint64_t now = NowMs();
     if (now >= end) return;
-    ReleaseIdleAudio(now);
-    wait = static_cast<int>(std::min<uint64_t>(kSliceMs, end - now));
+    wait = static_cast<int64_t>(end - now);
   }
 }
 
@@ -539,7 +585,7 @@ bool SdlBackend::OpenAudio() {
   a.queued_ms = 0;
   a.queued_samples = 0;
   a.wake_below = -1;
-  a.last_sound_ms = NowMs();
+  a.wake_when_idle = false;
   SDL_PauseAudioDevice(a.device, 0);
   return true;
 }
@@ -551,13 +597,16 @@ void SdlBackend::CloseAudio() {
   audio_->synth.reset();
 }
 
-void SdlBackend::ReleaseIdleAudio(uint64_t now) {
-  // The audio thread wakes every few milliseconds while a device is open, even for silence: let the
-  // card go while the game is quiet, and open it again for the next tone.
+void SdlBackend::RestAudio() {
+  // SDL's audio thread wakes for every buffer while a device is open, even a paused one: while the
+  // game waits for the player the card is let go as soon as the last tone has played out and
+  // faded, and opened again for the next tone, which fades in from silence. A song never waits for
+  // input between its notes (it only looks), so its tones follow each other on the open card.
   SdlAudio& a = *audio_;
-  if (a.device == 0 || now - a.last_sound_ms < kAudioIdleMs) return;
+  if (a.device == 0) return;
   SDL_LockAudioDevice(a.device);
-  bool idle = a.synth->Idle();
+  const bool idle = a.synth->Idle();
+  a.wake_when_idle = !idle;  // the callback wakes the wait when it is
   SDL_UnlockAudioDevice(a.device);
   if (idle) CloseAudio();
 }
@@ -581,6 +630,7 @@ void SdlBackend::Tone(int freq_hz, int ms) {
   SdlAudio& a = *audio_;
   const int64_t lead = a.buffer;
   SDL_LockAudioDevice(a.device);
+  a.wake_when_idle = false;
   if (a.synth->Pending() > lead) a.synth->Clear();
   if (a.synth->Pending() == 0) {
     a.queued_ms = 0;
@@ -615,7 +665,7 @@ void SdlBackend::Tone(int freq_hz, int ms) {
       }
       int64_t wait = ((pending - lead) * 1000 + a.rate - 1) / a.rate;
       wait = std::min<int64_t>(wait, static_cast<int64_t>(latest - now));
-      Pump(static_cast<int>(std::clamp<int64_t>(wait, 1, kSliceMs)));
+      Pump(std::max<int64_t>(wait, 1));
     }
   } catch (const PlayerQuit&) {
     if (a.device != 0) {
@@ -630,7 +680,6 @@ void SdlBackend::Tone(int freq_hz, int ms) {
     a.wake_below = -1;  // no wake-up left over for a later wait
     SDL_UnlockAudioDevice(a.device);
   }
-  a.last_sound_ms = NowMs();
 }
 
 }  // namespace talvo

@@ -1,11 +1,13 @@
 // The real program's backend: an SDL2 window showing the EGA screen at 4:3, keyboard and mouse
 // input as the PC reported them, and the speaker's tones through the sound card.
 //
-// All the waiting calls (NextInput, Tone, Wait) sleep in SDL's event wait, in slices of at most 100
-// ms so that a quit signal is noticed, and keep the window alive meanwhile: an exposed or resized
-// window is drawn again, keys and presses are kept as type-ahead, closing the window throws
-// PlayerQuit. The program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT
-// and SIGHUP to end the game the same way; SDL's own signal handlers are left out.
+// All the waiting calls (NextInput, Tone, Wait) sleep in SDL's event wait until their deadline (or
+// for as long as it takes), and keep the window alive meanwhile: an exposed or resized window is
+// drawn again, keys and presses are kept as type-ahead, closing the window throws PlayerQuit. The
+// program calls InstallQuitSignals() (platform/quit_signal.h) for SIGTERM, SIGINT and SIGHUP to end
+// the game the same way: a small thread sleeps on the signal's pipe and wakes the event wait with
+// SDL's quit event. SDL's own signal handlers are left out. At rest the process does not wake up
+// at all: the sound card is let go while the game waits for the player with nothing sounding.
 //
 // The picture is drawn by our own scaler (sdl_scaler.h) into the window's surface, which SDL hands
 // to the window system as it is (X11: shared memory): no GPU renderer, no GL libraries, no
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_layout.h"
@@ -69,11 +72,13 @@ class SdlBackend final : public Backend {
   bool Open(std::string* why_not);
   bool OpenAudio();
   void CloseAudio();
-  void ReleaseIdleAudio(uint64_t now);
+  // A wait for the player begins: lets the sound card go once nothing sounds any more.
+  void RestAudio();
 
-  // Waits up to wait_ms for an event (0: only looks), handles everything pending, draws the window
-  // again if it needs it, then throws PlayerQuit if the player or the system asked to quit.
-  void Pump(int wait_ms);
+  // Waits up to wait_ms for an event (0: only looks, below 0: for as long as it takes), handles
+  // everything pending, draws the window again if it needs it, then throws PlayerQuit if the
+  // player or the system asked to quit.
+  void Pump(int64_t wait_ms);
   void Handle(const SDL_Event& event);
   void CheckQuit();
   void Queue(const InputEvent& event);
@@ -109,6 +114,10 @@ class SdlBackend final : public Backend {
 
   std::unique_ptr<SdlAudio> audio_;
   uint32_t wake_event_ = 0;  // pushed by the audio callback when a tone has nearly played
+
+  // Turns a quit signal into SDL's quit event; told to end through stop_pipe_.
+  std::thread quit_watcher_;
+  int stop_pipe_[2] = {-1, -1};
 };
 
 }  // namespace talvo

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The system ending the program while it waits for the player with no end to the wait, in the real
+# window under Xvfb: for each of SIGTERM, SIGINT and SIGHUP, a start with its data files, "Help On"
+# switched to "Help Off" on the welcome screen, which then waits for the next click, and the signal.
+# The wait sleeps without looking at the clock in between, so the signal itself must wake it: talvo
+# must end within a second, with exit code 0, having saved record 1 (help saved as off).
+set -euo pipefail
+talvo=$1
+talvo_data=$2
+source "$(dirname "$0")/x11_helpers.sh"
+new_work_folder
+bin=$(dirname "$talvo")
+
+fails=0
+start_xvfb 301 340
+for sig in TERM INT HUP; do
+  cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+  (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+  talvo_pid=$!
+  find_talvo_window
+  sleep 1.5
+  click 322 229  # "Help On" becomes "Help Off"
+  sleep 1        # the welcome screen waits for the player again, and nothing sounds
+  start=$(date +%s%N)
+  kill -"$sig" "$talvo_pid"
+  set +e
+  for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.02; done
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  if kill -0 "$talvo_pid" 2>/dev/null; then
+    echo "FAIL SIG$sig: talvo still runs $took ms later"
+    fails=$((fails + 1))
+    kill -KILL "$talvo_pid"
+  fi
+  wait "$talvo_pid"
+  code=$?
+  set -e
+  talvo_pid=""
+  echo "SIG$sig: exit code $code after $took ms"
+  [ "$code" -eq 0 ] || { echo "FAIL SIG$sig: exit code $code"; fails=$((fails + 1)); }
+  [ "$took" -lt 1000 ] || { echo "FAIL SIG$sig: took $took ms"; fails=$((fails + 1)); }
+  help=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1 | cut -f 6)
+  if [ "$help" = "1" ]; then echo "ok   SIG$sig: record 1 saved (help off)"; else
+    echo "FAIL SIG$sig: help saved as $help: record 1 was not saved"; fails=$((fails + 1)); fi
+done
+[ "$fails" -eq 0 ]
