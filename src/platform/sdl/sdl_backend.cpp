@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "platform/quit_signal.h"
 #include "platform/sdl/sdl_keys.h"
@@ -231,18 +232,29 @@ uint32_t SdlBackend::Ticks() {
 // --- Drawing -----------------------------------------------------------------------------------
 
 void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
-                         std::span<const Rect> /*changed*/) {
-  // Drawn again only when something shows differently; a palette load alone is such a change.
-  bool same =
-      have_frame_ && !dirty_ && pointer.visible == shown_pointer_.visible &&
-      (!pointer.visible || (pointer.x == shown_pointer_.x && pointer.y == shown_pointer_.y)) &&
-      palette == shown_palette_ && fb == *shown_;
-  if (same) return;
+                         std::span<const Rect> changed) {
+  const bool pointer_moved =
+      pointer.visible != shown_pointer_.visible ||
+      (pointer.visible && (pointer.x != shown_pointer_.x || pointer.y != shown_pointer_.y));
+  // The whole window is sent again for a first frame, a window that needs it, or a palette load
+  // alone (every pixel shows another colour); otherwise only what shows differently: the screen's
+  // changed rectangles and the pointer's old and new places.
+  const bool whole = !have_frame_ || dirty_ || palette != shown_palette_;
+  if (!whole && !pointer_moved && changed.empty()) return;
+  std::vector<Rect> parts;
+  if (!whole) {
+    parts.assign(changed.begin(), changed.end());
+    auto pointer_box = [](PointerView p) {
+      return Rect{p.x, p.y, p.x + kArrowWidth - 1, p.y + kArrowHeight - 1};
+    };
+    if (pointer_moved && shown_pointer_.visible) parts.push_back(pointer_box(shown_pointer_));
+    if (pointer_moved && pointer.visible) parts.push_back(pointer_box(pointer));
+  }
   *shown_ = fb;
   shown_palette_ = palette;
   shown_pointer_ = pointer;
   have_frame_ = true;
-  Redraw();
+  Redraw(parts);
 }
 
 const WindowLayout& SdlBackend::Layout() {
@@ -261,12 +273,18 @@ const WindowLayout& SdlBackend::Layout() {
   return layout_;
 }
 
-void SdlBackend::Redraw() {
+void SdlBackend::Redraw(std::span<const Rect> only) {
   dirty_ = false;
   // A new surface after every change of size (the old one is gone then).
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;  // no room to draw in (SDL says why): the next change draws again
-  if (surface->w != layout_pixels_w_ || surface->h != layout_pixels_h_) layout_stale_ = true;
+  if (surface == nullptr) {
+    dirty_ = true;  // no room to draw in (SDL says why): the next present sends everything
+    return;
+  }
+  if (surface->w != layout_pixels_w_ || surface->h != layout_pixels_h_) {
+    layout_stale_ = true;
+    only = {};  // a new size: everything is sent
+  }
   const OutputRect picture = Layout().picture;
   const SDL_PixelFormat* format = surface->format;
   const Uint32 black = SDL_MapRGB(format, 0, 0, 0);
@@ -321,6 +339,20 @@ void SdlBackend::Redraw() {
     SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
     SDL_BlitSurface(rgb, nullptr, surface, &dst);
     SDL_FreeSurface(rgb);
+  }
+  // The surface holds the whole picture; the window system is sent only the parts that changed,
+  // each the output pixels that show a changed screen rectangle (blended edges included).
+  if (!only.empty()) {
+    std::vector<SDL_Rect> rects;
+    rects.reserve(only.size());
+    for (const Rect& r : only) {
+      const OutputRect o = ScreenToOutputRect(picture, r);
+      if (o.w > 0 && o.h > 0) rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
+    }
+    if (!rects.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    return;
   }
   SDL_UpdateWindowSurface(window_);
 }

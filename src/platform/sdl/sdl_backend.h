@@ -21,6 +21,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -84,7 +85,9 @@ class SdlBackend final : public Backend {
   void Queue(const InputEvent& event);
   uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
   std::optional<InputEvent> Take(InputFilter filter);
-  void Redraw();
+  // Draws the picture into the window's surface and sends the window system the parts of it that
+  // show the screen rectangles given, or all of it when none are.
+  void Redraw(std::span<const Rect> only = {});
   void ToggleFullscreen();
   // Where the picture is in the window and how mouse positions map to the screen, made again from
   // the window's real size after any change of size and every full-screen request.
