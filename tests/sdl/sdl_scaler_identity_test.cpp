@@ -202,5 +202,45 @@ TEST(FastScaler, ShowsEveryChangeBetweenPictures) {
   }
 }
 
+// Drawing only some output rows, as the window does for a changed part of the screen: those rows
+// are what a whole drawing gives, after any changes in between (also to rows not drawn then), and
+// every other row is left as it was.
+TEST(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
+  const PictureColours colours = Palettes()[0];
+  const Size size{1120, 840};
+  const int pitch = size.w + 3;
+  std::mt19937 random(2026);
+  Framebuffer fb = Pictures()[0].fb;
+  PointerView pointer{true, 300, 150};
+  PictureScaler fast;
+  reference::ReferenceScaler old;
+  std::vector<uint32_t> shown(static_cast<size_t>(pitch) * size.h, 0xDEADBEEF);
+  std::vector<uint32_t> whole(shown.size());
+  fast.Draw(fb, colours, pointer, size.w, size.h, shown.data(), pitch);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // A change somewhere: a block of pixels, or the pointer moved.
+    const int x = static_cast<int>(random() % 600), y = static_cast<int>(random() % 330);
+    if (round % 3 == 0) {
+      pointer.x = x;
+      pointer.y = y;
+    } else {
+      for (int dy = 0; dy < 12; ++dy)
+        std::fill_n(fb.begin() + (y + dy) * kScreenWidth + x, 30, static_cast<uint8_t>(round % 16));
+    }
+    const int first = static_cast<int>(random() % size.h);
+    const int last = std::min(size.h - 1, first + static_cast<int>(random() % 200));
+    const std::vector<uint32_t> before = shown;
+    fast.Draw(fb, colours, pointer, size.w, size.h, shown.data(), pitch, first, last);
+    old.Draw(fb, colours, pointer, size.w, size.h, whole.data(), pitch);
+    for (int oy = 0; oy < size.h; ++oy) {
+      const size_t at = static_cast<size_t>(oy) * pitch;
+      const std::vector<uint32_t>& expected = oy >= first && oy <= last ? whole : before;
+      ASSERT_EQ(std::memcmp(&shown[at], &expected[at], size.w * sizeof(uint32_t)), 0)
+          << "output row " << oy << (oy >= first && oy <= last ? " (drawn)" : " (not drawn)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvo

@@ -322,12 +322,38 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   bool direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
                 format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
                 format->Bshift % 8 == 0;
+  // The output pixels that show the changed screen rectangles (blended edges included), and the
+  // output rows they lie in, those that overlap taken together.
+  std::vector<SDL_Rect> rects;
+  std::vector<std::pair<int, int>> rows;
+  for (const Rect& r : only) {
+    const OutputRect o = ScreenToOutputRect(picture, r);
+    if (o.w <= 0 || o.h <= 0) continue;
+    rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
+    rows.emplace_back(o.y - picture.y, o.y - picture.y + o.h - 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::pair<int, int>> spans;
+  for (const auto& r : rows) {
+    if (!spans.empty() && r.first <= spans.back().second + 1) {
+      spans.back().second = std::max(spans.back().second, r.second);
+    } else {
+      spans.push_back(r);
+    }
+  }
   if (direct) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     auto* origin = static_cast<uint8_t*>(surface->pixels) +
                    static_cast<ptrdiff_t>(picture.y) * surface->pitch + picture.x * 4;
-    scaler_.Draw(*shown_, colours_for(format), shown_pointer_, picture.w, picture.h,
-                 reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
+    const PictureColours colours = colours_for(format);
+    if (only.empty()) {
+      scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
+                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
+    }
+    for (const auto& [first, last] : spans) {
+      scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
+                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, first, last);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     // Any other display: drawn in 32 bits, then converted by SDL on the way into the surface.
@@ -340,15 +366,8 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
     SDL_BlitSurface(rgb, nullptr, surface, &dst);
     SDL_FreeSurface(rgb);
   }
-  // The surface holds the whole picture; the window system is sent only the parts that changed,
-  // each the output pixels that show a changed screen rectangle (blended edges included).
+  // The window system is sent only the parts that changed.
   if (!only.empty()) {
-    std::vector<SDL_Rect> rects;
-    rects.reserve(only.size());
-    for (const Rect& r : only) {
-      const OutputRect o = ScreenToOutputRect(picture, r);
-      if (o.w > 0 && o.h > 0) rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
-    }
     if (!rects.empty()) {
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }

@@ -201,8 +201,10 @@ const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& 
 }
 
 void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
-                         int w, int h, uint32_t* out, int pitch) {
+                         int w, int h, uint32_t* out, int pitch, int first_row, int last_row) {
   if (w <= 0 || h <= 0) return;
+  first_row = std::max(first_row, 0);
+  last_row = std::min(last_row, h - 1);
   if (w != w_ || h != h_) Resize(w, h);
   if (colours != colours_) {
     colours_ = colours;
@@ -211,7 +213,7 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
   }
   ++drawing_;
   const size_t bytes = static_cast<size_t>(w) * sizeof(uint32_t);
-  for (int oy = 0; oy < h; ++oy) {
+  for (int oy = first_row; oy <= last_row; ++oy) {
     const ScaleTap& t = rows_[static_cast<size_t>(oy)];
     auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch);
     const uint8_t* a = Line(fb, colours, pointer, t.a);

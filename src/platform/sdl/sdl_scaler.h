@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -48,10 +49,12 @@ std::vector<ScaleTap> ScaleTaps(int source, int size, int factor);
 
 class PictureScaler {
  public:
-  // Draws the whole picture, w x h output pixels, at out (pitch in pixels). The tables are made
-  // again only when the size changes, the lines for the rows that changed since the last picture.
+  // Draws the picture, w x h output pixels, at out (pitch in pixels): its output rows first_row to
+  // last_row (all of them unless told), each as a whole drawing would give it. The tables are made
+  // again only when the size changes, the lines for the rows that changed since they were last
+  // looked at.
   void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
-            uint32_t* out, int pitch);
+            uint32_t* out, int pitch, int first_row = 0, int last_row = INT_MAX);
 
  private:
   void Resize(int w, int h);
