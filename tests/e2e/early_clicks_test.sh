@@ -13,10 +13,7 @@ new_work_folder
 start_game 301 340
 
 fails=0
-click 322 229       # "Help On" becomes "Help Off"
-click 322 253       # "Play Game"
-xdotool key Escape  # read once the song starts, after the credits' four aces
-sleep 7
+to_betting_menu
 click 203 62        # "$.25"
 click 305 62        # "1 Ticket"
 click 80 25         # 2 of hearts

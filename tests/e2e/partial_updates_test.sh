@@ -11,10 +11,7 @@ new_work_folder
 start_game 341 380
 
 fails=0
-click 322 229       # "Help On" becomes "Help Off"
-click 322 253       # "Play Game"
-xdotool key Escape  # read once the song starts, after the credits' four aces
-sleep 7
+to_betting_menu
 for pass in 1 2 3; do
   for x in $(seq 20 25 620); do xdotool mousemove "$(at_x "$x")" "$(at_y $((60 + pass * 40)))"; done
   for x in $(seq 620 -25 20); do xdotool mousemove "$(at_x "$x")" "$(at_y $((80 + pass * 40)))"; done

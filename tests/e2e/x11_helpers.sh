@@ -76,6 +76,16 @@ remove_work_folder() {
 # half a second of being shown).
 click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.6; }
 
+# to_betting_menu: from the welcome screen to the first betting menu with help switched off:
+# "Help Off", "Play Game", and Esc, which the opening reads once its song starts, after the credits'
+# four aces; the menu is up 7 s later.
+to_betting_menu() {
+  click 322 229       # "Help On" becomes "Help Off"
+  click 322 253       # "Play Game"
+  xdotool key Escape
+  sleep 7
+}
+
 # wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
 # code (or counts a failure in $fails and stops it).
 wait_for_quit() {
