@@ -38,12 +38,7 @@ click 305 182       # "Quit"
 
 wait_for_quit "the double click's second press chose a wager?"
 
-line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
+line=$(saved_record)
 echo "record 1: $line"
-bankroll=$(echo "$line" | cut -f 4)
-# One ticket at $.25 pays 0, 1.25, 6.25, 62.5 or 6250 for 0 to 4 matches.
-case "$bankroll" in
-  99.75|101|106|162.25|6349.75) echo "ok   one ticket paid for: bankroll $bankroll";;
-  *) echo "FAIL bankroll $bankroll is not 100 - 0.25 plus a payout"; fails=$((fails + 1));;
-esac
+check_one_quarter_ticket "$(echo "$line" | cut -f 4)"
 [ "$fails" -eq 0 ]

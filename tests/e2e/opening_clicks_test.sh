@@ -27,7 +27,7 @@ click 305 182  # "Quit"
 
 wait_for_quit "a click from the opening chose a wager?"
 
-line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
+line=$(saved_record)
 echo "record 1: $line"
 bankroll=$(echo "$line" | cut -f 4)
 help=$(echo "$line" | cut -f 6)

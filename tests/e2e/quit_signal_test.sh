@@ -38,7 +38,7 @@ for sig in TERM INT HUP; do
   echo "SIG$sig: exit code $code after $took ms"
   [ "$code" -eq 0 ] || { echo "FAIL SIG$sig: exit code $code"; fails=$((fails + 1)); }
   [ "$took" -lt 1000 ] || { echo "FAIL SIG$sig: took $took ms"; fails=$((fails + 1)); }
-  help=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1 | cut -f 6)
+  help=$(saved_record | cut -f 6)
   if [ "$help" = "1" ]; then echo "ok   SIG$sig: record 1 saved (help off)"; else
     echo "FAIL SIG$sig: help saved as $help: record 1 was not saved"; fails=$((fails + 1)); fi
 done

@@ -56,14 +56,9 @@ click 305 182  # "Quit"
 
 wait_for_quit
 
-line=$("$talvo_data" dump "$work/TALVO.DAT" | head -n 1)
-bankroll=$(echo "$line" | cut -f 4)
+line=$(saved_record)
 echo "record 1 after the deal: $line"
-# One ticket at $.25 pays 0, 1.25, 6.25, 62.5 or 6250 for 0 to 4 matches.
-case "$bankroll" in
-  99.75|101|106|162.25|6349.75) echo "ok   bankroll $bankroll";;
-  *) echo "FAIL bankroll $bankroll is not 100 - 0.25 plus a payout"; fails=$((fails + 1));;
-esac
+check_one_quarter_ticket "$(echo "$line" | cut -f 4)"
 for f in TALVO.DAT TALVO.SNG; do
   stamp=$(date -r "$work/$f" '+%Y-%m-%d %H:%M:%S')
   if [ "$stamp" = "1993-08-01 08:00:00" ]; then echo "ok   $f dated $stamp"; else

@@ -86,6 +86,19 @@ to_betting_menu() {
   sleep 7
 }
 
+# saved_record: record 1 of the game's TALVO.DAT as talvo-data dumps it ($talvo_data, set by the
+# caller): number, name, colours, bankroll, sound and help, tab-separated.
+saved_record() { "$talvo_data" dump "$work/TALVO.DAT" | head -n 1; }
+
+# check_one_quarter_ticket BANKROLL: the bankroll after one $.25 ticket bought from $100.00, which
+# pays 0, 1.25, 6.25, 62.5 or 6250 for 0 to 4 matches; counts a failure in $fails.
+check_one_quarter_ticket() {
+  case "$1" in
+    99.75|101|106|162.25|6349.75) echo "ok   one ticket paid for: bankroll $1";;
+    *) echo "FAIL bankroll $1 is not 100 - 0.25 plus a payout"; fails=$((fails + 1));;
+  esac
+}
+
 # wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
 # code (or counts a failure in $fails and stops it).
 wait_for_quit() {

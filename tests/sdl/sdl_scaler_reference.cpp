@@ -21,61 +21,10 @@ inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t weight) {
 
 }  // namespace
 
-void ComposeRow(const Framebuffer& fb, PointerView pointer, int y, uint8_t* out) {
-  const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-  for (int x = 0; x < kScreenWidth; ++x) out[x] = src[x] & 15;
-  if (!pointer.visible) return;
-  int row = y - pointer.y;
-  if (row < 0 || row >= kArrowHeight) return;
-  for (int col = 0; col < kArrowWidth; ++col) {
-    int x = pointer.x + col;
-    if (x < 0 || x >= kScreenWidth) continue;
-    char c = kArrow[row][col];
-    if (c == '#') out[x] = kPointerBlack;
-    if (c == '.') out[x] = kPointerWhite;
-  }
-}
-
-std::vector<ScaleTap> ScaleTaps(int source, int size, int factor) {
-  std::vector<ScaleTap> taps(static_cast<size_t>(std::max(0, size)));
-  if (source <= 0 || size <= 0) return taps;
-  factor = std::max(1, factor);
-  const int64_t enlarged = int64_t{source} * factor;
-  // Output pixel o's centre, in enlarged pixels whose centres are at whole numbers, is
-  // (o + 0.5) * enlarged / size - 0.5 = n / d.
-  const int64_t d = 2 * int64_t{size};
-  for (int o = 0; o < size; ++o) {
-    int64_t n = (2 * int64_t{o} + 1) * enlarged - size;
-    int64_t first = 0, weight = 0;
-    if (n > 0) {
-      first = n / d;
-      weight = ((n % d) * 512 + d) / (2 * d);  // the fraction in 256ths, rounded
-    }
-    if (first >= enlarged - 1) {
-      first = enlarged - 1;
-      weight = 0;
-    }
-    if (weight == 256) {
-      ++first;
-      weight = 0;
-    }
-    ScaleTap& t = taps[static_cast<size_t>(o)];
-    t.a = static_cast<uint16_t>(first / factor);
-    t.b = static_cast<uint16_t>((first + 1) / factor);
-    // Both samples inside one screen pixel: that pixel's colour as it is.
-    if (weight == 0 || t.b == t.a) {
-      t.b = t.a;
-      weight = 0;
-    }
-    t.weight = static_cast<uint16_t>(weight);
-  }
-  return taps;
-}
-
 void ReferenceScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colours,
                                PointerView pointer, int y, uint32_t* out) const {
   uint8_t indices[kScreenWidth];
-  reference::ComposeRow(fb, pointer, y, indices);
+  talvo::ComposeRow(fb, pointer, y, indices);
   uint32_t row[kScreenWidth];
   for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
   for (int x = 0; x < w_; ++x) {
@@ -89,8 +38,8 @@ void ReferenceScaler::Draw(const Framebuffer& fb, const PictureColours& colours,
   if (w <= 0 || h <= 0) return;
   if (w != w_ || h != h_) {
     Prescale k = PrescaleFor(OutputRect{0, 0, w, h});
-    columns_ = reference::ScaleTaps(kScreenWidth, w, k.x);
-    rows_ = reference::ScaleTaps(kScreenHeight, h, k.y);
+    columns_ = talvo::ScaleTaps(kScreenWidth, w, k.x);
+    rows_ = talvo::ScaleTaps(kScreenHeight, h, k.y);
     for (auto& line : lines_) line.assign(static_cast<size_t>(w), 0);
     w_ = w;
     h_ = h;

@@ -10,12 +10,8 @@
 
 namespace talvo::reference {
 
-// The pointer drawn over one screen row, as indices into PictureColours.
-void ComposeRow(const Framebuffer& fb, PointerView pointer, int y, uint8_t* out);
-
-// The per-column (or per-row) taps, computed the old way.
-std::vector<ScaleTap> ScaleTaps(int source, int size, int factor);
-
+// The rows' composing and the taps (ComposeRow, ScaleTaps) are the scaler's own, which did not
+// change; the scaling is the old one.
 class ReferenceScaler {
  public:
   void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
