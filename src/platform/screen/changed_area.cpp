@@ -2,11 +2,14 @@
 
 namespace talvo {
 
-void ChangedArea::Add(Rect r) {
+void ChangedArea::AddNew(Rect r) {
   r = r.Intersect(kScreenRect);
   if (r.Empty()) return;
   for (size_t i = 0; i < count_; ++i) {
-    if (Holds(rects_[i], r)) return;  // the common case: drawing again where it already did
+    if (Holds(rects_[i], r)) {
+      last_ = i;  // drawing again where it already did
+      return;
+    }
   }
   // Take in every rectangle it overlaps or touches, until none is left.
   for (size_t i = 0; i < count_;) {
@@ -18,6 +21,7 @@ void ChangedArea::Add(Rect r) {
       ++i;
     }
   }
+  last_ = count_;
   rects_[count_++] = r;
   if (count_ > kMost) MergeClosest();
 }

@@ -19,9 +19,14 @@ class ChangedArea {
  public:
   static constexpr size_t kMost = 8;
 
-  void Add(Rect r);
+  void Add(const Rect& r) {
+    // The common case, kept in line: drawing again inside the rectangle last added to.
+    if (last_ < count_ && Holds(rects_[last_], r)) return;
+    AddNew(r);
+  }
   void AddAll() {
     rects_[0] = kScreenRect;
+    last_ = 0;
     count_ = 1;
   }
   void Clear() { count_ = 0; }
@@ -39,11 +44,13 @@ class ChangedArea {
            b.top <= a.bottom + 1;
   }
 
+  void AddNew(Rect r);
   // Two rectangles into one: the pair that adds the fewest pixels.
   void MergeClosest();
 
   std::array<Rect, kMost + 1> rects_{};
   size_t count_ = 0;
+  size_t last_ = 0;  // the one added to last
 };
 
 }  // namespace talvo
