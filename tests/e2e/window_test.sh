@@ -14,7 +14,7 @@ start_xvfb 91 160
 talvo_pid=$!
 
 # Wait for the window, then for the first "Sorry" window to be drawn.
-find_talvo_window || { cat "$work/talvo.out"; exit 1; }
+find_talvo_window || exit 1
 sleep 2
 import -window root "$work/shot.png"
 cp "$work/shot.png" "${TALVO_E2E_SHOT:-/dev/null}" 2>/dev/null || true

@@ -11,22 +11,32 @@ start_xvfb() {
   [ -n "$display" ] || { echo "no free X display number in $1..$2"; return 1; }
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
   export DISPLAY=$display
+  # A loaded machine may take some seconds to bring the server up; it is ready once it answers.
+  for _ in $(seq 1 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $display did not come up"; return 1; }
   # The window's system libraries (D-Bus and the like) keep some memory until the process ends; our
   # own code's leaks are looked for by every headless test of the sanitizer build.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
-# find_talvo_window: waits for the window, then sets wx, wy, ww, wh: the window as the X server has it,
-# and ox, oy, pw, ph: the 4:3 picture of the 640 x 350 screen, centred in it, in X screen pixels.
+# find_talvo_window: waits for the window (up to 30 s, as the sanitizer build on a busy machine can
+# be slow to start; at once if talvo has ended), then sets wx, wy, ww, wh: the window as the X server
+# has it, and ox, oy, pw, ph: the 4:3 picture of the 640 x 350 screen, centred in it, in X screen
+# pixels. Without a window it prints what talvo wrote, if anything.
 find_talvo_window() {
   local geometry=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if geometry=$(xwininfo -name Talvo 2>/dev/null); then break; fi
+    geometry=""
+    if [ -n "${talvo_pid:-}" ] && ! kill -0 "$talvo_pid" 2>/dev/null; then break; fi
     sleep 0.05
   done
-  [ -n "$geometry" ] || { echo "no Talvo window"; return 1; }
+  if [ -z "$geometry" ]; then
+    echo "no Talvo window"
+    [ -n "${work:-}" ] && [ -s "$work/talvo.out" ] && sed 's/^/talvo: /' "$work/talvo.out"
+    return 1
+  fi
   field() { echo "$geometry" | sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p"; }
   wx=$(field "Absolute upper-left X"); wy=$(field "Absolute upper-left Y")
   ww=$(field "Width"); wh=$(field "Height")
