@@ -79,6 +79,12 @@ void Cases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Draw<talvo::reference::ReferenceScaler>)->Name("Old")->Apply(Cases);
+// The scaler as the window has it (256-bit lanes where the processor has them), and held to 128-bit
+// lanes.
+struct Scaler128 : talvo::PictureScaler {
+  Scaler128() : PictureScaler(talvo::Lanes::k128) {}
+};
+BENCHMARK(BM_Draw<Scaler128>)->Name("New128")->Apply(Cases);
 BENCHMARK(BM_Draw<talvo::PictureScaler>)->Name("New")->Apply(Cases);
 
 }  // namespace

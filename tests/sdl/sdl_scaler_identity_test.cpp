@@ -1,6 +1,7 @@
 // The fast scaler against the reference copy of the old one (sdl_scaler_reference.h): the same
 // bytes everywhere, bars included, across window sizes, pictures, pointers and palettes. The look
-// of the window must not move by a single channel step.
+// of the window must not move by a single channel step. Each test runs with 128-bit and with
+// 256-bit lanes (the latter skipped where the processor has none).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -101,10 +102,24 @@ void ExpectSame(PictureScaler& fast, reference::ReferenceScaler& old, const Fram
     }
 }
 
-TEST(FastScaler, DrawsTheSameBytesAsTheReference) {
+const char* LanesName(Lanes lanes) {
+  return lanes == Lanes::k128 ? "Lanes128" : "Lanes256";
+}
+
+class FastScaler : public testing::TestWithParam<Lanes> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Lanes::k256 && !Has256BitLanes())
+      GTEST_SKIP() << "this processor has no 256-bit lanes";
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Lanes, FastScaler, testing::Values(Lanes::k128, Lanes::k256),
+                         [](const testing::TestParamInfo<Lanes>& i) { return LanesName(i.param); });
+
+TEST_P(FastScaler, DrawsTheSameBytesAsTheReference) {
   const std::vector<Picture> pictures = Pictures();
   const std::vector<PictureColours> palettes = Palettes();
-  PictureScaler fast;
+  PictureScaler fast(GetParam());
   reference::ReferenceScaler old;
   int turn = 0;
   for (Size s : kSizes) {
@@ -124,10 +139,10 @@ TEST(FastScaler, DrawsTheSameBytesAsTheReference) {
   }
 }
 
-TEST(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
+TEST_P(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
   const Framebuffer fb = Pictures().front().fb;
   const std::vector<PictureColours> palettes = Palettes();
-  PictureScaler fast;
+  PictureScaler fast(GetParam());
   reference::ReferenceScaler old;
   for (Size s : {Size{1120, 840}, Size{641, 351}, Size{1366, 1025}, Size{320, 240}})
     for (PointerView pointer : kPointers)
@@ -141,13 +156,13 @@ TEST(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
 
 // The fast scaler keeps each row scaled from one picture to the next: every change between
 // pictures must still show, however small, and nothing from an earlier picture may linger.
-TEST(FastScaler, ShowsEveryChangeBetweenPictures) {
+TEST_P(FastScaler, ShowsEveryChangeBetweenPictures) {
   const std::vector<PictureColours> palettes = Palettes();
   Framebuffer fb = Pictures()[3].fb;  // checks
   PictureColours colours = palettes[0];
   PointerView pointer{true, 200, 100};
   Size size{1120, 840};
-  PictureScaler fast;
+  PictureScaler fast(GetParam());
   reference::ReferenceScaler old;
   struct Step {
     const char* what;
@@ -205,14 +220,14 @@ TEST(FastScaler, ShowsEveryChangeBetweenPictures) {
 // Drawing only some output rows, as the window does for a changed part of the screen: those rows
 // are what a whole drawing gives, after any changes in between (also to rows not drawn then), and
 // every other row is left as it was.
-TEST(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
+TEST_P(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
   const PictureColours colours = Palettes()[0];
   const Size size{1120, 840};
   const int pitch = size.w + 3;
   std::mt19937 random(2026);
   Framebuffer fb = Pictures()[0].fb;
   PointerView pointer{true, 300, 150};
-  PictureScaler fast;
+  PictureScaler fast(GetParam());
   reference::ReferenceScaler old;
   std::vector<uint32_t> shown(static_cast<size_t>(pitch) * size.h, 0xDEADBEEF);
   std::vector<uint32_t> whole(shown.size());
@@ -243,4 +258,9 @@ TEST(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
 }
 
 }  // namespace
+
+void PrintTo(Lanes lanes, std::ostream* os) {
+  *os << LanesName(lanes);
+}
+
 }  // namespace talvo

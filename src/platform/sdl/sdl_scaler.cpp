@@ -8,6 +8,12 @@
 #if defined(__SSE2__) && !defined(TALVO_SCALER_PLAIN)
 #define TALVO_SCALER_SSE2 1
 #include <emmintrin.h>
+// Where the compiler can build for AVX2 (GCC and clang), a copy of both passes eight pixels at a
+// time, used where the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TALVO_SCALER_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "platform/sdl/sdl_layout.h"
@@ -48,9 +54,91 @@ inline __m128i Load(const void* p) {
 }
 #endif
 
-// n bytes, any number, with one share for them all: a whole output row between two lines.
-void MixBytes(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out, size_t n) {
+#if defined(TALVO_SCALER_AVX2)
+#define TALVO_AVX2 __attribute__((target("avx2")))
+
+TALVO_AVX2 inline __m256i MixLanes256(__m256i p, __m256i q, __m256i take) {
+  const __m256i half = _mm256_set1_epi16(128);
+  __m256i sum =
+      _mm256_add_epi16(_mm256_slli_epi16(p, 8), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), take));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+TALVO_AVX2 inline __m256i Load256(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// The first bytes of MixBytes 32 at a time; returns how many it did.
+TALVO_AVX2 size_t MixBytes256(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out,
+                              size_t n) {
+  const __m256i t = _mm256_set1_epi16(static_cast<short>(take));
+  const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = Load256(p + i), b = Load256(q + i);
+    // Within each 128-bit half, as MixBlock: the halves' bytes stay in their places.
+    __m256i low = MixLanes256(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), t);
+    __m256i high = MixLanes256(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+  }
+  return i;
+}
+
+// A screen row's colours, 16 pixels at a time: each of a colour's four bytes looked up by the
+// pixel's colour number (its low four bits) in a table of that byte of the 16 colours.
+TALVO_AVX2 void RowColours256(const uint8_t* src, const uint8_t (&planes)[4][16], uint32_t* row) {
+  static_assert(kScreenWidth % 16 == 0);
+  const __m128i low_bits = _mm_set1_epi8(15);
+  const __m128i p0 = Load(planes[0]), p1 = Load(planes[1]), p2 = Load(planes[2]),
+                p3 = Load(planes[3]);
+  for (int x = 0; x < kScreenWidth; x += 16) {
+    const __m128i n = _mm_and_si128(Load(src + x), low_bits);
+    const __m128i b0 = _mm_shuffle_epi8(p0, n), b1 = _mm_shuffle_epi8(p1, n),
+                  b2 = _mm_shuffle_epi8(p2, n), b3 = _mm_shuffle_epi8(p3, n);
+    const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+    auto* out = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low01, low23));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low01, low23));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high01, high23));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high01, high23));
+  }
+}
+
+// The first pixels of ScaleRow 8 at a time (pixels is a multiple of 4); returns how many it did.
+TALVO_AVX2 size_t ScaleRow256(const uint32_t* row, const uint16_t* first, const uint16_t* take,
+                              size_t pixels, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  // Four columns' sample pairs, a0 b0 a1 b1 | a2 b2 a3 b3, to a0 a1 b0 b1 | a2 a3 b2 b3 and
+  // blended: the four columns' colours in 16-bit channels, two to each half.
+  auto four = [&](size_t x) TALVO_AVX2 {
+    auto pair = [&](size_t c) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[c]));
+    };
+    __m256i pairs = _mm256_set_m128i(_mm_unpacklo_epi64(pair(x + 2), pair(x + 3)),
+                                     _mm_unpacklo_epi64(pair(x), pair(x + 1)));
+    pairs = _mm256_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
+    return MixLanes256(_mm256_unpacklo_epi8(pairs, zero), _mm256_unpackhi_epi8(pairs, zero),
+                       Load256(take + 4 * x));
+  };
+  size_t x = 0;
+  for (; x + 8 <= pixels; x += 8) {
+    // c0 c1 c4 c5 | c2 c3 c6 c7 packed, then the middle quarters swapped into column order.
+    const __m256i packed = _mm256_packus_epi16(four(x), four(x + 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  return x;
+}
+#endif
+
+// n bytes, any number, with one share for them all: a whole output row between two lines.
+void MixBytes(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out, size_t n,
+              [[maybe_unused]] bool wide) {
+  size_t i = 0;
+#if defined(TALVO_SCALER_AVX2)
+  if (wide) i = MixBytes256(p, q, take, out, n);
+#endif
 #if defined(TALVO_SCALER_SSE2)
   const __m128i t = _mm_set1_epi16(static_cast<short>(take));
   for (; i + kBlock <= n; i += kBlock)
@@ -60,6 +148,15 @@ void MixBytes(const uint8_t* p, const uint8_t* q, uint16_t take, uint8_t* out, s
 }
 
 }  // namespace
+
+bool Has256BitLanes() {
+#if defined(TALVO_SCALER_AVX2)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
 
 void ComposeRow(const Framebuffer& fb, PointerView pointer, int y, uint8_t* out) {
   const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
@@ -143,7 +240,12 @@ void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colour
     for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
   } else {
     const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = by_byte_[src[x]];
+#if defined(TALVO_SCALER_AVX2)
+    if (wide_) {
+      RowColours256(src, planes_, row);
+    } else
+#endif
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = by_byte_[src[x]];
   }
   row[kScreenWidth] = row[kScreenWidth - 1];
   const uint16_t* first = first_.data();
@@ -160,7 +262,11 @@ void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colour
     return MixLanes(_mm_unpacklo_epi8(pairs, zero), _mm_unpackhi_epi8(pairs, zero),
                     Load(take + 4 * x));
   };
-  for (size_t x = 0; x < pixels; x += 4)
+  size_t x = 0;
+#if defined(TALVO_SCALER_AVX2)
+  if (wide_) x = ScaleRow256(row, first, take, pixels, out);
+#endif
+  for (; x < pixels; x += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(two(x), two(x + 2)));
 #else
   for (size_t x = 0; x < pixels; ++x) {
@@ -209,6 +315,8 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
   if (colours != colours_) {
     colours_ = colours;
     for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < 16; ++i) planes_[c][i] = static_cast<uint8_t>(colours[i] >> (8 * c));
     for (Made& m : made_) m.scaled = false;
   }
   ++drawing_;
@@ -222,7 +330,7 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
       continue;
     }
     const uint8_t* b = Line(fb, colours, pointer, t.b);
-    MixBytes(a, b, t.weight, dst, bytes);
+    MixBytes(a, b, t.weight, dst, bytes, wide_);
   }
 }
 

@@ -10,9 +10,10 @@
 //
 // Each screen row is scaled across once into a line of output colours, and each output row is one
 // line copied, or two neighbouring lines blended with one share for the whole row; both passes go
-// four pixels at a time. The lines are kept from one picture to the next, and only the rows that
-// changed (their bytes, the pointer over them, the colours or the size) are scaled again: the
-// window's memory grows by the lines, 350 x 4 bytes per output column (1.5 MiB at 1120 wide).
+// four pixels at a time, or eight where the processor has 256-bit lanes (AVX2). The lines are kept
+// from one picture to the next, and only the rows that changed (their bytes, the pointer over them,
+// the colours or the size) are scaled again: the window's memory grows by the lines, 350 x 4 bytes
+// per output column (1.5 MiB at 1120 wide).
 #pragma once
 
 #include <array>
@@ -47,8 +48,16 @@ struct ScaleTap {
 // unit takes it from the enlarged picture, clamped at the ends.
 std::vector<ScaleTap> ScaleTaps(int source, int size, int factor);
 
+// How many pixels the sums take at a time: 128-bit lanes (SSE2, on every x86-64) or 256-bit ones
+// (AVX2), where the processor has them. Both give the same bytes; the tests try each.
+enum class Lanes { k128, k256 };
+bool Has256BitLanes();
+
 class PictureScaler {
  public:
+  explicit PictureScaler(Lanes lanes = Has256BitLanes() ? Lanes::k256 : Lanes::k128)
+      : wide_(lanes == Lanes::k256 && Has256BitLanes()) {}
+
   // Draws the picture, w x h output pixels, at out (pitch in pixels): its output rows first_row to
   // last_row (all of them unless told), each as a whole drawing would give it. The tables are made
   // again only when the size changes, the lines for the rows that changed since they were last
@@ -66,6 +75,7 @@ class PictureScaler {
   void ScaleRow(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int y,
                 uint8_t* out);
 
+  bool wide_ = false;
   int w_ = 0, h_ = 0;
   size_t bytes_ = 0;  // one scaled line: 4 bytes per output column, rounded up to whole blocks
   std::vector<ScaleTap> rows_;
@@ -77,6 +87,7 @@ class PictureScaler {
   // is its low four bits).
   PictureColours colours_{};
   std::array<uint32_t, 256> by_byte_{};
+  uint8_t planes_[4][16] = {};  // byte c of colour i, for looking up 16 pixels at a time
 
   // Every screen row scaled across, kept from one picture to the next: most of a screen stays as
   // it was between pictures, and a row is scaled again only when its framebuffer bytes, the
