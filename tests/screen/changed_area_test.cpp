@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,17 @@ TEST(ChangedArea, ADisplayTakingOnlyTheChangedRectanglesShowsTheWholeScreen) {
       case 2:
         screen.PutPixel(any(16), x, y);
         break;
-      case 3:
-        screen.SetFont(any(2) ? font : nullptr);
+      case 3: {
+        // Any of the game's fonts, the script ones reaching past their pens too, with any of
+        // their glyphs, on one line or two.
+        const std::span<const Font* const> fonts = AllFonts();
+        screen.SetFont(any(3) ? fonts[any(static_cast<int>(fonts.size()))] : font);
         screen.SetGlyphMode(any(2));
-        screen.DrawText("Talvo\r$1,250.00", x, y);
+        std::string text;
+        for (int n = any(12); n >= 0; --n) text += static_cast<char>(any(4) ? 1 + any(255) : '\r');
+        screen.DrawText(text, x, y);
         break;
+      }
       case 4:
         screen.DrawPicture(*back, x, y, x + any(100), y + any(120));
         break;

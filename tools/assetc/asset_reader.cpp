@@ -1,5 +1,6 @@
 #include "asset_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -709,9 +710,17 @@ std::string GenerateCpp(const std::vector<FontData>& fonts,
       out << ", true},  // " << Hex2(c) << "\n";
     }
     out << "};\n";
+    int ink_left = 0, ink_right = -1;
+    bool inked = false;
+    for (const GlyphData& g : font.glyphs) {
+      if (!g.present || g.width <= 0 || g.height <= 0) continue;
+      ink_left = inked ? std::min(ink_left, g.x_offset) : g.x_offset;
+      ink_right = inked ? std::max(ink_right, g.x_offset + g.width - 1) : g.x_offset + g.width - 1;
+      inked = true;
+    }
     out << "const Font kFont" << f << " = {" << CppString(font.name) << ", " << font.ascent << ", "
         << font.descent << ", " << font.ascent + font.descent << ", " << font.default_char
-        << ", kFontGlyphs" << f << "};\n\n";
+        << ", kFontGlyphs" << f << ", " << ink_left << ", " << ink_right << "};\n\n";
   }
   for (size_t p = 0; p < pictures.size(); ++p) {
     const PictureData& pic = pictures[p];

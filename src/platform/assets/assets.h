@@ -28,6 +28,11 @@ struct Font {
   int line_height = 0;            // distance between lines of text: ascent + descent
   int default_char = -1;          // drawn for codes without a glyph; -1 = nothing
   const Glyph* glyphs = nullptr;  // 256 entries, indexed by the game's 8-bit character code
+  // How far the glyphs' pixels reach left and right of the pen: every glyph with pixels lies within
+  // columns pen + ink_left .. pen + ink_right (rows: the line's, ascent above and descent below
+  // the baseline). A screen's text marks that much as changed without looking at each glyph.
+  int ink_left = 0;
+  int ink_right = -1;
 
   const Glyph* Find(uint8_t code) const {
     if (glyphs[code].present) return &glyphs[code];

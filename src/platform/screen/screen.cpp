@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
 
 namespace talvo {
@@ -39,10 +40,9 @@ Screen::Screen(Backend& backend)
 // --- Pixels
 // ----------------------------------------------------------------------------------------
 
-Rect Screen::Clip() const {
-  Rect r = kWholeScreen.Intersect(frame_);
-  if (clip_) r = r.Intersect(*clip_);
-  return r;
+void Screen::ClipChanged() {
+  clip_abs_ = kWholeScreen.Intersect(frame_);
+  if (clip_) clip_abs_ = clip_abs_.Intersect(*clip_);
 }
 
 void Screen::FillAbs(int color, const Rect& area) {
@@ -61,9 +61,11 @@ void Screen::ClearScreen(int first_row) {
   const Rect saved_frame = frame_;
   clip_.reset();
   frame_ = kWholeScreen;
+  ClipChanged();
   FillAbs(0, Rect{0, first_row * kCell, kScreenWidth - 1, kScreenHeight - 1});
   frame_ = saved_frame;
   clip_ = saved_clip;
+  ClipChanged();
 }
 
 void Screen::FillRect(int color, int left, int top, int width, int height) {
@@ -97,10 +99,12 @@ void Screen::SetClipRect(int left, int top, int right, int bottom) {
   // The driver takes unsigned edges: 65535 reaches past any screen, which is how "no clipping"
   // reads.
   clip_ = Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top};
+  ClipChanged();
 }
 
 void Screen::ClearClipRect() {
   clip_.reset();
+  ClipChanged();
 }
 
 void Screen::PutPixel(int color, int x, int y) {
@@ -151,7 +155,7 @@ int Screen::SetGlyphMode(int mode) {
   return before;
 }
 
-Rect Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip) {
+void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip) {
   const int top = baseline - g.y_offset - g.height;
   const int left = pen_x + g.x_offset;
   // The part of the glyph's box that lies inside the clip, in glyph coordinates.
@@ -159,7 +163,7 @@ Rect Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   const int row_last = std::min(g.height - 1, clip.bottom - top);
   const int col_first = std::max(0, clip.left - left);
   const int col_last = std::min(g.width - 1, clip.right - left);
-  if (row_first > row_last || col_first > col_last) return Rect{};
+  if (row_first > row_last || col_first > col_last) return;
   const int bytes_per_row = (g.width + 7) / 8;
   const auto c = static_cast<uint8_t>(color & 15);
   for (int row = row_first; row <= row_last; ++row) {
@@ -189,7 +193,6 @@ Rect Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
       }
     }
   }
-  return Rect{left + col_first, top + row_first, left + col_last, top + row_last};
 }
 
 // Goes through the text as the driver lays it out: `place(glyph, pen_x, line_top)` for every glyph,
@@ -224,16 +227,26 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   const bool inverted_cells = font_ == &SystemFont() && glyph_mode_ == 0;
   const Rect clip = Clip();
   if (text_observer_) TellTextObserver(text, x, y, color, inverted_cells, clip);
-  Rect drawn;  // what the glyphs touched, told to the changed area once for the whole text
+  // What the text covers, told to the changed area once for the whole text, clipped: its lines,
+  // from the pen's first place to its last, as far as the font's glyphs reach (the cells of
+  // inverted text are filled, and so told, each by itself).
+  int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
   LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
     if (inverted_cells) {
       FillAbs(color, Rect{pen_x, line_top, pen_x + g.advance - 1, line_top + font.line_height - 1});
-      drawn = drawn.Union(DrawGlyph(g, pen_x, line_top + font.ascent, 0, clip));
+      DrawGlyph(g, pen_x, line_top + font.ascent, 0, clip);
     } else {
-      drawn = drawn.Union(DrawGlyph(g, pen_x, line_top + font.ascent, color, clip));
+      DrawGlyph(g, pen_x, line_top + font.ascent, color, clip);
     }
+    first_pen = std::min(first_pen, pen_x);
+    last_pen = std::max(last_pen, pen_x);
+    last_line_top = line_top;
   });
-  changed_.Add(drawn);
+  if (last_pen != INT_MIN && font.ink_left <= font.ink_right) {
+    changed_.Add(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
+                      last_line_top + font.line_height - 1}
+                     .Intersect(clip));
+  }
 }
 
 // What DrawText is about to put down: the box its glyphs (or cells) cover and which of its pixels.
@@ -325,6 +338,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
   const Rect saved_frame = frame_;
   clip_.reset();
   frame_ = kWholeScreen;
+  ClipChanged();
   FillAbs(window_colors_[kWinFrame], area);
   FillAbs(window_colors_[kWinBorder],
           Rect{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1});
@@ -332,6 +346,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
           Rect{area.left + 4, area.top + 2, area.right - 4, area.bottom - 2});
   frame_ = saved_frame;
   clip_ = saved_clip;
+  ClipChanged();
 }
 
 void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, int /*rows*/) {
@@ -351,6 +366,7 @@ void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, in
 
 void Screen::SetFrame(const Rect& abs_frame) {
   frame_ = abs_frame;
+  ClipChanged();
 }
 
 // --- Palette, sound, time

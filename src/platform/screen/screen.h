@@ -186,9 +186,11 @@ class Screen {
 
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
-  Rect Clip() const;
-  // Gives the rectangle it drew in (empty when the clip left nothing of it).
-  Rect DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
+  // Where drawing reaches: the screen, the frame and the clip rectangle, kept up to date by
+  // ClipChanged whenever the frame or the clip is set.
+  const Rect& Clip() const { return clip_abs_; }
+  void ClipChanged();
+  void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
@@ -204,6 +206,7 @@ class Screen {
 
   Rect frame_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   std::optional<Rect> clip_;  // frame-relative as set; kept absolute
+  Rect clip_abs_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
   const Font* font_;
   int text_attribute_ = 0;
