@@ -1,27 +1,132 @@
 #!/usr/bin/env bash
-# The real window at rest: starts talvo (with its data files) under Xvfb, lets it settle on its first
-# screen, then measures over a number of seconds how much CPU it used and how much memory it holds.
-#   bench/idle_window.sh [BUILD_BIN_DIR] [SECONDS]
+# The real window at rest: how often talvo wakes up while it waits for the player, the CPU that
+# costs, and the memory it holds, on each screen where it waits.
+#   bench/idle_window.sh [SECONDS] [BUILD_BIN_DIR ...]      (default: 10 s, build/bin)
+# For each build given (the old one and the new one, say, to compare them side by side), talvo and
+# its data files are copied into a folder of their own and started under an Xvfb of their own, with
+# help switched off, then left at rest SECONDS on each of these screens:
+#   welcome  the welcome screen, 3 s after the window came up;
+#   menu     the betting menu: "Help Off", "Play Game", Esc to cut the song short, 9 s for it to end;
+#   picker   the card grid: "$.25", "1 Ticket";
+#   results  the results banner: a card of each suit, Ctrl+T, 9 s for the draw and the fanfare;
+#   options  the options screen: Enter on the banner, then "Options";
+#   editor   the name editor of "Save Color", its bar blinking.
+# Measured on each, summed over all the process's threads: the voluntary context switches (each a
+# sleep the thread woke up from; /proc/PID/task/*/status) and the CPU time in nanoseconds
+# (/proc/PID/task/*/schedstat), looked at five times a second so that a thread that ends meanwhile
+# (the audio thread, say) is counted up to its last look; at the end, RSS and PSS
+# (/proc/PID/smaps_rollup). "threads" is those there at the end / all that were seen.
+# Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise, so that the audio thread is
+# there to be counted on a machine without a sound card. A screenshot of each screen is kept in
+# $IDLE_SHOTS (default: a folder in /tmp, printed at the end), to check that each run got there.
+# A benchmark to run by hand: it is not one of the tests.
 set -euo pipefail
-bin=${1:-build/bin}
-seconds=${2:-10}
+seconds=10
+if [[ ${1:-} =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
+[ $# -gt 0 ] || set -- build/bin
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+shots=${IDLE_SHOTS:-$(mktemp -d /tmp/idle-shots.XXXXXX)}
+mkdir -p "$shots"
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
-new_work_folder
-cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 
-start_xvfb 161 199
+# counts PID: one line per thread: "tid voluntary_switches cpu_ns".
+counts() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    local v c
+    v=$(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2>/dev/null) || continue
+    c=$(awk '{print $1}' "$t/schedstat" 2>/dev/null) || continue
+    [ -n "$v" ] && [ -n "$c" ] && echo "${t##*/} $v $c"
+  done
+}
 
-(cd "$work" && exec ./talvo >/dev/null 2>&1) &
-talvo_pid=$!
-sleep 3  # the first screen is drawn and the game waits for the player
+# measure PID: over $seconds, prints "switches cpu_ns threads rss_kib pss_kib": the sums of what
+# each thread did from the first look (or its start) to its last, how many threads there were, and
+# the memory held at the end.
+measure() {
+  local samples
+  samples=$(for i in $(seq 0 $((seconds * 5))); do
+    counts "$1" | sed "s/^/$i /"
+    [ "$i" -lt $((seconds * 5)) ] && sleep 0.2
+  done)
+  awk '{
+      if ($1 == 0) { v0[$2] = $3; c0[$2] = $4 }
+      v[$2] = $3; c[$2] = $4; last = $1; seen[$2] = $1
+    }
+    END {
+      for (t in v) {
+        sw += v[t] - (t in v0 ? v0[t] : 0); cpu += c[t] - (t in c0 ? c0[t] : 0); threads++
+        if (seen[t] == last) now++
+      }
+      printf "%d %d %d/%d ", sw, cpu, now, threads
+    }' <<<"$samples"
+  awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {printf "%d %d\n", r, p}' "/proc/$1/smaps_rollup"
+}
 
-ticks() { awk '{print $14 + $15}' "/proc/$talvo_pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$seconds"
-after=$(ticks)
-rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$talvo_pid/status")
-hwm_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$talvo_pid/status")
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss_kb" -v hwm="$hwm_kb" \
-  'BEGIN { printf "idle CPU: %.3f%% of one core over %d s\nRSS: %.1f MiB (peak %.1f MiB)\n",
-           100 * t / hz / s, s, rss / 1024, hwm / 1024 }'
+declare -a rows
+run_build() {
+  local bin=$1 name tag
+  name=$(cd "$bin/../.." 2>/dev/null && basename "$PWD")/$(basename "$bin")
+  tag=${name//\//_}
+  work=$(mktemp -d)
+  cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+  start_xvfb 161 199
+  (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+  talvo_pid=$!
+  find_talvo_window
+  sleep 3
+  shot_and_measure welcome
+
+  click 322 229  # "Help On" becomes "Help Off"
+  click 322 253  # "Play Game"
+  xdotool key Escape
+  sleep 9
+  shot_and_measure menu
+
+  click 203 62   # "$.25"
+  click 305 62   # "1 Ticket"
+  shot_and_measure picker
+
+  click 80 25    # 2 of hearts
+  click 161 39   # 3 of clubs
+  click 242 53   # 4 of diamonds
+  click 323 67   # 5 of spades
+  xdotool key ctrl+t
+  sleep 9        # the four cards turn one second apart, then the banner and its sound
+  shot_and_measure results
+
+  xdotool key Return
+  sleep 1
+  click 203 182  # "Options", with its click sound
+  shot_and_measure options
+
+  click 547 300  # "Save Color": the name editor
+  shot_and_measure editor
+
+  kill -TERM "$talvo_pid"
+  wait "$talvo_pid" || true
+  talvo_pid=""
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  rm -rf "$work"
+}
+shot_and_measure() {
+  import -window root "$shots/$tag-$1.png"
+  rows+=("$name $1 $(measure "$talvo_pid")")
+}
+
+trap '[ -n "${talvo_pid:-}" ] && kill "$talvo_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+talvo_pid=""
+xvfb_pid=""
+for bin in "$@"; do run_build "$bin"; done
+
+echo "At rest for $seconds s on each screen (audio: $SDL_AUDIODRIVER); screenshots in $shots"
+printf '%-26s %-8s %9s %8s %12s %7s %8s %8s\n' build screen wake-ups per-s cpu-ns "cpu-%" rss-MiB pss-MiB
+for r in "${rows[@]}"; do
+  read -r b s sw cpu th rss pss <<<"$r"
+  awk -v b="$b" -v s="$s" -v sw="$sw" -v cpu="$cpu" -v sec="$seconds" -v rss="$rss" -v pss="$pss" \
+    'BEGIN { printf "%-26s %-8s %9d %8.1f %12d %7.3f %8.1f %8.1f\n", b, s, sw, sw / sec, cpu,
+             100 * cpu / (sec * 1e9), rss / 1024, pss / 1024 }'
+done
+echo "(threads at the end / seen:$(for r in "${rows[@]}"; do read -r b s sw cpu th rest <<<"$r"; printf ' %s' "$th"; done))"

@@ -1,0 +1,50 @@
+/* Loaded into a program with LD_PRELOAD by bench/first_frame.sh: ends the program as soon as its
+ * window has been sent a picture that is not all black, so that the program's whole run, timed from
+ * outside, is its time to first frame. A window that is first cleared to black (as Talvo's is,
+ * until the game draws) is not counted until something is shown in it. With FIRST_FRAME_STOP set
+ * the program stops (SIGSTOP) there instead, to be looked at. */
+#define _GNU_SOURCE
+#include <SDL.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+static int ShowsSomething(SDL_Window* window) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (s == NULL || s->format->BytesPerPixel != 4) return 1;
+  const Uint32 colour = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = (const Uint32*)((const Uint8*)s->pixels + (size_t)y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & colour) return 1;
+  }
+  return 0;
+}
+
+static void Shown(SDL_Window* window) {
+  if (!ShowsSomething(window)) return;
+  if (getenv("FIRST_FRAME_STOP") != NULL) {
+    raise(SIGSTOP);
+    return;
+  }
+  _exit(0);
+}
+
+int SDL_UpdateWindowSurface(SDL_Window* window) {
+  static int (*real)(SDL_Window*);
+  if (real == NULL) real = (int (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+  const int result = real(window);
+  if (result == 0) Shown(window);
+  return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static int (*real)(SDL_Window*, const SDL_Rect*, int);
+  if (real == NULL)
+    real = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT,
+                                                             "SDL_UpdateWindowSurfaceRects");
+  const int result = real(window, rects, count);
+  if (result == 0) Shown(window);
+  return result;
+}
