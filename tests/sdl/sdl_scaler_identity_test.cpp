@@ -217,9 +217,9 @@ TEST_P(FastScaler, ShowsEveryChangeBetweenPictures) {
   }
 }
 
-// Drawing only some output rows, as the window does for a changed part of the screen: those rows
-// are what a whole drawing gives, after any changes in between (also to rows not drawn then), and
-// every other row is left as it was.
+// Drawing only some output rows, or a box of them, as the window does for a changed part of the
+// screen: those pixels are what a whole drawing gives, after any changes in between (also to
+// pixels not drawn then), and every other pixel is left as it was.
 TEST_P(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
   const PictureColours colours = Palettes()[0];
   const Size size{1120, 840};
@@ -243,16 +243,24 @@ TEST_P(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
       for (int dy = 0; dy < 12; ++dy)
         std::fill_n(fb.begin() + (y + dy) * kScreenWidth + x, 30, static_cast<uint8_t>(round % 16));
     }
+    // Whole rows, or a box of any width (the narrowest: a single column).
     const int first = static_cast<int>(random() % size.h);
     const int last = std::min(size.h - 1, first + static_cast<int>(random() % 200));
+    int left = 0, right = size.w - 1;
+    if (round % 2 == 1) {
+      left = static_cast<int>(random() % size.w);
+      right = std::min(size.w - 1, left + static_cast<int>(random() % 300));
+    }
     const std::vector<uint32_t> before = shown;
-    fast.Draw(fb, colours, pointer, size.w, size.h, shown.data(), pitch, first, last);
+    fast.Draw(fb, colours, pointer, size.w, size.h, shown.data(), pitch, first, last, left, right);
     old.Draw(fb, colours, pointer, size.w, size.h, whole.data(), pitch);
     for (int oy = 0; oy < size.h; ++oy) {
-      const size_t at = static_cast<size_t>(oy) * pitch;
-      const std::vector<uint32_t>& expected = oy >= first && oy <= last ? whole : before;
-      ASSERT_EQ(std::memcmp(&shown[at], &expected[at], size.w * sizeof(uint32_t)), 0)
-          << "output row " << oy << (oy >= first && oy <= last ? " (drawn)" : " (not drawn)");
+      for (int ox = 0; ox < size.w; ++ox) {
+        const size_t at = static_cast<size_t>(oy) * pitch + ox;
+        const bool drawn = oy >= first && oy <= last && ox >= left && ox <= right;
+        ASSERT_EQ(shown[at], drawn ? whole[at] : before[at])
+            << "output pixel " << ox << "," << oy << (drawn ? " (drawn)" : " (not drawn)");
+      }
     }
   }
 }

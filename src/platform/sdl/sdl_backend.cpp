@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -250,7 +251,18 @@ void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
     if (pointer_moved && shown_pointer_.visible) parts.push_back(pointer_box(shown_pointer_));
     if (pointer_moved && pointer.visible) parts.push_back(pointer_box(pointer));
   }
-  *shown_ = fb;
+  if (whole) {
+    *shown_ = fb;
+  } else {
+    // Only the rows that changed are copied; a pointer that moved alone changes none.
+    for (const Rect& r : changed) {
+      const int top = std::max(r.top, 0), bottom = std::min(r.bottom, kScreenHeight - 1);
+      if (top > bottom) continue;
+      std::memcpy(shown_->data() + static_cast<ptrdiff_t>(top) * kScreenWidth,
+                  fb.data() + static_cast<ptrdiff_t>(top) * kScreenWidth,
+                  static_cast<size_t>(bottom - top + 1) * kScreenWidth);
+    }
+  }
   shown_palette_ = palette;
   shown_pointer_ = pointer;
   have_frame_ = true;
@@ -323,22 +335,31 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
                 format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
                 format->Bshift % 8 == 0;
   // The output pixels that show the changed screen rectangles (blended edges included), and the
-  // output rows they lie in, those that overlap taken together.
+  // parts of the picture to draw again: those rectangles, the ones whose rows overlap taken
+  // together into the box round them (each output row is then drawn once).
   std::vector<SDL_Rect> rects;
-  std::vector<std::pair<int, int>> rows;
+  struct Span {
+    int first_row, last_row, first_col, last_col;
+  };
+  std::vector<Span> boxes;
   for (const Rect& r : only) {
     const OutputRect o = ScreenToOutputRect(picture, r);
     if (o.w <= 0 || o.h <= 0) continue;
     rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
-    rows.emplace_back(o.y - picture.y, o.y - picture.y + o.h - 1);
+    boxes.push_back(Span{o.y - picture.y, o.y - picture.y + o.h - 1, o.x - picture.x,
+                         o.x - picture.x + o.w - 1});
   }
-  std::sort(rows.begin(), rows.end());
-  std::vector<std::pair<int, int>> spans;
-  for (const auto& r : rows) {
-    if (!spans.empty() && r.first <= spans.back().second + 1) {
-      spans.back().second = std::max(spans.back().second, r.second);
+  std::sort(boxes.begin(), boxes.end(),
+            [](const Span& a, const Span& b) { return a.first_row < b.first_row; });
+  std::vector<Span> spans;
+  for (const Span& b : boxes) {
+    if (!spans.empty() && b.first_row <= spans.back().last_row + 1) {
+      Span& s = spans.back();
+      s.last_row = std::max(s.last_row, b.last_row);
+      s.first_col = std::min(s.first_col, b.first_col);
+      s.last_col = std::max(s.last_col, b.last_col);
     } else {
-      spans.push_back(r);
+      spans.push_back(b);
     }
   }
   if (direct) {
@@ -350,9 +371,10 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
       scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
                    reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
     }
-    for (const auto& [first, last] : spans) {
+    for (const Span& s : spans) {
       scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
-                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, first, last);
+                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, s.first_row, s.last_row,
+                   s.first_col, s.last_col);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {

@@ -307,10 +307,14 @@ const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& 
 }
 
 void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
-                         int w, int h, uint32_t* out, int pitch, int first_row, int last_row) {
+                         int w, int h, uint32_t* out, int pitch, int first_row, int last_row,
+                         int first_col, int last_col) {
   if (w <= 0 || h <= 0) return;
   first_row = std::max(first_row, 0);
   last_row = std::min(last_row, h - 1);
+  first_col = std::max(first_col, 0);
+  last_col = std::min(last_col, w - 1);
+  if (first_col > last_col) return;
   if (w != w_ || h != h_) Resize(w, h);
   if (colours != colours_) {
     colours_ = colours;
@@ -320,16 +324,17 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
     for (Made& m : made_) m.scaled = false;
   }
   ++drawing_;
-  const size_t bytes = static_cast<size_t>(w) * sizeof(uint32_t);
+  const size_t skip = static_cast<size_t>(first_col) * sizeof(uint32_t);
+  const size_t bytes = static_cast<size_t>(last_col - first_col + 1) * sizeof(uint32_t);
   for (int oy = first_row; oy <= last_row; ++oy) {
     const ScaleTap& t = rows_[static_cast<size_t>(oy)];
-    auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch);
-    const uint8_t* a = Line(fb, colours, pointer, t.a);
+    auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch) + skip;
+    const uint8_t* a = Line(fb, colours, pointer, t.a) + skip;
     if (t.weight == 0) {
       std::memcpy(dst, a, bytes);
       continue;
     }
-    const uint8_t* b = Line(fb, colours, pointer, t.b);
+    const uint8_t* b = Line(fb, colours, pointer, t.b) + skip;
     MixBytes(a, b, t.weight, dst, bytes, wide_);
   }
 }

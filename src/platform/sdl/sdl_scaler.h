@@ -59,11 +59,12 @@ class PictureScaler {
       : wide_(lanes == Lanes::k256 && Has256BitLanes()) {}
 
   // Draws the picture, w x h output pixels, at out (pitch in pixels): its output rows first_row to
-  // last_row (all of them unless told), each as a whole drawing would give it. The tables are made
-  // again only when the size changes, the lines for the rows that changed since they were last
-  // looked at.
+  // last_row and in them the columns first_col to last_col (all of them unless told), each pixel
+  // as a whole drawing would give it. The tables are made again only when the size changes, the
+  // lines for the rows that changed since they were last looked at.
   void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
-            uint32_t* out, int pitch, int first_row = 0, int last_row = INT_MAX);
+            uint32_t* out, int pitch, int first_row = 0, int last_row = INT_MAX, int first_col = 0,
+            int last_col = INT_MAX);
 
  private:
   void Resize(int w, int h);
