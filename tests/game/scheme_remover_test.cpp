@@ -244,7 +244,7 @@ TEST(SchemeRemover, RemovesTheSchemeClickedAfterYes) {
             (std::vector<std::string>{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5"}));
   EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
   EXPECT_EQ(d.g->s.DatFile.Count(), 4);
-  EXPECT_FALSE(fs::exists(TempPathFor(d.dir.path / "TALVO.DAT")));
+  EXPECT_FALSE(HasTemporaries(d.dir.path / "TALVO.DAT"));
 
   // The question was up when "Yes" was clicked: the message line written, the alert heard.
   ASSERT_EQ(moments.size(), 4u);
@@ -557,9 +557,9 @@ TEST(SchemeRemover, ADiskThatRefusesIsToldAndTheFileStaysWhole) {
     const std::string before = ReadAll(dat);
     int code = 0;
     if (how == How::TemporaryBlocked) {
-      fs::create_directory(TempPathFor(dat));
+      BlockWrites(dat);
       code = RemoveRefused(d);
-      fs::remove(TempPathFor(dat));
+      fs::remove(LockPathFor(dat));
     } else {
       ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
       code = RunInChild([&] {
@@ -576,7 +576,7 @@ TEST(SchemeRemover, ADiskThatRefusesIsToldAndTheFileStaysWhole) {
     EXPECT_EQ(code, 0) << "10 no warning, 11-13 the window, 14-17 the list after it, 18-20 the "
                           "state after";
     EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
-    EXPECT_FALSE(fs::exists(TempPathFor(dat)));
+    EXPECT_FALSE(HasTemporaries(dat));
   }
 }
 
