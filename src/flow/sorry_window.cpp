@@ -1,5 +1,7 @@
 #include "flow/sorry_window.h"
 
+#include <string>
+
 #include "flow/sounds.h"
 #include "platform/assets/assets.h"
 #include "procs/text_helpers.h"
@@ -64,15 +66,20 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   SetTextColor(g, 0);
 }
 
-void WriteRefusedWindow(Game& g, std::string_view message) {
+void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status) {
+  std::string text(message);
+  if (status == kRecordBusy) {
+    if (const size_t at = text.find(kFolderReason); at != std::string::npos)
+      text.replace(at, kFolderReason.size(), kBusyReason);
+  }
   SorryWait wait;
   wait.ms = 10000;
   wait.until_key_or_click = true;
-  ShowSorryWindow(g, message, Text("TALVO.DAT"), wait);
+  ShowSorryWindow(g, text, Text("TALVO.DAT"), wait);
 }
 
-void SaveFailedWindow(Game& g) {
-  WriteRefusedWindow(g, kSaveFailedMessage);
+void SaveFailedWindow(Game& g, uint8_t status) {
+  WriteRefusedWindow(g, kSaveFailedMessage, status);
 }
 
 }  // namespace talvo

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/records/record_file.h"
 #include "state/game.h"
 #include "state/value_rules.h"
 
@@ -25,10 +26,19 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
 
 // The window that says TALVO.DAT could not be written (read-only folder, full disk), with the
 // message saying what was not kept: over the screen as it is, closed by a key or a click, or after
-// ten seconds.
-void WriteRefusedWindow(Game& g, std::string_view message);
+// ten seconds. When the write was refused because another copy of the game kept the file busy
+// (kRecordBusy), the message's reason (kFolderReason) gives way to kBusyReason.
+void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status = kRecordIoError);
+
+// The reasons a refused write gives, two lines that end a sentence and start the next one.
+inline constexpr std::string_view kFolderReason =
+    "Its folder cannot be written: it may be read-only,\r"
+    "or the disk may be full.";
+inline constexpr std::string_view kBusyReason =
+    "Another copy of Talvo kept the file busy for\r"
+    "too long.";
 
 // That window for the score, at Quit.
-void SaveFailedWindow(Game& g);
+void SaveFailedWindow(Game& g, uint8_t status = kRecordIoError);
 
 }  // namespace talvo

@@ -3,6 +3,7 @@
 // DOS expects it (standard palette, black screen) with exit code 0 on every path.
 #include "flow/startup.h"
 
+#include <csignal>
 #include <memory>
 
 #include "flow/data_files.h"
@@ -182,6 +183,9 @@ void StartUp(Game& g) {
 }
 
 int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
+  // A save past a file size limit fails with EFBIG and the player is told, as for a full disk;
+  // the signal's default would end the game on the spot, the session's bankroll unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   Screen screen(backend);
   Runtime runtime(screen, game_dir);
   auto game = std::make_unique<Game>(runtime);

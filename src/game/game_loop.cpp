@@ -111,7 +111,7 @@ void QuitGame(Game& g) {
   const uint8_t saved = SaveSettingsRecord(g);
   if (saved != kRecordDone) {
     SetTextColor(g, 0);
-    SaveFailedWindow(g);
+    SaveFailedWindow(g, saved);
   }
   SetTextColor(g, 0);
   CloseDataFiles(g);

@@ -211,7 +211,7 @@ void SaveScheme(Game& g) {
     // The player is told, and everything is as it was before "Save Color": the same record
     // current, its name in the name box; the scheme on the screen stays in use.
     const int16_t text_color = static_cast<int16_t>(g.screen.TextColor());
-    WriteRefusedWindow(g, kSchemeNotSavedMessage);
+    WriteRefusedWindow(g, kSchemeNotSavedMessage, s.DatStatus);
     SetTextColor(g, text_color);
     s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, shown_record);
     s.DatFile.SetBuffer(shown_buffer);

@@ -22,8 +22,15 @@
 // options screen showed, the record that took its place becomes current (the new last record when
 // it was the last one); it is read into the buffer and its scheme is put in use, so that the name
 // box and the colours agree.
+//
+// Another copy of the game may play from the same folder and remove schemes too. The list is read
+// from the file as it is on disk when the editor opens, and again with every removal; a scheme
+// the player chooses that the other copy has removed meanwhile is not there to remove: the player
+// is told so, and the list shows what the file holds. The record the options screen showed is
+// followed by its bytes then, and counts as removed when it is gone.
 #include "options/scheme_remover.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -112,6 +119,20 @@ constexpr const char* kRemoveFailedMessage =
     "\r"
     "Press a key or click to go on.";
 
+// The scheme chosen was removed by another copy of the game while this one showed it.
+constexpr const char* kRemovedElsewhereMessage =
+    "Another copy of Talvo, playing from this folder,\r"
+    "has already removed that color scheme from the\r"
+    "file that keeps the schemes.  The file is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "The list now shows the schemes as the file holds\r"
+    "them.  Nothing else was removed.\r"
+    "\r"
+    "\r"
+    "Press a key or click to go on.";
+
 // How wide a text comes out in a font.
 int TextWidth(const Font* font, std::string_view text) {
   int width = 0;
@@ -168,20 +189,16 @@ class SchemeRemover {
     shown_record_ = s_.DatRecordNo;
     shown_buffer_ = s_.DatFile.Buffer();
     text_color_ = static_cast<int16_t>(g_.screen.TextColor());
-
-    // The schemes, record 2 to the last.
-    const int32_t end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
-    for (int32_t r = kFirstSchemeRecord; r < end; ++r) {
-      g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, r);
-      s_.DatStatus = g_.rt.ReloadRecord(s_.DatFile);
-      Scheme scheme;
-      scheme.record = r;
-      scheme.name = s_.DatFile.GetText(kFieldCName);
-      for (int i = 0; i < kSchemeColors; ++i) scheme.colors[i] = s_.DatFile.GetInt(kFieldCNum, i);
-      schemes_.push_back(std::move(scheme));
-    }
+    int32_t end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
     // Past the last record (the player browsed beyond it) the buffer still holds the last one.
     shown_at_end_ = shown_record_ >= end;
+    shown_bytes_ = s_.DatFile.RecordBytes(shown_at_end_ ? end - 1 : shown_record_);
+
+    // What other copies of the game saved or removed since this one last read the file.
+    const std::vector<std::vector<uint8_t>> before = AllRecords();
+    if (s_.DatFile.Refresh() == kRecordDone && AllRecords() != before) FollowShownRecord();
+    ReadSchemes();
+    end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
     // The scheme the options screen shows is picked first, when it is one of the list.
     if (shown_record_ >= kFirstSchemeRecord && shown_record_ < end) {
       selected_ = shown_record_ - kFirstSchemeRecord;
@@ -200,6 +217,55 @@ class SchemeRemover {
       PointAt(RowBox(selected_ % kRowsPerPage));
     }
     g_.rt.NewScreen();
+  }
+
+  // The records of the file as this copy holds them.
+  std::vector<std::vector<uint8_t>> AllRecords() const {
+    std::vector<std::vector<uint8_t>> records;
+    for (int32_t r = 1; r <= s_.DatFile.Count(); ++r) records.push_back(s_.DatFile.RecordBytes(r));
+    return records;
+  }
+
+  // The schemes, record 2 to the last.
+  void ReadSchemes() {
+    schemes_.clear();
+    const int32_t end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
+    for (int32_t r = kFirstSchemeRecord; r < end; ++r) {
+      g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, r);
+      s_.DatStatus = g_.rt.ReloadRecord(s_.DatFile);
+      Scheme scheme;
+      scheme.record = r;
+      scheme.name = s_.DatFile.GetText(kFieldCName);
+      for (int i = 0; i < kSchemeColors; ++i) scheme.colors[i] = s_.DatFile.GetInt(kFieldCNum, i);
+      schemes_.push_back(std::move(scheme));
+    }
+    if (selected_ >= static_cast<int>(schemes_.size())) {
+      selected_ = schemes_.empty() ? 0 : static_cast<int>(schemes_.size()) - 1;
+    }
+    page_ = selected_ / kRowsPerPage;
+  }
+
+  // After the records were read again with changes another copy made: the record the options
+  // screen showed, found by its bytes (at its number or before it, as records only move up). The
+  // settings record keeps its number; past the last record stays past the last one.
+  void FollowShownRecord() {
+    const int32_t count = s_.DatFile.Count();
+    if (shown_removed_ || shown_record_ < kFirstSchemeRecord) return;
+    int32_t found = 0;
+    for (int32_t m = std::min(shown_at_end_ ? count : shown_record_, count); m >= 1; --m) {
+      if (s_.DatFile.RecordBytes(m) == shown_bytes_) {
+        found = m;
+        break;
+      }
+    }
+    if (shown_at_end_) {
+      shown_record_ = count + 1;
+      shown_removed_ = found == 0;
+    } else if (found != 0) {
+      shown_record_ = found;
+    } else {
+      shown_removed_ = true;
+    }
   }
 
   void Leave() {
@@ -446,11 +512,27 @@ class SchemeRemover {
     tab_stop_ = -1;
     const Scheme scheme = schemes_[selected_];
     if (scheme.record < kFirstSchemeRecord) return;  // the settings record stays, whatever happens
+    std::vector<std::vector<uint8_t>> expected = AllRecords();
+    expected.erase(expected.begin() + (scheme.record - 1));
     s_.DatStatus = g_.rt.RemoveRecord(s_.DatFile, scheme.record);
+    if (s_.DatStatus == kRecordStale) {
+      // Another copy removed it first: the list becomes what the file holds.
+      ApplySchemePalette(g_);
+      WriteRefusedWindow(g_, kRemovedElsewhereMessage);
+      FollowShownRecord();
+      ReadSchemes();
+      message_ = "\"" + scheme.name + "\" was already removed.";
+      LoadPagePalette();
+      DrawList();
+      DrawLowerPart();
+      PointAt(schemes_.empty() ? kOnlyButton : kLeftButton);
+      g_.rt.NewScreen();
+      return;
+    }
     if (s_.DatStatus != kRecordDone) {
       // The file is as it was; so is the list. The "Sorry" window needs the scheme's colours.
       ApplySchemePalette(g_);
-      WriteRefusedWindow(g_, kRemoveFailedMessage);
+      WriteRefusedWindow(g_, kRemoveFailedMessage, s_.DatStatus);
       LoadPagePalette();
       message_ = "Nothing was removed.";
       DrawLowerPart();
@@ -459,16 +541,26 @@ class SchemeRemover {
       return;
     }
 
-    // The record numbers after it move up one, the shown record's too. Past the last record the
-    // options screen shows the last one, so removing that one removes what it shows.
-    if (scheme.record == shown_record_ || (shown_at_end_ && scheme.record == shown_record_ - 1)) {
-      shown_removed_ = true;
+    if (AllRecords() == expected) {
+      // The record numbers after it move up one, the shown record's too. Past the last record the
+      // options screen shows the last one, so removing that one removes what it shows.
+      if (scheme.record == shown_record_ || (shown_at_end_ && scheme.record == shown_record_ - 1)) {
+        shown_removed_ = true;
+      }
+      if (scheme.record < shown_record_) --shown_record_;
+      schemes_.erase(schemes_.begin() + selected_);
+      for (size_t i = selected_; i < schemes_.size(); ++i) --schemes_[i].record;
+      if (selected_ >= static_cast<int>(schemes_.size()) && selected_ > 0) --selected_;
+      page_ = selected_ / kRowsPerPage;
+    } else {
+      // Another copy changed the file too: the list is read again, and the shown record found.
+      if (scheme.record == shown_record_ || (shown_at_end_ && scheme.record == shown_record_ - 1)) {
+        shown_removed_ = true;
+      } else {
+        FollowShownRecord();
+      }
+      ReadSchemes();
     }
-    if (scheme.record < shown_record_) --shown_record_;
-    schemes_.erase(schemes_.begin() + selected_);
-    for (size_t i = selected_; i < schemes_.size(); ++i) --schemes_[i].record;
-    if (selected_ >= static_cast<int>(schemes_.size()) && selected_ > 0) --selected_;
-    page_ = selected_ / kRowsPerPage;
 
     message_ = "\"" + scheme.name + "\" has been removed.";
     LoadPagePalette();
@@ -641,6 +733,7 @@ class SchemeRemover {
   bool shown_removed_ = false;
   bool shown_at_end_ = false;          // the options screen stood past the last record
   std::vector<uint8_t> shown_buffer_;  // the record buffer as the options screen left it
+  std::vector<uint8_t> shown_bytes_;   // the record it showed, as it was then
   int16_t text_color_ = 0;
 };
 

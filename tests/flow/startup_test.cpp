@@ -43,6 +43,7 @@ void MakeDat(const fs::path& path, const std::vector<Scheme>& schemes, double ba
     ASSERT_EQ(f.Append(), kRecordDone);
   }
   f.Close();
+  fs::remove(LockPathFor(path));  // the lock file those writes took: the folder as shipped
 }
 
 void MakeSng(const fs::path& path, int notes = 142) {
@@ -55,6 +56,7 @@ void MakeSng(const fs::path& path, int notes = 142) {
     ASSERT_EQ(f.Append(), kRecordDone);
   }
   f.Close();
+  fs::remove(LockPathFor(path));
 }
 
 const std::vector<Scheme> kFiveSchemes{{"Talvo Classic", {42, 14, 47, 27, 38}},

@@ -353,7 +353,7 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
   GameState& s = d.g->s;
   const deal::fs::path dat = d.dir.path / "TALVO.DAT";
   const std::string before = ReadAll(dat);
-  deal::fs::create_directory(TempPathFor(dat));  // the disk refuses every write, even root's
+  BlockWrites(dat);  // the disk refuses every write, even root's
 
   // Browse to record 2 and try a random scheme, then save it.
   d.Click(kRight);
@@ -387,7 +387,7 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
   EXPECT_EQ(Differing(at_save_click, at_play, kNameBox), 0);
 
   // Once the disk takes it again, the next save appends as usual.
-  deal::fs::remove(TempPathFor(dat));
+  deal::fs::remove(LockPathFor(dat));
   d.Click(kSave);
   Type(d, "Kept");
   d.Press(kEnter);

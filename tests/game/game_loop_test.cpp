@@ -355,7 +355,7 @@ TEST(PlayGame, ASaveTheDiskRefusesIsToldAndTheFileStaysWhole) {
     DealGame d(100);
     const fs::path dat = d.dir.path / "TALVO.DAT";
     const std::string before = ReadAll(dat);
-    if (c.how == How::TemporaryBlocked) fs::create_directory(TempPathFor(dat));
+    if (c.how == How::TemporaryBlocked) BlockWrites(dat);
     if (c.how == How::ReadOnlyFolder) {
       ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
     }
@@ -381,9 +381,9 @@ TEST(PlayGame, ASaveTheDiskRefusesIsToldAndTheFileStaysWhole) {
                           "19 the screen after";
     EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
     if (c.how == How::TemporaryBlocked) {
-      EXPECT_TRUE(fs::is_directory(TempPathFor(dat)));
+      EXPECT_TRUE(fs::is_directory(LockPathFor(dat)));
     } else {
-      EXPECT_FALSE(fs::exists(TempPathFor(dat)));
+      EXPECT_FALSE(HasTemporaries(dat));
     }
   }
 }

@@ -244,7 +244,7 @@ TEST(SchemeRemover, RemovesTheSchemeClickedAfterYes) {
             (std::vector<std::string>{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5"}));
   EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
   EXPECT_EQ(d.g->s.DatFile.Count(), 4);
-  EXPECT_FALSE(fs::exists(TempPathFor(d.dir.path / "TALVO.DAT")));
+  EXPECT_FALSE(HasTemporaries(d.dir.path / "TALVO.DAT"));
 
   // The question was up when "Yes" was clicked: the message line written, the alert heard.
   ASSERT_EQ(moments.size(), 4u);
@@ -557,9 +557,9 @@ TEST(SchemeRemover, ADiskThatRefusesIsToldAndTheFileStaysWhole) {
     const std::string before = ReadAll(dat);
     int code = 0;
     if (how == How::TemporaryBlocked) {
-      fs::create_directory(TempPathFor(dat));
+      BlockWrites(dat);
       code = RemoveRefused(d);
-      fs::remove(TempPathFor(dat));
+      fs::remove(LockPathFor(dat));
     } else {
       ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
       code = RunInChild([&] {
@@ -576,8 +576,75 @@ TEST(SchemeRemover, ADiskThatRefusesIsToldAndTheFileStaysWhole) {
     EXPECT_EQ(code, 0) << "10 no warning, 11-13 the window, 14-17 the list after it, 18-20 the "
                           "state after";
     EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
-    EXPECT_FALSE(fs::exists(TempPathFor(dat)));
+    EXPECT_FALSE(HasTemporaries(dat));
   }
+}
+
+// --- Another copy of the game on the same folder
+// --------------------------------------------------
+
+// Another copy playing from the same folder: opens TALVO.DAT, removes its record n and saves a
+// scheme "Other".
+void OtherCopyRemoves(const fs::path& dir, int32_t n) {
+  RecordFile other;
+  ASSERT_EQ(other.Open(dir / "TALVO.DAT", SettingsLayout()), kRecordDone);
+  ASSERT_EQ(other.Remove(n), kRecordDone);
+  other.MoveEnd();
+  other.SetText(kFieldCName, "Other");
+  ASSERT_EQ(other.Append(), kRecordDone);
+}
+
+// The player asks to remove "Scheme 3", and between the question and the "Yes" the other copy
+// removes it: nothing more is removed, the "Sorry" window says so, and the list becomes what the
+// file holds (the other copy's "Other" too).
+TEST(SchemeRemover, ASchemeAnotherCopyRemovedFirstIsToldAndTheListReadAgain) {
+  DealGame d;
+  PrepareSchemes(d);
+  Show(d, 1);
+  std::vector<Moment> moments;
+  Record(d, moments);
+  auto record = d.backend.on_log;
+  bool removed_elsewhere = false, sorry = false;
+  d.backend.on_log = [&](const std::string& line) {
+    record(line);
+    if (!removed_elsewhere && line.ends_with(" 121") && line.find("input key") != line.npos) {
+      OtherCopyRemoves(d.dir.path, 3);  // as the "y" comes
+      removed_elsewhere = true;
+    }
+    if (line.ends_with(" tone 100 300")) sorry = true;
+  };
+  Queue(d, {K(kDown), K(kDelete), K('y'), K(kEnter) /* closes the window */, K(kEsc)});
+  RunEditor(d);
+  ASSERT_TRUE(removed_elsewhere);
+  EXPECT_TRUE(sorry) << "the player is told";
+  const std::vector<std::string> expected{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5", "Other"};
+  EXPECT_EQ(NamesOnDisk(d.dir.path), expected) << "nothing else removed";
+  ASSERT_EQ(d.g->s.DatFile.Count(), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.g->s.DatFile.RecordBytes(5).data())),
+            "Other");
+  // After the window: the list read again, "Scheme 4" where "Scheme 3" stood, a message under it.
+  ASSERT_EQ(moments.size(), 5u);
+  const Moment& after = moments[4];
+  EXPECT_EQ(after.palette[kSwatchEntries[1][0]], ColorsOf(4)[0]);
+  EXPECT_GT(after.Count(0, 116, 256, 524, 270), 30) << "\"Scheme 3\" was already removed.";
+  EXPECT_EQ(d.g->s.DatRecordNo, 1);
+}
+
+// The options screen shows "Scheme 4" when the other copy removes it; the colour editor, opened
+// and left, reads the file again and makes the scheme that took its place current, as when the
+// player removes the shown scheme; the other copy's "Other" is in the list.
+TEST(SchemeRemover, TheShownSchemeRemovedByAnotherCopyGivesWayToTheNext) {
+  DealGame d;
+  PrepareSchemes(d);
+  Show(d, 4);
+  OtherCopyRemoves(d.dir.path, 4);
+  Queue(d, {K(kEsc)});
+  RunEditor(d);
+  GameState& s = d.g->s;
+  EXPECT_EQ(s.DatFile.Count(), 5);
+  EXPECT_EQ(s.DatRecordNo, 4);
+  EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme 5");
+  EXPECT_EQ(s.SchemeColor1, ColorsOf(5)[0]);
 }
 
 }  // namespace

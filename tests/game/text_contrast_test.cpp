@@ -37,6 +37,7 @@
 #include "platform/screen/screen.h"
 #include "procs/text_helpers.h"
 #include "state/game.h"
+#include "test_files.h"
 
 namespace talvo {
 namespace {
@@ -510,7 +511,7 @@ PlayThrough PlayEveryScreen(const ShippedScheme& scheme, const fs::path& folder)
   MakeGameFolder(refused, scheme);
   MakeGameFolder(results, scheme);
   PlayWholeGame(whole, WholeGameSteps(), "a whole game", out);
-  fs::create_directory(TempPathFor(refused / "TALVO.DAT"));  // every write refused, even root's
+  BlockWrites(refused / "TALVO.DAT");  // every write refused, even root's
   PlayWholeGame(refused, RefusedWritesSteps(), "a disk that refuses", out);
   PlayResults(results, scheme, out);
   return out;

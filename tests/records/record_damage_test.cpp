@@ -22,7 +22,7 @@ class DamageTest : public ::testing::Test {
     EXPECT_FALSE(f.IsOpen()) << what;
     EXPECT_EQ(f.Write(), kRecordNotOpen) << what;
     EXPECT_EQ(ReadBytes(path_), bytes) << what << ": the file was changed";
-    EXPECT_FALSE(fs::exists(TempPathFor(path_))) << what;
+    EXPECT_FALSE(HasTemporaries(path_)) << what;
   }
 
   // The reason the in-memory reader gives for `bytes`, opened as `layout`.

@@ -16,6 +16,7 @@
 
 #include "platform/records/layouts.h"
 #include "platform/records/record_file.h"
+#include "test_files.h"
 
 namespace talvo::testing {
 

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -92,7 +93,7 @@ class WriteTest : public ::testing::Test {
     ASSERT_EQ(check.Open(path_, SettingsLayout()), kRecordDone);
     ASSERT_EQ(check.Count(), 6);
     for (int n = 1; n <= 6; ++n) EXPECT_EQ(check.RecordBytes(n), file_.RecordBytes(n));
-    EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+    EXPECT_FALSE(HasTemporaries(path_));
   }
 
   TempDir dir_;
@@ -109,8 +110,12 @@ TEST_F(WriteTest, AWriteReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_EQ(ChangeRecordOne(), kRecordDone);
   ASSERT_EQ(stat(path_.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not renamed over";
-  EXPECT_FALSE(fs::exists(TempPathFor(path_)));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_FALSE(HasTemporaries(path_));
+  // The file and the lock file its writes take, nothing else.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TALVO.DAT", "TALVO.DAT.lock"}));
   RecordFile check;
   ASSERT_EQ(check.Open(path_, SettingsLayout()), kRecordDone);
   check.MoveFirst();
@@ -142,13 +147,14 @@ TEST_F(WriteTest, ALinkIsFollowed) {
   EXPECT_EQ(check.Count(), 6);
 }
 
-// A folder where the temporary file must go: creating it fails, for root as for anyone.
-TEST_F(WriteTest, RefusedWhenTheTemporaryCannotBeCreated) {
-  fs::create_directory(TempPathFor(path_));
+// A folder where the lock file must go: the lock cannot be taken, for root as for anyone, and
+// nothing is written without it.
+TEST_F(WriteTest, RefusedWhenTheLockCannotBeTaken) {
+  BlockWrites(path_);
   EXPECT_EQ(BothWritesRefused(), "");
   ExpectDiskUnchanged();
-  EXPECT_TRUE(fs::is_directory(TempPathFor(path_)));  // not ours to remove
-  fs::remove(TempPathFor(path_));
+  EXPECT_TRUE(fs::is_directory(LockPathFor(path_)));  // not ours to remove
+  fs::remove(LockPathFor(path_));
   ExpectWritesWorkAgain();
 }
 
@@ -168,12 +174,12 @@ TEST_F(WriteTest, RefusedWhenTheDiskTakesOnlyPartOfTheFile) {
       fprintf(stderr, "%s\n", wrong.c_str());
       return 1;
     }
-    return fs::exists(TempPathFor(path)) ? 2 : 0;
+    return HasTemporaries(path) ? 2 : 0;
   });
   if (code == kSkipExit) GTEST_SKIP() << "cannot set a file size limit here";
   EXPECT_EQ(code, 0) << "1: a write was not refused or memory changed; 2: temporary left behind";
   ExpectDiskUnchanged();
-  EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+  EXPECT_FALSE(HasTemporaries(path_));
   ExpectWritesWorkAgain();
 }
 
@@ -189,7 +195,7 @@ TEST_F(WriteTest, RefusedInAReadOnlyFolder) {
   if (code == kSkipExit) GTEST_SKIP() << "cannot give up root here, so the folder stays writable";
   EXPECT_EQ(code, 0);
   ExpectDiskUnchanged();
-  EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+  EXPECT_FALSE(HasTemporaries(path_));
   ExpectWritesWorkAgain();
 }
 
@@ -286,7 +292,7 @@ TEST_F(WriteTest, RemovingMovesTheLaterRecordsUpAndThePositionWithItsRecord) {
     std::string why;
     ASSERT_EQ(ReadRecordFile(path_, layout, on_disk, &why, &SettingsLayout()), kRecordDone) << why;
     EXPECT_EQ(on_disk, expected);
-    EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+    EXPECT_FALSE(HasTemporaries(path_));
   }
 }
 
@@ -346,9 +352,9 @@ TEST_F(WriteTest, ARefusedRemovalChangesNothing) {
     };
 
     if (how == How::TemporaryBlocked) {
-      fs::create_directory(TempPathFor(path_));
+      BlockWrites(path_);
       EXPECT_EQ(try_all(), "");
-      fs::remove(TempPathFor(path_));
+      fs::remove(LockPathFor(path_));
     } else {
       if (how == How::ReadOnlyFolder) {
         ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
@@ -376,7 +382,7 @@ TEST_F(WriteTest, ARefusedRemovalChangesNothing) {
       EXPECT_EQ(code, 0);
     }
     ExpectDiskUnchanged();
-    EXPECT_FALSE(fs::exists(TempPathFor(path_)));
+    EXPECT_FALSE(HasTemporaries(path_));
 
     // Once the obstacle is gone the same removal goes through.
     ASSERT_EQ(file_.Remove(2), kRecordDone);

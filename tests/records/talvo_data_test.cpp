@@ -248,7 +248,7 @@ TEST_F(TalvoDataTest, BadSourcesNameTheFileAndLine) {
     EXPECT_NE(r.err.find(where), std::string::npos) << c.text << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << "\n" << r.err;
     EXPECT_EQ(ReadBytes(out), "old contents") << c.text;
-    EXPECT_FALSE(fs::exists(TempPathFor(out)));
+    EXPECT_FALSE(HasTemporaries(out));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -352,5 +353,7 @@ int Run(int argc, char** argv) {
 }  // namespace talvo
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails (EFBIG) and is reported, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   return talvo::Run(argc, argv);
 }

@@ -2,13 +2,18 @@
 #include "platform/records/record_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace talvo {
@@ -277,107 +282,138 @@ uint8_t ParseRecordFile(std::string_view bytes, RecordLayout& layout_out,
   return kRecordDone;
 }
 
-uint8_t ReadRecordFile(const std::filesystem::path& path, RecordLayout& layout,
-                       std::vector<std::vector<uint8_t>>& records, std::string* why,
-                       const RecordLayout* expected) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      Fail(why, "no such file");
-      return kRecordNotFound;
-    }
-    Fail(why, ErrnoText("cannot open"));
-    return kRecordIoError;
-  }
+namespace {
+
+// Reads a whole open file: it must be a regular file no larger than any record file could be.
+// Gives its permission bits in `mode` (when not null).
+uint8_t ReadOpenFile(int fd, std::string& bytes, std::string* why, unsigned* mode = nullptr) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     Fail(why, ErrnoText("cannot stat"));
-    ::close(fd);
     return kRecordIoError;
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
     Fail(why, "not a regular file");
     return kRecordDamaged;
   }
   if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
     Fail(why, "file of " + std::to_string(st.st_size) + " bytes is larger than any record file");
     return kRecordDamaged;
   }
+  if (mode) *mode = st.st_mode & 07777;
   // Read to the end, but never more than the largest file could be (the file may change under us).
-  std::string bytes;
+  bytes.clear();
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(why, ErrnoText("cannot read"));
-      ::close(fd);
       return kRecordIoError;
     }
     if (n == 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
     if (bytes.size() > kMaxFileBytes) {
-      ::close(fd);
       Fail(why, "file is larger than any record file");
       return kRecordDamaged;
     }
   }
-  ::close(fd);
-  return ParseRecordFile(bytes, layout, records, why, expected);
+  return kRecordDone;
 }
 
-std::filesystem::path TempPathFor(const std::filesystem::path& path) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  return temp;
+// Opens a file for reading without waiting: a FIFO in a data file's place gives no writer to wait
+// for, it is simply not a regular file. With `follow` false a link is not followed (ELOOP).
+int OpenForReading(const std::filesystem::path& path, bool follow) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
 }
 
-uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_view bytes,
-                            std::string* why) {
+uint8_t OpenFailure(std::string* why) {
+  if (errno == ENOENT) {
+    Fail(why, "no such file");
+    return kRecordNotFound;
+  }
+  if (errno == ELOOP) {
+    Fail(why, "a link put in the file's place");
+    return kRecordDamaged;
+  }
+  Fail(why, ErrnoText("cannot open"));
+  return kRecordIoError;
+}
+
+// A name for a temporary of `prefix` that no file has yet, created with O_EXCL (so never a link
+// followed and never another copy's temporary): gives its descriptor, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& prefix, std::filesystem::path& temp) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^
+                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    std::string suffix(6, 'a');
+    for (char& c : suffix) {
+      c = kLetters[x % 36];
+      x /= 36;
+    }
+    temp = prefix;
+    temp += suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Replaces whatever is at `path` (a regular file, a link, a FIFO, nothing) by a new regular file
+// of `bytes`, by renaming a temporary of its own over it; a link there is replaced, not followed.
+// A regular file there keeps its permission bits and is refused when we may not write it; any
+// other takes `mode` (when >= 0; else the new file gets 0666 less the umask).
+uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, int mode,
+                    std::string* why) {
   auto io_error = [why](std::string reason) {
     Fail(why, std::move(reason));
     return kRecordIoError;
   };
-  // A link is followed, so the file it names is replaced and the link stays.
-  std::filesystem::path path = path_in;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    auto target = std::filesystem::canonical(path, ec);
-    if (ec) return io_error("cannot follow the link: " + ec.message());
-    path = target;
-  }
   struct stat st {};
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return io_error(ErrnoText("cannot stat"));
-  if (exists && !S_ISREG(st.st_mode)) return io_error("not a regular file");
-  // Renaming would replace a file that its owner made read-only; refuse as writing in place would.
-  if (exists && ::access(path.c_str(), W_OK) != 0) return io_error(ErrnoText("file not writable"));
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return io_error("a folder is in the file's place");
+    if (S_ISREG(st.st_mode)) {
+      mode = static_cast<int>(st.st_mode & 07777);
+      // Renaming would replace a file that its owner made read-only; refuse as writing in place
+      // would.
+      if (::access(path.c_str(), W_OK) != 0) return io_error(ErrnoText("file not writable"));
+    }
+  } else if (errno != ENOENT) {
+    return io_error(ErrnoText("cannot stat"));
+  }
 
-  const std::filesystem::path temp = TempPathFor(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  std::filesystem::path temp;
+  const int fd = CreateTemporary(TempPrefixFor(path), temp);
   if (fd < 0) return io_error(ErrnoText("cannot create the temporary file"));
   auto give_up = [&](std::string reason) {
     ::close(fd);
     ::unlink(temp.c_str());
     return io_error(std::move(reason));
   };
-  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
+  if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
     return give_up(ErrnoText("cannot set the permissions"));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return give_up(ErrnoText("cannot write"));
+      return give_up(ErrnoText("cannot write"));  // EFBIG past a file size limit, ENOSPC, ...
     }
     done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return give_up(ErrnoText("cannot flush"));
+  if (WriteHookForTests) WriteHookForTests();
   if (::close(fd) != 0) {
+    const std::string reason = ErrnoText("cannot close");
     ::unlink(temp.c_str());
-    return io_error(ErrnoText("cannot close"));
+    return io_error(reason);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string reason = ErrnoText("cannot rename the temporary file");
@@ -396,18 +432,157 @@ uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_vi
   return kRecordDone;
 }
 
+// The exclusive lock of a data file's writes, held while the object lives. flock on a lock file
+// beside the data file: the data file itself is replaced by every write (a new inode), so a lock
+// on it would not be the lock the next copy takes; and the folder cannot be opened for writing,
+// which a network file system wants for an exclusive lock.
+class WriteLock {
+ public:
+  WriteLock() = default;
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  ~WriteLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+  }
+
+  // Takes the lock of the data file at `path`, waiting at most kLockWaitMs for another copy.
+  // Done (held, or the file system has no locks: then the write goes ahead as before locks were
+  // taken), busy, or an I/O error.
+  uint8_t Take(const std::filesystem::path& path, unsigned mode, std::string* why) {
+    const std::filesystem::path lock = LockPathFor(path);
+    // Never a link followed, never a wait on a FIFO; made with the data file's bits, so that
+    // whoever may write the data file may open its lock for writing too.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(lock.c_str(), O_RDONLY | flags);
+    if (fd_ < 0) return IoError(why, ErrnoText("cannot open the lock file"));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+      return IoError(why, "the lock file is not a regular file");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return kRecordDone;
+      }
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return kRecordDone;
+      if (errno != EWOULDBLOCK && errno != EINTR) return IoError(why, ErrnoText("cannot lock"));
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Fail(why, "another copy of the game holds the lock");
+        return kRecordBusy;
+      }
+      std::this_thread::sleep_for(pause);
+      if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    }
+  }
+
+  bool Held() const { return held_; }
+
+ private:
+  static uint8_t IoError(std::string* why, std::string reason) {
+    Fail(why, std::move(reason));
+    return kRecordIoError;
+  }
+
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// Under the lock no other copy is between making its temporary and renaming it, so a temporary of
+// `path` that is still there was left by a copy that died in a write. Removed when we may; one we
+// may not remove harms nothing, as every write makes a name of its own.
+void RemoveLeftTemporaries(const std::filesystem::path& path) {
+  const std::string prefix = TempPrefixFor(path).filename().string();
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
+}
+
+}  // namespace
+
+void (*WriteHookForTests)() = nullptr;
+
+uint8_t ReadRecordFile(const std::filesystem::path& path, RecordLayout& layout,
+                       std::vector<std::vector<uint8_t>>& records, std::string* why,
+                       const RecordLayout* expected) {
+  const int fd = OpenForReading(path, true);
+  if (fd < 0) return OpenFailure(why);
+  std::string bytes;
+  const uint8_t status = ReadOpenFile(fd, bytes, why);
+  ::close(fd);
+  if (status != kRecordDone) return status;
+  return ParseRecordFile(bytes, layout, records, why, expected);
+}
+
+std::filesystem::path TempPrefixFor(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += ".tmp.";
+  return temp;
+}
+
+std::filesystem::path LockPathFor(const std::filesystem::path& path) {
+  std::filesystem::path lock = path;
+  lock += ".lock";
+  return lock;
+}
+
+uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_view bytes,
+                            std::string* why) {
+  // A link is followed, so the file it names is replaced and the link stays.
+  std::filesystem::path path = path_in;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto target = std::filesystem::canonical(path, ec);
+    if (ec) {
+      Fail(why, "cannot follow the link: " + ec.message());
+      return kRecordIoError;
+    }
+    path = target;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Fail(why, "not a regular file");
+    return kRecordIoError;
+  }
+  return ReplaceFile(path, bytes, -1, why);
+}
+
 // ---------------------------------------------------------------------------------------------
 // RecordFile
 
 uint8_t RecordFile::Open(const std::filesystem::path& path, const RecordLayout& layout) {
   Close();
   if (!CheckLayout(layout)) return kRecordDamaged;
+  // The file is found here, once: a link is followed now, and every later write renames over the
+  // file found, whatever is put in its place meanwhile.
+  std::error_code ec;
+  std::filesystem::path found_path = std::filesystem::canonical(path, ec);
+  if (ec) {
+    if (ec == std::errc::no_such_file_or_directory) return kRecordNotFound;
+    return ec == std::errc::too_many_symbolic_link_levels ? kRecordDamaged : kRecordIoError;
+  }
+  const int fd = OpenForReading(found_path, false);
+  if (fd < 0) return OpenFailure(nullptr);
+  std::string bytes;
+  unsigned mode = 0;
+  uint8_t status = ReadOpenFile(fd, bytes, nullptr, &mode);
+  ::close(fd);
+  if (status != kRecordDone) return status;
   RecordLayout found;
-  std::vector<std::vector<uint8_t>> records;
-  const uint8_t status = ReadRecordFile(path, found, records, nullptr, &layout);
+  Records records;
+  status = ParseRecordFile(bytes, found, records, nullptr, &layout);
   if (status != kRecordDone) return status;
   open_ = true;
-  path_ = path;
+  path_ = std::move(found_path);
+  mode_ = mode;
   layout_ = std::move(found);
   records_ = std::move(records);
   buffer_.assign(layout_.record_size, 0);
@@ -466,46 +641,96 @@ uint8_t RecordFile::Reload() {
   return kRecordDone;
 }
 
+uint8_t RecordFile::ReadNow(Records& records) const {
+  const int fd = OpenForReading(path_, false);
+  if (fd < 0) return OpenFailure(nullptr);
+  std::string bytes;
+  const uint8_t status = ReadOpenFile(fd, bytes, nullptr);
+  ::close(fd);
+  if (status != kRecordDone) return status;
+  RecordLayout found;
+  return ParseRecordFile(bytes, found, records, nullptr, &layout_);
+}
+
+void RecordFile::KeepPosition() {
+  MoveTo(position_);
+}
+
+template <class Edit>
+uint8_t RecordFile::ChangeOnDisk(Edit edit) {
+  WriteLock lock;
+  uint8_t status = lock.Take(path_, mode_, nullptr);
+  if (status != kRecordDone) return status;
+  if (lock.Held()) RemoveLeftTemporaries(path_);
+  // What is on disk now. When that cannot be read (the file was taken away, or something that is
+  // not a data file was put in its place), what this copy holds is the best there is.
+  Records disk;
+  if (ReadNow(disk) != kRecordDone) disk = records_;
+  Records changed = disk;
+  status = edit(changed);
+  if (status == kRecordStale) {
+    records_ = std::move(disk);
+    KeepPosition();
+  }
+  if (status != kRecordDone) return status;
+  if (changed.size() > kMaxRecords) return kRecordIoError;
+  status =
+      ReplaceFile(path_, SerializeRecordFile(layout_, changed), static_cast<int>(mode_), nullptr);
+  if (status != kRecordDone) return status;
+  records_ = std::move(changed);
+  return kRecordDone;
+}
+
 uint8_t RecordFile::Write() {
   if (!open_) return kRecordNotOpen;
   if (position_ > Count()) return Append();
-  std::vector<uint8_t>& record = records_[position_ - 1];
-  std::vector<uint8_t> old = std::exchange(record, buffer_);
-  const uint8_t status = Persist();
-  if (status != kRecordDone) record = std::move(old);
-  return status;
+  const int32_t n = position_;
+  return ChangeOnDisk([&](Records& disk) {
+    if (static_cast<int32_t>(disk.size()) < n) return kRecordStale;
+    disk[n - 1] = buffer_;
+    return kRecordDone;
+  });
 }
 
 uint8_t RecordFile::Append() {
   if (!open_) return kRecordNotOpen;
-  if (records_.size() >= kMaxRecords) return kRecordIoError;
-  records_.push_back(buffer_);
-  const uint8_t status = Persist();
-  if (status != kRecordDone) {
-    records_.pop_back();
-    return status;
-  }
-  position_ = Count();
-  return kRecordDone;
+  const uint8_t status = ChangeOnDisk([&](Records& disk) {
+    if (disk.size() >= kMaxRecords) return kRecordIoError;
+    disk.push_back(buffer_);
+    return kRecordDone;
+  });
+  if (status == kRecordDone) position_ = Count();
+  return status;
 }
 
 uint8_t RecordFile::Remove(int32_t n) {
   if (!open_) return kRecordNotOpen;
   if (n < 1 || n > Count()) return kRecordNoRecord;
-  const auto at = records_.begin() + (n - 1);
-  std::vector<uint8_t> taken = std::move(*at);
-  records_.erase(at);
-  const uint8_t status = Persist();
-  if (status != kRecordDone) {
-    records_.insert(records_.begin() + (n - 1), std::move(taken));
-    return status;
-  }
-  if (position_ > n) --position_;
+  const std::vector<uint8_t> taken = records_[n - 1];
+  int32_t removed = 0;  // its number on disk
+  const uint8_t status = ChangeOnDisk([&](Records& disk) {
+    for (int32_t m = std::min(n, static_cast<int32_t>(disk.size())); m >= 1; --m) {
+      if (disk[m - 1] == taken) {
+        disk.erase(disk.begin() + (m - 1));
+        removed = m;
+        return kRecordDone;
+      }
+    }
+    return kRecordStale;
+  });
+  if (status != kRecordDone) return status;
+  if (position_ > removed) --position_;
+  KeepPosition();
   return kRecordDone;
 }
 
-uint8_t RecordFile::Persist() {
-  return WriteFileAtomically(path_, SerializeRecordFile(layout_, records_));
+uint8_t RecordFile::Refresh() {
+  if (!open_) return kRecordNotOpen;
+  Records disk;
+  if (const uint8_t status = ReadNow(disk); status != kRecordDone) return status;
+  records_ = std::move(disk);
+  KeepPosition();
+  return kRecordDone;
 }
 
 const std::vector<uint8_t>& RecordFile::RecordBytes(int32_t n) const {

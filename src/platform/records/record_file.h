@@ -1,7 +1,19 @@
 // Record files: a file of equally laid-out records read and written one record at a time through a
 // record buffer. The whole file lives in memory while it is open; every write persists the whole
-// file atomically (temporary file in the same folder, flushed, renamed over the old one, folder
-// flushed), so a crash at any moment leaves either the old file or the new one on disk, whole.
+// file atomically (a temporary file of its own in the same folder, flushed, renamed over the old
+// one, folder flushed), so a crash at any moment leaves either the old file or the new one on disk,
+// whole.
+//
+// Several copies of the game may play from one folder. A write is therefore a change to the file
+// as it is on disk at that moment, not a copy of what this copy read at the start: under an
+// exclusive lock (flock on "NAME.lock" beside the file, which the renames leave alone) the file is
+// read again, the one change is made to what was read (a record rewritten, one appended, or one
+// removed, found by its bytes), and the result renamed into place. What another copy saved in
+// between is kept, and the records in memory become what is now on disk.
+//
+// A file is found once, when it is opened: a link is followed then, and later writes rename over
+// the file that was found, so that a link put in its place while the game runs is replaced, never
+// followed. Only a regular file is opened (a FIFO or a device is refused, without waiting on it).
 //
 // The on-disk format, version 1 (all numbers little-endian):
 //
@@ -82,7 +94,15 @@ enum RecordStatus : uint8_t {
   kRecordNotOpen = 5,   // operation on a closed file
   kRecordNoRecord = 6,  // reload at the end position, or remove of a record number that is not
                         // there: there is no such record
+  kRecordStale = 7,     // write or remove: the record is no longer in the file on disk (another
+                        // copy of the game removed it); nothing was written, and the records in
+                        // memory have been read again from the disk
+  kRecordBusy = 8,      // write: another copy held the file's lock for longer than kLockWaitMs;
+                        // nothing was written
 };
+
+// How long a write waits for another copy's write to finish.
+inline constexpr int kLockWaitMs = 10'000;
 
 class RecordFile {
  public:
@@ -93,10 +113,11 @@ class RecordFile {
   RecordFile& operator=(RecordFile&&) noexcept = default;
 
   // Opens an existing file and checks it against the layout. Never creates or repairs a file.
-  // Done: position 1 (the end position when the file has no records), buffer all zeros.
-  // Not found (2) only when there is no such file; damaged (3) for anything that is not a valid
-  // file of this layout; I/O error (4) when the file exists but cannot be read. On failure the file
-  // is closed (a file that was open before is closed too).
+  // The path is resolved here, once (links followed); Path() gives the file found, which every
+  // write renames over. Done: position 1 (the end position when the file has no records), buffer
+  // all zeros. Not found (2) only when there is no such file; damaged (3) for anything that is not
+  // a valid file of this layout, or not a regular file at all; I/O error (4) when the file exists
+  // but cannot be read. On failure the file is closed (a file that was open before is closed too).
   uint8_t Open(const std::filesystem::path& path, const RecordLayout& layout);
   // Writes a new file with these records (the build's and talvo-data's way to make one),
   // atomically; an existing file of that name is replaced and keeps its permission bits.
@@ -118,19 +139,30 @@ class RecordFile {
   // Current record into the buffer. At the end position the buffer stays and the result is
   // kRecordNoRecord.
   uint8_t Reload();
-  // Buffer over the current record; at the end position appended (the position then names the new
-  // record). Persisted at once; on failure kRecordIoError, and both the disk and the records in
-  // memory stay as they were (the buffer keeps what the caller put into it).
+  // Buffer over the current record (record n of the file on disk now, n being the position); at
+  // the end position appended (the position then names the new record). Persisted at once, under
+  // the lock, into the file as it is on disk; the records in memory then are those on disk. On
+  // failure kRecordIoError (or kRecordBusy), and both the disk and the records in memory stay as
+  // they were (the buffer keeps what the caller put into it); kRecordStale when the disk holds
+  // fewer than n records.
   uint8_t Write();
-  // Buffer as a new last record, persisted; the position moves to it. Failure as for Write; the
-  // position then stays.
+  // Buffer as a new last record of the file on disk now, persisted; the position moves to it.
+  // Failure as for Write; the position then stays.
   uint8_t Append();
-  // Takes record n (1 .. Count()) out of the file; the records after it move up one place, and the
-  // whole file is persisted. A position after n moves one back with its record; a position on n
-  // stays n, which now names the record that took its place (the end position when n was the
-  // last). The buffer is not touched. n out of range: kRecordNoRecord, nothing changes. On failure
-  // kRecordIoError, and the disk, the records in memory and the position stay as they were.
+  // Takes record n (1 .. Count()) out of the file: the record on disk with the bytes that record n
+  // has in memory (at number n, or the nearest number before it: a record never moves to a later
+  // number, as nothing is ever put before one); the records after it move up one place, and the
+  // whole file is persisted. A position after it moves one back with its record; a position on it
+  // stays, and now names the record that took its place (the end position when it was the last).
+  // The buffer is not touched. n out of range: kRecordNoRecord, nothing changes. Not on disk any
+  // more: kRecordStale, nothing is written and the records in memory are read again (the position
+  // kept, or the end position when there are fewer records now). On failure kRecordIoError (or
+  // kRecordBusy), and the disk, the records in memory and the position stay as they were.
   uint8_t Remove(int32_t n);
+  // Reads the file again from the disk (what other copies of the game saved since), without
+  // writing. The position stays (the end position when there are fewer records now). Done, or the
+  // status of the failed read with the records in memory as they were.
+  uint8_t Refresh();
 
   // The record buffer's fields, by index into the layout's field table. A field index or element
   // out of range (or a closed file) reads as 0 or "" and is not written.
@@ -152,10 +184,20 @@ class RecordFile {
   const std::vector<uint8_t>& RecordBytes(int32_t n) const;  // 1-based, for dumping; empty if none
 
  private:
-  uint8_t Persist();  // the whole file, atomically
+  using Records = std::vector<std::vector<uint8_t>>;
+  // One change made to the records on disk now (`disk`), under the lock; its result is written and
+  // becomes the records in memory. The edit gives kRecordDone, or a failure that writes nothing
+  // (kRecordStale: the records in memory become `disk` as read).
+  template <class Edit>
+  uint8_t ChangeOnDisk(Edit edit);
+  // The file at path_ as it is now, when it is a valid regular file of this layout (no link
+  // followed): Done, or the status of the failed read (and `records` as they were).
+  uint8_t ReadNow(Records& records) const;
+  void KeepPosition();  // the position clamped to 1 .. Count() + 1
 
   bool open_ = false;
-  std::filesystem::path path_;
+  std::filesystem::path path_;  // the file found at Open, links resolved
+  unsigned mode_ = 0644;        // its permission bits then
   RecordLayout layout_;
   std::vector<std::vector<uint8_t>> records_;
   std::vector<uint8_t> buffer_;
@@ -180,14 +222,23 @@ std::string SerializeRecordFile(const RecordLayout& layout,
 bool CheckRecord(const RecordLayout& layout, const std::vector<uint8_t>& record,
                  std::string* why = nullptr);
 
-// Replaces the file at `path` with `bytes` atomically: writes `TempPathFor(path)`, flushes it,
-// renames it over `path` and flushes the folder. An existing file keeps its permission bits; one
-// that we may not write is refused. On failure the old file is untouched and the temporary removed.
-// Gives kRecordDone or kRecordIoError (reason in `why`).
+// Replaces the file at `path` with `bytes` atomically: writes a temporary file of its own (named
+// TempPrefixFor(path) and six more characters, made with O_EXCL), flushes it, renames it over the
+// file and flushes the folder. A link at `path` is followed, now, and the file it names replaced.
+// An existing file keeps its permission bits; one that we may not write is refused. On failure the
+// old file is untouched and the temporary removed. Gives kRecordDone or kRecordIoError (reason in
+// `why`). It takes no lock: it makes a file whole, as talvo-data and the build do.
 uint8_t WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                             std::string* why = nullptr);
-// The temporary that WriteFileAtomically writes: the same folder, the name with ".tmp" added.
-std::filesystem::path TempPathFor(const std::filesystem::path& path);
+// How the names of the temporaries of a file begin: the same folder, the name with ".tmp." added.
+std::filesystem::path TempPrefixFor(const std::filesystem::path& path);
+// The lock file the game's writes take beside a data file: the name with ".lock" added. Made at
+// the first write, with the data file's permission bits, and left in place.
+std::filesystem::path LockPathFor(const std::filesystem::path& path);
+
+// For tests only: when set, every write calls it after its temporary is written and flushed and
+// before it is renamed into place (a test stops the process there).
+extern void (*WriteHookForTests)();
 
 // CRC-32 (IEEE 802.3, as zlib's crc32): pass the previous result to continue over more bytes.
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
