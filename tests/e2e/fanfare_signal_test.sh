@@ -12,10 +12,12 @@ new_work_folder
 bin=$(dirname "$talvo")
 start_xvfb 401 440
 
-# banner_shown: the banner's face (colour 8, the default scheme's #00FFFF) at its left end.
-banner_shown() {
+# shows COLOUR: the screen's pixel at the banner's left end has that colour: the panel's (colour 3,
+# the default scheme's #AAAA55) once the draw has cleared the table, the banner's face (colour 8,
+# #00FFFF) once the results are up. (The card grid before the draw may show either there.)
+shows() {
   import -window root "$work/now.png"
-  [ "$(pixel_colour "$work/now.png" 112 195)" = "#00FFFF" ]
+  [ "$(pixel_colour "$work/now.png" 112 195)" = "$1" ]
 }
 # banner_has_skulls PNG: the "You Lost" banner has skulls at its ends, where "You Won $..." (centred,
 # shorter) leaves the face bare.
@@ -44,7 +46,8 @@ for attempt in 1 2 3; do
   done
   # The four cards turn up a second apart, then the results and the banner, and the fanfare plays
   # for about a second.
-  for _ in $(seq 1 100); do banner_shown && break; sleep 0.05; done
+  for _ in $(seq 1 100); do shows '#AAAA55' && break; sleep 0.05; done
+  for _ in $(seq 1 100); do shows '#00FFFF' && break; sleep 0.05; done
   sleep 0.3
   import -window root "$work/fanfare.png"
   kill -TERM "$talvo_pid"
