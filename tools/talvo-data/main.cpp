@@ -6,18 +6,12 @@
 // The text is described in data_text.h. build makes only files the game plays with (the song's
 // 142 notes, record 1 with a bankroll that is a number: KeepsGameRules). Errors name the file and
 // the line (or the rule the records break) and end the program with exit code 2.
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "data_text.h"
