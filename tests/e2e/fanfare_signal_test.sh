@@ -19,14 +19,15 @@ shows() {
   import -window root "$work/now.png"
   [ "$(pixel_colour "$work/now.png" 112 195)" = "$1" ]
 }
-# banner_has_skulls PNG: the "You Lost" banner has skulls at its ends, where "You Won $..." (centred,
-# shorter) leaves the face bare.
+# banner_has_skulls PNG: the "You Lost" banner has skulls at its ends (screen x 153 to 183), where
+# "You Won $..." (centred, shorter) leaves the face bare: any colour there but the face's.
 banner_has_skulls() {
-  local x
-  for x in $(seq 150 2 190); do
-    [ "$(pixel_colour "$1" "$x" 192)" = "#00FFFF" ] || return 0
-  done
-  return 1
+  local left top width height colours
+  left=$(at_x 150); top=$(at_y 186)
+  width=$(( $(at_x 190) - left )); height=$(( $(at_y 198) - top ))
+  colours=$(convert "$1" -crop "${width}x${height}+${left}+${top}" +repage -unique-colors \
+    -depth 8 txt:- | grep -c -v '#00FFFF' || true)
+  [ "$colours" -gt 1 ]  # the first line of txt: is its header
 }
 
 fails=0
@@ -69,6 +70,7 @@ for attempt in 1 2 3; do
     echo "ok   attempt $attempt: SIGTERM during the fanfare saved \$$bankroll, the payout with it"
   else
     echo "FAIL the banner showed a win, and \$$bankroll was saved"
+    cp "$work/fanfare.png" "${TALVO_E2E_SHOT:-$work/fanfare-failed.png}"
     fails=$((fails + 1))
   fi
   [ "$fails" -eq 0 ]
