@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Talvo and runs every test: the normal build, then the same tests
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of the data-file
-# reader (clang's libFuzzer).
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz (clang's libFuzzer)
+# of the data-file reader, talvo-data's text parser and the headless script parser, side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -18,5 +18,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j"$jobs" --target record_fuzz
-ctest --test-dir build-fuzz --output-on-failure -R '^record_fuzz'
+cmake --build build-fuzz -j"$jobs" --target record_fuzz data_text_fuzz script_fuzz
+ctest --test-dir build-fuzz --output-on-failure -j3 -R '_fuzz_short$'

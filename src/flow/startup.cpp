@@ -84,6 +84,13 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
   g.s.FileName.clear();
   g.s.FileName = name;
   status = g.rt.OpenRecordFile(file, name, layout);
+  // A file that breaks the game's own rules (a song too short for the opening and the fanfare, a
+  // TALVO.DAT without record 1, a bankroll that is no number) is as damaged as one cut short: the
+  // game cannot play with it, says so, and leaves it as it is.
+  if (status == kRecordDone && !KeepsGameRules(file)) {
+    g.rt.CloseRecordFile(file);
+    status = kRecordDamaged;
+  }
   switch (status) {
     case kRecordDone:
       return;

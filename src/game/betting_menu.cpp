@@ -117,12 +117,23 @@ void TitleText(Game& g) {
   SetTextColor(g, 0);
 }
 
+// The most characters the money text box shows whole.
+constexpr int16_t kMoneyChars = 22;
+
 void ShowMoney(Game& g) {
   GameState& s = g.s;
   g.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
   s.BankrollText.clear();
   FormatReal(g, s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
   s.BankrollText = Text("You Have ") + s.BankrollText;
+  // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
+  // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
+  // hold it) shows the largest whole amount that fits, marked as a bound.
+  int16_t chars = 0;
+  TextLength(s.BankrollText, chars);
+  if (chars > kMoneyChars) {
+    s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
+  }
   SetTextColor(g, 0);
   DrawCenteredCaption(g, 457, 154, 593, 185, s.BankrollText, 0, 0);
   s.BankrollText.clear();

@@ -174,7 +174,18 @@ void ShowResults(Game& g) {
 
   if (s.Winnings > 0) {
     ListPut(s.Captions, 1, Text("You Won ") + s.Word);
-    DrawBanner(g, 0);
+  } else {
+    ListPut(s.Captions, 1,
+            Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
+                kSkull + ' ' + kSkull);
+  }
+  DrawBanner(g, 0);
+  // What the banner shows is paid the moment it is shown: the fanfare cut short, or the game ended
+  // while it plays (the window closed, the system's signal), keeps it. The money display shows it
+  // from the next betting menu on.
+  s.Bankroll = s.Bankroll + s.Winnings;
+
+  if (s.Winnings > 0) {
     s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
     while (s.SongRecordNo <= kLastSongNote) {
       PlayNextNote(g);
@@ -182,15 +193,9 @@ void ShowResults(Game& g) {
       CheckStopKey(g);
     }
   } else {
-    ListPut(s.Captions, 1,
-            Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
-                kSkull + ' ' + kSkull);
-    DrawBanner(g, 0);
     PlayWarning(g);
   }
 
-  // What the banner shows is paid, also when the fanfare was cut short.
-  s.Bankroll = s.Bankroll + s.Winnings;
   DrawBanner(g, 1);
 }
 

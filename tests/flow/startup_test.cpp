@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -211,7 +214,11 @@ std::vector<SorryWindow> RunCatchingWindows(HeadlessBackend& backend, Screen& sc
   };
   Runtime rt(screen, dir);
   auto g = std::make_unique<Game>(rt);
-  StartUp(*g);
+  try {
+    StartUp(*g);
+  } catch (const ScriptEnded&) {
+    // The game went on to its first screen and waits there for the player: no window.
+  }
   return windows;
 }
 
@@ -287,13 +294,43 @@ TEST_F(StartupTest, ADamagedFileIsReportedAndLeftExactlyAsItIs) {
   };
   std::string flipped = dat;
   flipped[flipped.size() - 7] ^= 0x10;
+  // Valid record files that break the game's rules: too short a song, no record 1, a bankroll that
+  // is no number.
+  const auto song_of = [&](int notes) {
+    MakeSng(dir_ / "short.sng", notes);
+    return ReadAll(dir_ / "short.sng");
+  };
+  const auto dat_with = [&](const std::vector<Scheme>& schemes, double bankroll) {
+    MakeDat(dir_ / "odd.dat", schemes, bankroll);
+    return ReadAll(dir_ / "odd.dat");
+  };
+  const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {"a truncated song", "TALVO.SNG", sng.substr(0, sng.size() - 3)},
       {"a flipped byte in the settings", "TALVO.DAT", flipped},
       {"the song file where the settings belong", "TALVO.DAT", sng},
       {"garbage", "TALVO.DAT", std::string(300, 'x')},
       {"an empty file", "TALVO.SNG", std::string()},
+      {"a song of 141 notes", "TALVO.SNG", song_of(141)},
+      {"a song of no notes", "TALVO.SNG", song_of(0)},
+      {"settings of no records", "TALVO.DAT", dat_with({}, 100)},
+      {"a bankroll of NaN", "TALVO.DAT", dat_with(kFiveSchemes, std::nan(""))},
+      {"a bankroll of infinity", "TALVO.DAT", dat_with(kFiveSchemes, inf)},
+      {"a bankroll of -infinity", "TALVO.DAT", dat_with({kFiveSchemes[0]}, -inf)},
   };
+  // The window a damaged file gets, for each file's name: the one for garbage.
+  std::map<std::string, Framebuffer> damaged;
+  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
+    fs::copy_file(dir_ / "good.sng", dir_ / "TALVO.SNG", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / "good.dat", dir_ / "TALVO.DAT", fs::copy_options::overwrite_existing);
+    { std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << "garbage"; }
+    HeadlessBackend backend;
+    Screen screen(backend);
+    const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_);
+    ASSERT_EQ(windows.size(), 1u);
+    damaged[name] = windows[0].fb;
+  }
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_ / "TALVO.SNG");
@@ -306,9 +343,11 @@ TEST_F(StartupTest, ADamagedFileIsReportedAndLeftExactlyAsItIs) {
     HeadlessBackend backend;
     Screen screen(backend);
     const std::vector<SorryWindow> windows = RunCatchingWindows(backend, screen, dir_);
-    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows.size(), 1u);
+    if (windows.size() != 1) continue;
     EXPECT_EQ(windows[0].at(276, 76), 3);
     EXPECT_GT(windows[0].Count(0, 263, 202, 400, 222), 30) << "the file's name";
+    EXPECT_TRUE(windows[0].fb == damaged[c.name]) << "the window of a damaged " << c.name;
     EXPECT_EQ(ReadAll(dir_ / c.name), c.bytes);
     EXPECT_EQ(fs::last_write_time(dir_ / c.name), mtime);
     const Framebuffer& fb = screen.Pixels();

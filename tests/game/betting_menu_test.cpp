@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,45 @@ TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
     EXPECT_TRUE(d.g->s.BankrollText.empty()) << "the scratch text is emptied after use";
     EXPECT_EQ(d.Pixel(456, 154), 5) << "nothing outside the money box";
     EXPECT_EQ(d.Pixel(594, 185), 5);
+  }
+}
+
+// The money box holds 22 characters of the caption font. A bankroll whose money text would not fit
+// (from $10,000,000.00 up, from -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT
+// may hold it) shows the largest whole amount that fits, marked as a bound: ">" more than, "<" less
+// than. Up to there the text is the usual one.
+TEST(ShowMoney, ABankrollTooLargeForTheBoxIsShownAsABoundThatFits) {
+  const struct {
+    double bankroll;
+    const char* text;
+  } cases[] = {
+      {9999999.99, "You Have $9,999,999.99"},
+      {9999999.999, "You Have $9,999,999.99"},
+      {10000000, "You Have >$9,999,999"},
+      {123456789012.34, "You Have >$9,999,999"},
+      {1e300, "You Have >$9,999,999"},
+      {std::numeric_limits<double>::max(), "You Have >$9,999,999"},
+      {-99999999.99, "You Have -$99999999.99"},
+      {-100000000, "You Have <-$99999999"},
+      {-1e300, "You Have <-$99999999"},
+      {std::numeric_limits<double>::lowest(), "You Have <-$99999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DealGame d(c.bankroll);
+    d.screen.FillRect(5, 0, 0, kScreenWidth, kScreenHeight);
+    ShowMoney(*d.g);
+    EXPECT_EQ(MoneyTextDiffers(d, c.text), 0);
+    EXPECT_EQ(
+        deal::CountPixels(deal::kMoneyBox, false, [&](int x, int y) { return d.Pixel(x, y) != 5; }),
+        0)
+        << "nothing outside the money box";
+    // The text stands clear of the box's edges.
+    for (int y = 154; y <= 185; ++y) {
+      EXPECT_EQ(d.Pixel(457, y), 8);
+      EXPECT_EQ(d.Pixel(593, y), 8);
+    }
+    EXPECT_EQ(d.g->s.Bankroll, c.bankroll) << "only the text is bounded";
   }
 }
 

@@ -1,8 +1,10 @@
 // talvo-data and the shipped data files: text round trips, error messages naming file and line,
 // and what the game needs from TALVO.DAT and TALVO.SNG.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -61,6 +63,16 @@ class TalvoDataTest : public ::testing::Test {
       if (first != std::string::npos && line[first] != '#') out += line + "\n";
     }
     return out;
+  }
+
+  // A song's text of that many notes: the given lines first, then notes of 440 Hz for 100 ms.
+  static std::string SongText(int notes, const std::string& first = "") {
+    std::string text = first;
+    for (int n = static_cast<int>(std::count(first.begin(), first.end(), '\n')) + 1; n <= notes;
+         ++n) {
+      text += std::to_string(n) + "\t440\t100\n";
+    }
+    return text;
   }
 
   TempDir dir_;
@@ -174,7 +186,7 @@ TEST_F(TalvoDataTest, UnusualValuesRoundTripExactly) {
   ASSERT_EQ(f.Reload(), kRecordDone);
   EXPECT_EQ(f.GetText(kFieldCName), " spaces at both ends ");
 
-  const std::string song = "1\t440\t250\n2\t-32768\t32767\n3\t0\t0\n";
+  const std::string song = SongText(142, "1\t440\t250\n2\t-32768\t32767\n3\t0\t0\n");
   Build("sng", song, "ODD.SNG");
   EXPECT_EQ(Dump(dir_ / "ODD.SNG"), song);
 }
@@ -252,6 +264,48 @@ TEST_F(TalvoDataTest, BadSourcesNameTheFileAndLine) {
   }
 }
 
+// Files the game would not play with are not made: a song shorter than the 142 notes the opening
+// plays, settings without record 1, a bankroll in record 1 that is no number. The error names the
+// source and the rule; the output is left alone.
+TEST_F(TalvoDataTest, BuildRefusesFilesThatBreakTheGameRules) {
+  const std::string scheme = "\tA\t1,2,3,4,5\t";
+  const struct {
+    const char* what;
+    const char* kind;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"a song of 141 notes", "sng", SongText(141),
+       "the song must hold at least 142 notes (the opening plays notes 1 to 142, the win fanfare "
+       "the last four of them); it holds 141"},
+      {"a song of no notes", "sng", "# nothing yet\n", "it holds 0"},
+      {"settings of no records", "dat", "\n# none\n", "record 1 must be there"},
+      {"a bankroll of NaN", "dat", "1" + scheme + "nan\t0\t0\n",
+       "the bankroll SRE of record 1 must be a number, not NaN"},
+      {"a bankroll of NaN bits", "dat", "1" + scheme + "nan:fff8000000000001\t0\t0\n", "not NaN"},
+      {"a bankroll of infinity", "dat", "1" + scheme + "inf\t0\t0\n", "not infinity"},
+      {"a bankroll of -infinity", "dat", "1" + scheme + "-inf\t0\t0\n", "not -infinity"},
+  };
+  const fs::path out = dir_ / "OUT.BIN";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = dir_ / "RULES.txt";
+    WriteBytes(source, c.text);
+    WriteBytes(out, "old contents");
+    const Result r =
+        Run(std::string("build ") + c.kind + " " + source.string() + " " + out.string());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(source.string() + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(out), "old contents");
+    EXPECT_FALSE(fs::exists(TempPathFor(out)));
+  }
+  // Just inside the rules: 142 notes; record 1's bankroll a number, a later record's not (no
+  // other record's SRE is a bankroll).
+  Build("sng", SongText(142), "FULL.SNG");
+  Build("dat", "1" + scheme + "1e308\t0\t0\n2" + scheme + "nan\t0\t0\n", "LATER.DAT");
+}
+
 TEST_F(TalvoDataTest, DumpExplainsWhyAFileCannotBeRead) {
   const std::string good = Build("dat", "1\tA\t1,2,3,4,5\t0\t0\t0\n", "GOOD.DAT");
   std::string flipped = good;
@@ -299,7 +353,7 @@ TEST_F(TalvoDataTest, MissingSourceAndUnwritableOutputAreErrors) {
   EXPECT_NE(r.err.find((dir_ / "NONE.txt").string() + ": cannot read"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "X.DAT"));
 
-  WriteBytes(dir_ / "OK.txt", "1\t440\t100\n");
+  WriteBytes(dir_ / "OK.txt", SongText(142));
   r = Run("build sng " + (dir_ / "OK.txt").string() + " " + (dir_ / "NOFOLDER" / "X.SNG").string());
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find((dir_ / "NOFOLDER" / "X.SNG").string() + ": cannot write"),

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/screen/screen.h"
 
@@ -63,6 +65,9 @@ TEST(Script, BadLinesNameTheirLine) {
       {"shot ../escape\n", 1},
       {"snap 100\n", 1},
       {"clock x\n", 1},
+      {"quit\n", 1},
+      {"quit soon\n", 1},
+      {"quit 10 20\n", 1},
       {"key\n", 1},
       {"type\n", 1},
   };
@@ -110,6 +115,68 @@ TEST(Headless, InputsArriveAfterTheirWaitsAndQueueWhileTheGameIsBusy) {
   const std::vector<std::string> expected{"100 input key 28 13", "100 wait 200",
                                           "300 input key 1 27", "1150 input key 30 97"};
   EXPECT_EQ(b.Log(), expected);
+}
+
+// The script's `quit MS`: the program is asked to end when the virtual clock reaches MS. The
+// blocking call under way then (a tone, a wait, a wait for input) ends there, and a later one ends
+// at once; the earliest of several counts.
+TEST(Headless, AQuitEndsTheBlockingCallUnderWayWhenTheClockReachesIt) {
+  const auto quits_at = [](HeadlessBackend& b, auto&& call) {
+    try {
+      call(b);
+    } catch (const PlayerQuit&) {
+      return b.Log().empty() || b.Log().back() != std::to_string(b.NowMs()) + " quit"
+                 ? std::optional<uint64_t>()
+                 : std::optional<uint64_t>(b.NowMs());
+    }
+    return std::optional<uint64_t>();
+  };
+  const struct {
+    const char* what;
+    const char* script;
+    std::function<void(HeadlessBackend&)> call;
+    std::optional<uint64_t> quit;
+  } cases[] = {
+      {"within a tone", "quit 250\n", [](HeadlessBackend& b) { b.Tone(440, 1000); }, 250},
+      {"within a wait", "quit 250\nquit 900\n", [](HeadlessBackend& b) { b.Wait(1000); }, 250},
+      {"at a tone's end: the next call", "quit 100\n",
+       [](HeadlessBackend& b) {
+         b.Tone(440, 100);
+         b.Wait(50);
+       },
+       100},
+      {"before a tone", "quit 0\n", [](HeadlessBackend& b) { b.Tone(440, 100); }, 0},
+      {"a wait for input with nothing left to come", "quit 7000\n",
+       [](HeadlessBackend& b) { b.NextInput(InputFilter::KeysAndPresses, Backend::kForever); },
+       7000},
+      {"before a key that arrives later", "quit 300\nwait 500\nkey a\n",
+       [](HeadlessBackend& b) { b.NextInput(InputFilter::KeysAndPresses, Backend::kForever); },
+       300},
+      {"a key that arrives at the same time comes too late", "wait 300\nkey a\nquit 300\n",
+       [](HeadlessBackend& b) { b.NextInput(InputFilter::KeysAndPresses, Backend::kForever); },
+       300},
+      {"a timed wait for input, past its deadline", "quit 3000\n",
+       [](HeadlessBackend& b) {
+         while (true) b.NextInput(InputFilter::KeysOnly, b.NowMs() + 1000);
+       },
+       3000},
+      {"after the inputs before it", "wait 100\nkey a\nquit 200\n",
+       [](HeadlessBackend& b) {
+         EXPECT_EQ(b.NextInput(InputFilter::KeysAndPresses, Backend::kForever)->key.ch, 'a');
+         b.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
+       },
+       200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessBackend b = Scripted(c.script);
+    EXPECT_EQ(quits_at(b, c.call), c.quit);
+  }
+  // Without a quit the same waits run to their end, and a script that runs out ends the run.
+  HeadlessBackend b = Scripted("");
+  b.Tone(440, 1000);
+  EXPECT_EQ(b.NowMs(), 1000u);
+  EXPECT_THROW(b.NextInput(InputFilter::KeysAndPresses, Backend::kForever), ScriptEnded);
 }
 
 TEST(Headless, KeysOnlyLeavesClicksQueuedButThePointerMoves) {

@@ -144,5 +144,50 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   EXPECT_EQ(MoneyDiffering(menu, bankroll), 0) << MoneyText(bankroll).view();
 }
 
+// The system ends the game (SIGTERM, SIGINT, SIGHUP, or the window closed) while the deal of
+// one_deal.script shows its results: what it saves is the bankroll with every payout the screen has
+// shown. The banner "You Won $102.00" is shown as the fanfare's first note begins, so a quit from
+// then on saves $99 + $102; one during the last card's second, before it, saves the $99 left after
+// buying the tickets.
+TEST_F(GameScenario, AQuitDuringTheWinFanfareSavesTheWinningsTheBannerShows) {
+  ASSERT_EQ(Run("one_deal.script"), 0) << Errors();
+  const std::vector<LogLine> whole = FullLog();
+  const size_t first_note = Find(whole, "tone 523 120");
+  ASSERT_LT(first_note, whole.size()) << "the deal wins and plays its fanfare";
+  const uint64_t fanfare = whole[first_note].ms;
+  const std::string script = ReadAll(kScripts / "one_deal.script");
+
+  const struct {
+    const char* when;
+    uint64_t at;
+    double saved;
+    const char* last_tone;  // the tone under way when the quit came ("" for none of the fanfare)
+  } cases[] = {
+      {"in the last card's second, before the banner", fanfare - 1, 99, ""},
+      {"as the first note begins", fanfare, 99 + 102, ""},
+      {"in the second note", fanfare + 180, 99 + 102, "tone 659 120"},
+      {"in the last, long note", fanfare + 360 + 350, 99 + 102, "tone 1047 700"},
+      {"on the banner after the fanfare", fanfare + 1060 + 5000, 99 + 102, "tone 1047 700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    FreshGame();
+    const std::string run = "quit" + std::to_string(c.at);
+    ASSERT_EQ(RunText(script + "quit " + std::to_string(c.at) + "\n", run), 0) << Errors(run);
+    const std::vector<LogLine> log = FullLog(run);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].ms, c.at);
+    EXPECT_EQ(log[log.size() - 2].event, "quit");
+    EXPECT_EQ(log.back().event, "exit 0");
+    std::string last_tone;
+    for (const LogLine& l : log) {
+      if (l.ms >= fanfare && l.event.starts_with("tone ")) last_tone = l.event;
+    }
+    EXPECT_EQ(last_tone, c.last_tone);
+    EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, c.saved);
+    deal::ExpectStamped(GameDir());
+  }
+}
+
 }  // namespace
 }  // namespace talvo

@@ -39,6 +39,9 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options
       case ScriptItem::Kind::Clock:
         start_ticks_ = item.ticks;
         break;
+      case ScriptItem::Kind::Quit:
+        quit_at_ = std::min(quit_at_.value_or(item.ms), item.ms);
+        break;
     }
   }
   std::stable_sort(snaps_.begin(), snaps_.end(),
@@ -111,14 +114,33 @@ void HeadlessBackend::Console(std::string_view text) {
 
 void HeadlessBackend::Tone(int freq_hz, int ms) {
   if (QuitSignalled()) throw PlayerQuit{};
+  QuitIfDue();
   LogLine("tone " + std::to_string(freq_hz) + " " + std::to_string(ms));
-  AdvanceTo(now_ + static_cast<uint64_t>(std::max(ms, 0)));
+  AdvanceWithin(now_ + static_cast<uint64_t>(std::max(ms, 0)));
 }
 
 void HeadlessBackend::Wait(int ms) {
   if (QuitSignalled()) throw PlayerQuit{};
+  QuitIfDue();
   LogLine("wait " + std::to_string(ms));
-  AdvanceTo(now_ + static_cast<uint64_t>(std::max(ms, 0)));
+  AdvanceWithin(now_ + static_cast<uint64_t>(std::max(ms, 0)));
+}
+
+void HeadlessBackend::QuitIfDue() {
+  if (!quit_at_ || *quit_at_ > now_) return;
+  quit_at_.reset();
+  LogLine("quit");
+  throw PlayerQuit{};
+}
+
+void HeadlessBackend::AdvanceWithin(uint64_t t) {
+  // A quit that comes before the end ends the tone or the wait there; one at its very end finds
+  // it over, and the next blocking call ends the program.
+  if (quit_at_ && *quit_at_ < t) {
+    AdvanceTo(*quit_at_);
+    QuitIfDue();
+  }
+  AdvanceTo(t);
 }
 
 void HeadlessBackend::Advance(uint64_t ms) {
@@ -184,6 +206,7 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
     return filter == InputFilter::KeysAndPresses || p.event.kind == InputEvent::Kind::Key;
   };
   for (;;) {
+    QuitIfDue();
     // Pointer moves come first when they arrived before the next wanted input.
     auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
     // The game asks: the player answers a moment later (a click's move comes with its press).
@@ -225,6 +248,8 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
     uint64_t arrival = kForever;
     if (!moves_.empty()) arrival = moves_.front().at;
     if (next != inputs_.end()) arrival = std::min(arrival, next->at);
+    // The script's quit is still to come, like an input: the wait ends there.
+    if (quit_at_) arrival = std::min(arrival, *quit_at_);
     if (arrival == kForever) {
       if (deadline_ms == kForever) Stop();
       // Nothing is left to come, and the game waits with a deadline: a wait that ends by itself

@@ -18,12 +18,12 @@ namespace talvo {
 
 // One line of a script, parsed.
 struct ScriptItem {
-  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock };
+  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock, Quit };
   Kind kind = Kind::Key;
   Key key;
   int buttons = 0;
   int x = 0, y = 0;
-  uint64_t ms = 0;     // Wait, Snap
+  uint64_t ms = 0;     // Wait, Snap, Quit
   uint32_t ticks = 0;  // Clock
   std::string name;    // Shot, Snap
   int line = 0;
@@ -101,6 +101,10 @@ class HeadlessBackend : public Backend {
     bool answer = false;  // arrives kAnswerMs after the game first asks for it (at is set then)
   };
   void AdvanceTo(uint64_t t);  // takes snaps and applies due moves on the way
+  // The script's quit: thrown as PlayerQuit by the blocking call that is waiting, or next called,
+  // when the clock reaches it (a tone or a wait it falls in is cut short there).
+  void QuitIfDue();
+  void AdvanceWithin(uint64_t t);  // to t, or to the quit when it comes first (then throws)
   void TakeDueShots();
   void Stop();  // end of script: end.png, then ScriptEnded
   void MarkTaken(size_t seq);
@@ -112,7 +116,8 @@ class HeadlessBackend : public Backend {
   Options options_;
   uint64_t now_ = 0;
   uint32_t start_ticks_ = 0;
-  std::deque<Pending> inputs_;  // keys and presses in script order, with their arrival times
+  std::optional<uint64_t> quit_at_;  // the script's `quit MS`, the earliest when it has several
+  std::deque<Pending> inputs_;       // keys and presses in script order, with their arrival times
   // Since when the game has waited with deadlines and nothing left to come (see NextInput).
   std::optional<uint64_t> out_of_input_since_;
   static constexpr uint64_t kOutOfInputMs = 60000;

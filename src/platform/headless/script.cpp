@@ -184,6 +184,10 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
         throw ScriptError{line_no, "TICKS must be a whole number"};
       }
       item.kind = ScriptItem::Kind::Clock;
+    } else if (word == "quit") {
+      need(1, "quit MS");
+      if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
+      item.kind = ScriptItem::Kind::Quit;
     } else {
       throw ScriptError{line_no, "unknown command: " + std::string(word)};
     }

@@ -26,4 +26,15 @@ inline constexpr int kFieldDuration = 1;  // tone length in milliseconds
 const RecordLayout& SettingsLayout();  // title "TALVO SETTINGS", 44-byte records
 const RecordLayout& SongLayout();      // title "TALVO SONG", 4-byte records
 
+// The game's own rules for its two files, beyond what makes a valid record file: the song holds at
+// least the kSongNotes notes the opening plays (the win fanfare is its last four), and TALVO.DAT
+// holds record 1, whose bankroll SRE is a number (not NaN, not infinite). A file that breaks one is
+// damaged: the game will not play with it and talvo-data will not make it. Files of other layouts
+// have no such rules. On failure the rule broken, in words, in `why`.
+inline constexpr int32_t kSongNotes = 142;
+bool KeepsGameRules(const RecordLayout& layout, const std::vector<std::vector<uint8_t>>& records,
+                    std::string* why = nullptr);
+// The same for an open file.
+bool KeepsGameRules(const RecordFile& file, std::string* why = nullptr);
+
 }  // namespace talvo
