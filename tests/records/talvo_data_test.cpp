@@ -298,7 +298,7 @@ TEST_F(TalvoDataTest, BuildRefusesFilesThatBreakTheGameRules) {
     EXPECT_NE(r.err.find(source.string() + ": "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(out), "old contents");
-    EXPECT_FALSE(fs::exists(TempPathFor(out)));
+    EXPECT_FALSE(HasTemporaries(out));
   }
   // Just inside the rules: 142 notes; record 1's bankroll a number, a later record's not (no
   // other record's SRE is a bankroll).
