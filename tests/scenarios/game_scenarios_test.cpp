@@ -189,5 +189,41 @@ TEST_F(GameScenario, AQuitDuringTheWinFanfareSavesTheWinningsTheBannerShows) {
   }
 }
 
+// The system may end the game at any moment of a deal, on whatever screen is up: the welcome
+// screen, a help window, the opening and its song, the betting menu, the card grid, the draw, the
+// fanfare, the results, the menu again. Whenever it comes, the program ends at once with exit code
+// 0 and saves the bankroll the screen has shown: $100.00 until the tickets are bought, $99.00 from
+// then until the banner shows "You Won $102.00", $201.00 from then on.
+TEST_F(GameScenario, AQuitAtAnyMomentOfADealSavesTheBankrollTheScreenShows) {
+  ASSERT_EQ(Run("one_deal.script"), 0) << Errors();
+  const std::vector<LogLine> whole = FullLog();
+  const size_t bought = Find(whole, "input click 305 86");  // "2 Tickets"
+  const size_t paid = Find(whole, "tone 523 120");          // the fanfare's first note
+  ASSERT_LT(bought, whole.size());
+  ASSERT_LT(paid, whole.size());
+  const uint64_t end = whole.back().ms;
+  const std::string script = ReadAll(kScripts / "one_deal.script");
+  int runs = 0;
+  // Every 1.7 s of the game's clock (so the quits fall at every phase of its screens and tones),
+  // skipping the two moments themselves.
+  for (uint64_t at = whole.front().ms + 1; at < end; at += 1700) {
+    if (at == whole[bought].ms || at == whole[paid].ms) continue;
+    SCOPED_TRACE(testing::Message() << "quit at " << at);
+    FreshGame();
+    const std::string run = "any" + std::to_string(at);
+    ASSERT_EQ(RunText(script + "quit " + std::to_string(at) + "\n", run), 0) << Errors(run);
+    const std::vector<LogLine> log = FullLog(run);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].event, "quit");
+    EXPECT_EQ(log[log.size() - 2].ms, at);
+    EXPECT_EQ(log.back().event, "exit 0");
+    const double shown = at < whole[bought].ms ? 100 : at < whole[paid].ms ? 99 : 201;
+    EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, shown);
+    deal::ExpectStamped(GameDir());
+    ++runs;
+  }
+  EXPECT_GT(runs, 40);
+}
+
 }  // namespace
 }  // namespace talvo
