@@ -16,7 +16,7 @@ if [[ ${1:-} =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
 new_work_folder
-start_xvfb 161 199
+start_xvfb
 
 bare=$(cd "$1" && pwd)/talvo-bare-window
 shim=$(cd "$1" && pwd)/talvo-first-frame.so

@@ -70,7 +70,7 @@ run_build() {
   tag=${name//\//_}
   work=$(mktemp -d)
   cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
-  start_xvfb 161 199
+  start_xvfb
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window

@@ -31,7 +31,7 @@ for bin in "$@"; do
   work=$(mktemp -d)
   xvfb_pid=""
   talvo_pid=""
-  start_game 161 199
+  start_game
   to_betting_menu
   path=()
   for i in $(seq 1 "$moves"); do

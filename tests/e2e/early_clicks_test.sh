@@ -10,7 +10,7 @@ talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-start_game 301 340
+start_game
 
 fails=0
 to_betting_menu

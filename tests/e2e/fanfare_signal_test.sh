@@ -10,7 +10,7 @@ talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 bin=$(dirname "$talvo")
-start_xvfb 401 440
+start_xvfb
 
 # shows COLOUR: the screen's pixel at the banner's left end has that colour: the panel's (colour 3,
 # the default scheme's #AAAA55) once the draw has cleared the table, the banner's face (colour 8,

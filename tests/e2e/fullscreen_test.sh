@@ -12,7 +12,7 @@ set -euo pipefail
 talvo=$1
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-start_game 301 340
+start_game
 
 green='#55AA55'  # the default scheme's screen colour (42)
 black='#000000'

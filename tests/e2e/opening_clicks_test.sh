@@ -9,7 +9,7 @@ talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-start_game 261 300
+start_game
 
 fails=0
 click 322 229  # "Help On" becomes "Help Off"

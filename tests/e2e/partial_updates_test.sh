@@ -8,7 +8,7 @@ set -euo pipefail
 talvo=$1
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-start_game 341 380
+start_game
 
 fails=0
 to_betting_menu

@@ -12,7 +12,7 @@ new_work_folder
 bin=$(dirname "$talvo")
 
 fails=0
-start_xvfb 301 340
+start_xvfb
 for sig in TERM INT HUP; do
   cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &

@@ -12,7 +12,7 @@ talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
-start_game 201 260
+start_game
 
 fails=0
 # The default scheme: 2 (title bands, buttons) shows 14 (#AAAA55), 1 (the opening's ground) 42

@@ -8,7 +8,7 @@ source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 cp "$talvo" "$work/talvo"
 
-start_xvfb 91 160
+start_xvfb
 
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!

@@ -2,19 +2,23 @@
 # Talvo window on it, and where a screen pixel of the game shows on the X screen.
 # The caller keeps xvfb_pid and talvo_pid and kills what is left in its own cleanup.
 
-# start_xvfb FIRST LAST: Xvfb on the first free display number in FIRST..LAST; exports DISPLAY.
+# start_xvfb: an Xvfb of our own on a display number it picks itself (the first free one; with
+# -displayfd the server takes it atomically, so test runs side by side never share one); exports
+# DISPLAY once the server answers.
 start_xvfb() {
-  local d display=""
-  for d in $(seq "$1" "$2"); do
-    if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=":$d"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free X display number in $1..$2"; return 1; }
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=$display
-  # A loaded machine may take some seconds to bring the server up; it is ready once it answers.
+  # A loaded machine may take some seconds to bring the server up.
+  for _ in $(seq 1 400); do [ -s "$number_file" ] && break; sleep 0.05; done
+  local number
+  number=$(tr -dc '0-9' <"$number_file")
+  rm -f "$number_file"
+  [ -n "$number" ] || { echo "Xvfb did not come up"; return 1; }
+  export DISPLAY=":$number"
   for _ in $(seq 1 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $display did not come up"; return 1; }
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer"; return 1; }
   # The window's system libraries (D-Bus and the like) keep some memory until the process ends; our
   # own code's leaks are looked for by every headless test of the sanitizer build.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -127,13 +131,13 @@ wait_for_quit() {
   [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
 }
 
-# start_game FIRST LAST: $talvo and the data files beside it copied into $work and started there,
-# in a window on an Xvfb of our own (display FIRST..LAST); returns once the first screen is drawn.
+# start_game: $talvo and the data files beside it copied into $work and started there, in a window
+# on an Xvfb of our own; returns once the first screen is drawn.
 start_game() {
   local bin
   bin=$(dirname "$talvo")
   cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
-  start_xvfb "$1" "$2"
+  start_xvfb
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
