@@ -105,7 +105,7 @@ void DrawLowerTablePanel(Game& g) {
 }
 
 void ClearTableArea(Game& g) {
-  g.screen.FillRect(3, 61, 20, 436 - 61 + 1, 203 - 20 + 1);
+  g.screen.FillBox(3, Rect{61, 20, 436, 203});
 }
 
 void PointAtPanel(Game& g) {

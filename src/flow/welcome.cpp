@@ -91,9 +91,9 @@ void DrawWelcomeFrame(Game& g) {
   DrawBevelBox(g, 100, 23, 539, 327, 1, 1, 3, 0, 15, 2, 2, 0);
   DrawBevelBox(g, 104, 27, 535, 323, 1, 1, 3, 0, 15, 0, 0, 0);
 
-  g.screen.FillRect(2, 108, 31, 531 - 108 + 1, 62 - 31 + 1);    // the title band
-  g.screen.FillRect(0, 108, 63, 531 - 108 + 1, 67 - 63 + 1);    // the dark rule under it
-  g.screen.FillRect(15, 112, 68, 528 - 112 + 1, 319 - 68 + 1);  // the board
+  g.screen.FillBox(2, Rect{108, 31, 531, 62});    // the title band
+  g.screen.FillBox(0, Rect{108, 63, 531, 67});    // the dark rule under it
+  g.screen.FillBox(15, Rect{112, 68, 528, 319});  // the board
 }
 
 namespace {

@@ -122,7 +122,7 @@ constexpr int16_t kMoneyChars = 22;
 
 void ShowMoney(Game& g) {
   GameState& s = g.s;
-  g.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
+  g.screen.FillBox(8, Rect{457, 154, 593, 185});
   s.BankrollText.clear();
   FormatReal(g, s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
   s.BankrollText = Text("You Have ") + s.BankrollText;

@@ -181,7 +181,7 @@ void UpdateTicketDisplay(Game& g) {
   GameState& s = g.s;
   if (s.NewColor1 == 0) {
     // The first pick of the deal: the money display gives way to the tickets' cards.
-    g.screen.FillRect(kButtonFill, 451, 33, 598 - 451 + 1, 190 - 33 + 1);
+    g.screen.FillBox(kButtonFill, Rect{451, 33, 598, 190});
     s.NewColor1 = 1;
   }
   SortPicks(g);
@@ -268,7 +268,7 @@ void MoveCursorKey(Game& g) {
 void DrawCardButton(Game& g) {
   GameState& s = g.s;
   const Rect box{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom};
-  FillBox(g, box, kButtonFill);
+  FillUnlessNoFill(g, box, kButtonFill);
   if (s.ButtonRaised == 1) {
     DrawBoxEdges(g, box, 15, 0);
   } else {
@@ -284,7 +284,7 @@ void MarkCardButton(Game& g) {
   s.InnerTop = StoreInteger(s.PanelTop + 2.0);
   s.InnerRight = StoreInteger(s.PanelRight - 3.0);
   s.InnerBottom = StoreInteger(s.PanelBottom - 3.0);
-  FillBox(g, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
+  FillUnlessNoFill(g, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
 }
 
 void DrawCompletionButton(Game& g) {

@@ -170,7 +170,7 @@ void RandomScheme(Game& g) {
 
 void AskSchemeName(Game& g) {
   GameState& s = g.s;
-  g.screen.FillRect(2, 437, 259, 567 - 437 + 1, 279 - 259 + 1);
+  g.screen.FillBox(2, Rect{437, 259, 567, 279});
   DrawTextInBox(g, FindFontOrSystem(kNameFontName), 268, 561, 261, 444,
                 Text("Please enter a name:"));
 

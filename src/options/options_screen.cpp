@@ -83,7 +83,7 @@ void DrawHeadings(Game& g, int16_t d) {
 
 // The scheme's name in the name box, on the box's own colour; dy moves it up or down.
 void DrawSchemeName(Game& g, int16_t dy) {
-  g.screen.FillRect(2, 436, 259, 566 - 436 + 1, 279 - 259 + 1);
+  g.screen.FillBox(2, Rect{436, 259, 566, 279});
   DrawCenteredCaption(g, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
 }
 
@@ -125,7 +125,7 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxTop = 256;
     s.BoxRight = 303;
     s.BoxBottom = 270;
-    g.screen.FillRect(2, 229, 256, 303 - 229 + 1, 270 - 256 + 1);
+    g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
   } else if (Chosen(s, kHelpButton)) {
     ToggleHelp(g);
@@ -133,7 +133,7 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxTop = 293;
     s.BoxRight = 303;
     s.BoxBottom = 307;
-    g.screen.FillRect(2, 229, 293, 303 - 229 + 1, 307 - 293 + 1);
+    g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
   } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
     ShowCreditsFromOptions(g);

@@ -142,10 +142,6 @@ int TextWidth(const Font* font, std::string_view text) {
   return width;
 }
 
-void Fill(Game& g, int color, const Rect& r) {
-  g.screen.FillRect(color, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-}
-
 struct Scheme {
   int32_t record = 0;
   std::string name;
@@ -640,7 +636,7 @@ class SchemeRemover {
   void DrawRow(int row) {
     const int index = page_ * kRowsPerPage + row;
     const Rect box = RowBox(row);
-    Fill(g_, kWhite, box);
+    g_.screen.FillBox(kWhite, box);
     if (index >= static_cast<int>(schemes_.size())) return;
     const Scheme& scheme = schemes_[index];
     const bool picked = index == selected_;
@@ -669,7 +665,7 @@ class SchemeRemover {
       DrawBoxEdges(g_, swatch, kBlack, kBlack);
       Rect inside = swatch;
       ShrinkBox(inside);
-      Fill(g_, kSwatchEntries[row][k], inside);
+      g_.screen.FillBox(kSwatchEntries[row][k], inside);
     }
   }
 
@@ -682,7 +678,7 @@ class SchemeRemover {
 
   // The page line, the message and the buttons, as the moment wants them.
   void DrawLowerPart() {
-    Fill(g_, kWhite, kLowerPart);
+    g_.screen.FillBox(kWhite, kLowerPart);
     SetTextColor(g_, kBlack);
     if (!asking_ && Pages() > 1) {
       DrawButton(kPreviousPage, "<");

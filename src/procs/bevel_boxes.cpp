@@ -7,11 +7,11 @@ namespace talvo {
 namespace {
 
 void HLine(Game& g, int16_t color, int left, int right, int y) {
-  if (right >= left) g.screen.FillRect(color, left, y, right - left + 1, 1);
+  if (right >= left) g.screen.FillBox(color, Rect{left, y, right, y});
 }
 
 void VLine(Game& g, int16_t color, int x, int top, int bottom) {
-  if (bottom >= top) g.screen.FillRect(color, x, top, 1, bottom - top + 1);
+  if (bottom >= top) g.screen.FillBox(color, Rect{x, top, x, bottom});
 }
 
 void TopEdge(Game& g, const Rect& b, int16_t c) {
@@ -37,9 +37,9 @@ void DrawBoxEdges(Game& g, const Rect& box, int16_t top_left_color, int16_t bott
   RightEdge(g, box, bottom_right_color);
 }
 
-void FillBox(Game& g, const Rect& box, int16_t color) {
+void FillUnlessNoFill(Game& g, const Rect& box, int16_t color) {
   if (color == kNoFill || box.Empty()) return;
-  g.screen.FillRect(color, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+  g.screen.FillBox(color, box);
 }
 
 void DrawBevelRings(Game& g, Rect& box, int16_t outline, int16_t style, int16_t depth,
@@ -48,7 +48,7 @@ void DrawBevelRings(Game& g, Rect& box, int16_t outline, int16_t style, int16_t 
   if (outline == 1) DrawBoxEdges(g, box, outline_color, outline_color);
   for (int ring = 0; ring < depth; ++ring) {
     ShrinkBox(box);
-    FillBox(g, box, fill_color);
+    FillUnlessNoFill(g, box, fill_color);
     if (style == 0) {
       DrawBoxEdges(g, box, light_color, shadow_color);
     } else if (style == 1) {
@@ -92,7 +92,7 @@ void DrawFramedPanel(Game& g, int16_t left, int16_t top, int16_t right, int16_t 
   Rect box{left, top, right, bottom};
   DrawBoxEdges(g, box, outline_color, outline_color);
   ShrinkBox(box);
-  FillBox(g, box, fill_color);
+  FillUnlessNoFill(g, box, fill_color);
   if (!box.Empty()) {  // the light line along the top and left
     TopEdge(g, box, line_color);
     LeftEdge(g, box, line_color);

@@ -33,7 +33,7 @@ inline void ShrinkBox(Rect& box) {
 void DrawBoxEdges(Game& g, const Rect& box, int16_t top_left_color, int16_t bottom_right_color);
 
 // The box filled with the colour (nothing for kNoFill or an empty box).
-void FillBox(Game& g, const Rect& box, int16_t color);
+void FillUnlessNoFill(Game& g, const Rect& box, int16_t color);
 
 // Steps of DrawBevelBox on a box that moves in with every ring: the outline (outline = 1), then
 // depth rings, each one pixel further in, each filled first (unless the fill is kNoFill), with

@@ -160,7 +160,7 @@ class LineEditor {
     for (int i = cursor_; i < length_; ++i) end_x += Width(buffer_[i]);
     const int background = screen_.GetWindowColors()[kWinBackground];
     if (right_ >= left_) {
-      screen_.FillRect(background, left_, top_, right_ - left_ + 1, line_height_);
+      screen_.FillBox(background, Rect{left_, top_, right_, top_ + line_height_ - 1});
     }
     screen_.DrawText(std::string_view(buffer_.data(), static_cast<size_t>(length_)), left_, top_);
     text_end_x_ = end_x;
