@@ -42,6 +42,7 @@
 #include "flow/welcome.h"
 #include "options/color_schemes.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/glyph_pixels.h"
 #include "platform/keys.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
@@ -132,15 +133,6 @@ constexpr const char* kRemovedElsewhereMessage =
     "\r"
     "\r"
     "Press a key or click to go on.";
-
-// How wide a text comes out in a font.
-int TextWidth(const Font* font, std::string_view text) {
-  int width = 0;
-  for (char c : text) {
-    if (const Glyph* glyph = font->Find(static_cast<uint8_t>(c))) width += glyph->advance;
-  }
-  return width;
-}
 
 struct Scheme {
   int32_t record = 0;
@@ -604,7 +596,7 @@ class SchemeRemover {
 
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     s_.Title = Text("C O L O R   E D I T O R");
-    const int width = TextWidth(title_font, s_.Title.view());
+    const int width = TextWidth(*title_font, s_.Title.view());
     s_.PanelLeft = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
     s_.PanelTop = kTitleTop;
     s_.OuterRight = StoreInteger(s_.PanelLeft + width + 2.0);
@@ -711,7 +703,7 @@ class SchemeRemover {
     DrawTextInBox(
         g_, small_font, static_cast<int16_t>(kLowerPart.bottom),
         static_cast<int16_t>(kLowerPart.right), kHintTop,
-        StoreInteger(MidStored(kInside.left, kInside.right) - TextWidth(small_font, keys) / 2.0),
+        StoreInteger(MidStored(kInside.left, kInside.right) - TextWidth(*small_font, keys) / 2.0),
         Text(keys));
   }
 
