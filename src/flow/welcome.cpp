@@ -88,8 +88,8 @@ void DrawWelcomeFrame(Game& g) {
   g.screen.FillRect(0, 0, 0, 640, 350);
 
   // A black frame bevelled in colour 2, and inside it a black one, both filled white.
-  DrawBevelBox(g, 100, 23, 539, 327, 1, 1, 3, 0, 15, 2, 2, 0);
-  DrawBevelBox(g, 104, 27, 535, 323, 1, 1, 3, 0, 15, 0, 0, 0);
+  DrawBevelBox(g.screen, 100, 23, 539, 327, 1, 1, 3, 0, 15, 2, 2, 0);
+  DrawBevelBox(g.screen, 104, 27, 535, 323, 1, 1, 3, 0, 15, 0, 0, 0);
 
   g.screen.FillBox(2, Rect{108, 31, 531, 62});    // the title band
   g.screen.FillBox(0, Rect{108, 63, 531, 67});    // the dark rule under it
@@ -149,13 +149,13 @@ void DrawButtons(Game& g) {
 
 void ShowBoxCaption(Game& g, const char* text) {
   const GameState& s = g.s;
-  DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
+  DrawCenteredCaption(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
 }
 
 void RunWelcome(Game& g) {
   GameState& s = g.s;
   DrawWelcomeScreen(g);
-  SetTextColor(g, 5);  // the captions' colour
+  SetTextColor(g.screen, 5);  // the captions' colour
   g.rt.NewScreen();
 
   // The clicks sound at ClickPitch; nothing has set it before this first screen, so they are the

@@ -127,15 +127,15 @@ void ShowResults(Game& g) {
   for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
     const int row = 3 * s.TicketNo;
     s.Word.clear();
-    FormatInt(g, s.TicketNo, s.Word, 1, 1, 0);
+    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
     ListPut(s.Captions, row + 1, s.Word);
     s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
     s.Word.clear();
-    FormatInt(g, s.NewColor1, s.Word, 1, 1, 0);
+    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
     ListPut(s.Captions, row + 2, s.Word);
     ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
     s.Word.clear();
-    FormatReal(g, ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
+    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
     ListPut(s.Captions, row + 3, WonCaption(s.Word));
   }
 
@@ -144,7 +144,8 @@ void ShowResults(Game& g) {
   s.PanelTop = StoreInteger(82.0 - lift);
   s.OuterRight = 381;
   s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 1, 1, 2, 0, 8, 15, 0, 0);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 1, 1, 2, 0, 8, 15, 0,
+               0);
 
   PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
   int16_t chosen = 0;
@@ -161,7 +162,7 @@ void ShowResults(Game& g) {
     s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
   }
   s.Word.clear();
-  FormatReal(g, s.Winnings, s.Word, 1, 2, 4);
+  FormatReal(s.Winnings, s.Word, 1, 2, 4);
 
   // The banner under the panel, with the pointer on it.
   s.PanelTop = s.OuterBottom;

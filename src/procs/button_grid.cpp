@@ -69,21 +69,21 @@ CellStyle ReadCellStyle(const Text& text) {
 // current text colour, cut at that inner box's right and bottom edges.
 void DrawCell(Game& g, const CellStyle& s, const Rect& cell, const Text& caption) {
   Rect inner = cell;
-  DrawBevelRings(g, inner, s.outline, s.style, s.depth, s.outline_color, s.fill_color,
+  DrawBevelRings(g.screen, inner, s.outline, s.style, s.depth, s.outline_color, s.fill_color,
                  s.shadow_color, s.light_color, s.corners);
-  DrawCenteredCaption(g, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
+  DrawCenteredCaption(g.screen, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
                       static_cast<int16_t>(inner.right), static_cast<int16_t>(inner.bottom),
                       caption, 0, 0);
 }
 
 }  // namespace
 
-void PackCellStyle(Game& g, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
-                   int16_t a7, int16_t a8, Text& text) {
+void PackCellStyle(Game& /*g*/, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
+                   int16_t a6, int16_t a7, int16_t a8, Text& text) {
   Text packed;
   for (const int16_t value : {a1, a2, a3, a4, a5, a6, a7, a8}) {
     Text number;
-    FormatInt(g, value, number, 1, 1, 0);
+    FormatInt(value, number, 1, 1, 0);
     packed += number;
     packed += ';';
   }
@@ -123,8 +123,8 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
 
   // The whole screen for the pointer, and the driver's own pointer on, so that without a mouse the
   // Tab key still moves a pointer whose position counts for Enter.
-  MouseUnlimit(g);
-  MouseEnable(g, 2);
+  MouseUnlimit(g.screen);
+  MouseEnable(g.screen, 2);
   while (chosen == 0) {
     const InputResult in = g.rt.WaitForInput(false, false);
     if (in.key_char == kCharTab) {
@@ -133,7 +133,7 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
       // Without any cell (a caller's mistake) the empty cell table reads as zeros.
       const Rect cell = k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)]
                                                             : Rect{0, 0, 0, 0};
-      MouseMoveTo(g, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
+      MouseMoveTo(g.screen, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
       g.procs.grid_tab_position = StoreInteger(k + 1.0);
     }
     if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {

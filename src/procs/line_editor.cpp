@@ -27,8 +27,8 @@ uint64_t MsOfTicks(uint64_t ticks) {
 
 class LineEditor {
  public:
-  LineEditor(Game& g, const Font* font, int16_t right, int16_t top, int16_t left)
-      : screen_(g.screen), right_(right), top_(top), left_(left) {
+  LineEditor(Screen& screen, const Font* font, int16_t right, int16_t top, int16_t left)
+      : screen_(screen), right_(right), top_(top), left_(left) {
     // Our fonts carry no attribute byte, no extra spacing and no declared character range: the
     // glyphs go down in the text colour, characters sit at their own widths, and the printable
     // range is the standard one.
@@ -191,12 +191,12 @@ class LineEditor {
 
 }  // namespace
 
-void EditLine(Game& g, const Font* font, int16_t /*bottom*/, int16_t right, int16_t top,
+void EditLine(Screen& screen, const Font* font, int16_t /*bottom*/, int16_t right, int16_t top,
               int16_t left, Text& text, uint8_t& result, int capacity) {
-  LineEditor editor(g, font, right, top, left);
+  LineEditor editor(screen, font, right, top, left);
   editor.Load(text);
   result = editor.Run(text, capacity);
-  g.screen.SelectSystemFont();
+  screen.SelectSystemFont();
 }
 
 }  // namespace talvo

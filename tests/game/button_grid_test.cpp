@@ -56,7 +56,7 @@ struct GridGame {
     SetConstants(g.s);
     CreateLists(g.s);
     screen.FillRect(kBackground, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(g, kCaptionColor);
+    SetTextColor(g.screen, kCaptionColor);
     PackCellStyle(g, 0, 2, 7, 8, 15, 1, 0, 0, style);
     for (int i = 1; i <= 12; ++i) g.s.Captions.Put(i, Text("$" + std::to_string(i)));
   }
@@ -90,8 +90,8 @@ std::pair<int, int> Centre(const Rect& r) {
 
 // The same cell drawn by hand: the bevelled box, then the caption centred in the ring's inside.
 void DrawCellByHand(Game& g, const Rect& r, const Text& caption) {
-  DrawBevelBox(g, r.left, r.top, r.right, r.bottom, 1, 0, 2, 0, 7, 8, 15, 0);
-  DrawCenteredCaption(g, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, caption, 0, 0);
+  DrawBevelBox(g.screen, r.left, r.top, r.right, r.bottom, 1, 0, 2, 0, 7, 8, 15, 0);
+  DrawCenteredCaption(g.screen, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, caption, 0, 0);
 }
 
 size_t Count(const Framebuffer& fb, const Rect& r, int color) {

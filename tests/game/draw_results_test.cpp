@@ -230,9 +230,9 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     deal::Reference ref;
     Game& rg = ref.g;
     ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(rg, 0);
-    DrawBevelBox(rg, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1, 2, 0,
-                 8, 15, 0, 0);
+    SetTextColor(rg.screen, 0);
+    DrawBevelBox(rg.screen, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1,
+                 2, 0, 8, 15, 0, 0);
     List<Text> cells;
     cells.Create(52);
     cells.Put(1, "Ticket");
@@ -282,10 +282,10 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
 
         deal::Reference ref;
         ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-        SetTextColor(ref.g, 0);
+        SetTextColor(ref.g.screen, 0);
         const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
-        DrawBevelBox(ref.g, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1,
-                     2, 0, 8, 15, 0, 0);
+        DrawBevelBox(ref.g.screen, 106, static_cast<int16_t>(top), 381,
+                     static_cast<int16_t>(bottom), 1, 1, 2, 0, 8, 15, 0, 0);
         List<Text> cells;
         cells.Create(52);
         for (int i = 1; i <= 3 * tickets + 3; ++i) {

@@ -126,7 +126,7 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   // The banner of the results, and the money on the menu after them.
   Reference ref;
   ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  SetTextColor(ref.g, 0);
+  SetTextColor(ref.g.screen, 0);
   Text style;
   PackCellStyle(ref.g, 1, 2, 8, 15, 0, 1, 0, 0, style);
   List<Text> banner;
