@@ -144,8 +144,8 @@ void ShowHelpTip(Game& g) {
   SetFirstMenuCell(g);
   if (ListGet(s.TipShown, s.TipNo) == 0) {
     // The menu is drawn (without waiting) so that the help window has it underneath.
-    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
-                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
+    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
+                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
     ShowTipOnce(g, s.TipNo, kTipPlaceCentre);
   }
   SetFirstMenuCell(g);
@@ -177,8 +177,8 @@ void BettingMenu(Game& g) {
     DrawGrooveLine(g.screen, 150, 47, 360, 197, 0, 15, 1, 1);
     s.TipNo = 1;
     ShowHelpTip(g);
-    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
-                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
+    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
+                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
     PlayClick(g);
     ApplyMenuChoice(g);
     FillMenuCaptions(g);

@@ -30,8 +30,8 @@ constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g, s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
-                1, -1, -1, chosen, wait);
+  RunButtonGrid(g.ForProcs(), s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight,
+                s.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
 // A ticket's winnings in the "Won" column: six spaces before the amount push it to the right of the
@@ -52,7 +52,7 @@ Text WonCaption(const Text& amount) {
 void DrawSuitRank(Game& g) {
   GameState& s = g.s;
   s.DrawnRank = kRejected;
-  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g, 60, s.DrawnRank);
+  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, s.DrawnRank);
 }
 
 List<int16_t>& TicketPicks(GameState& s, int ticket) {
@@ -149,7 +149,7 @@ void ShowResults(Game& g) {
 
   PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
   int16_t chosen = 0;
-  RunButtonGrid(g, s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
+  RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
                 StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
 
   for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {

@@ -154,11 +154,11 @@ void RandomScheme(Game& g) {
       tries = 0;
     }
     ++tries;
-    RandomUpTo(g, 63, s.NewColor1);
-    RandomUpTo(g, 63, s.NewColor2);
-    RandomUpTo(g, 63, s.NewColor3);
-    RandomUpTo(g, 63, s.NewColor4);
-    RandomUpTo(g, 63, s.NewColor5);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor1);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor2);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor3);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor4);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor5);
   }
   s.SchemeColor1 = s.NewColor1;
   s.SchemeColor2 = s.NewColor2;

@@ -346,7 +346,7 @@ TEST(BettingMenu, TheScreenItDraws) {
   PackCellStyle(rg, 1, 1, 2, 15, 0, 1, 0, 0, style);
   int16_t chosen = 0;
   SetTextColor(rg.screen, 0);
-  RunButtonGrid(rg, style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
+  RunButtonGrid(rg.ForProcs(), style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
   differ = 0;
   for (int y = 44; y <= 200; ++y) {
     for (int x = 150; x <= 359; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);

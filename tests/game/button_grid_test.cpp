@@ -64,7 +64,8 @@ struct GridGame {
   // The twelve-cell menu: two columns from (20,40)-(120,60), gaps 11 and 3.
   int16_t Run(int16_t count, int16_t wait) {
     int16_t chosen = -7;
-    RunButtonGrid(g, style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen, wait);
+    RunButtonGrid(g.ForProcs(), style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen,
+                  wait);
     return chosen;
   }
 
@@ -196,7 +197,7 @@ TEST(RunButtonGrid, CaptionIsCutAtTheInnerBoxRightAndBottomOnly) {
   t.g.s.Captions.Put(1, Text("A CAPTION FAR WIDER THAN ITS CELL"));
   int16_t chosen = 1;
   // One cell (100,100)-(140,114), two rings: the caption may reach (138,112) and no further.
-  RunButtonGrid(t.g, t.style, 1, t.g.s.Captions, 100, 100, 140, 114, 1, 0, 0, chosen, 0);
+  RunButtonGrid(t.g.ForProcs(), t.style, 1, t.g.s.Captions, 100, 100, 140, 114, 1, 0, 0, chosen, 0);
   int leftmost = kScreenWidth;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -281,7 +282,7 @@ TEST(RunButtonGrid, PointerAtXZeroNeverPicks) {
   t.backend.PushKey(kEnter);
   t.backend.PushPress(80, 10);
   int16_t chosen = 0;
-  RunButtonGrid(t.g, t.style, 2, t.g.s.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
+  RunButtonGrid(t.g.ForProcs(), t.style, 2, t.g.s.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
   EXPECT_EQ(chosen, 2);
 }
 

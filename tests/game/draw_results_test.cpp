@@ -246,14 +246,14 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     Text style;
     int16_t chosen = 0;
     PackCellStyle(rg, 0, 1, 16, 15, 0, 0, 0, 0, style);
-    RunButtonGrid(rg, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
+    RunButtonGrid(rg.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                   static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1, -1,
                   chosen, 0);
     List<Text> banner;
     banner.Create(1);
     banner.Put(1, Text(c.banner));
     PackCellStyle(rg, 1, 2, 8, 15, 0, 1, 0, 0, style);
-    RunButtonGrid(rg, style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
+    RunButtonGrid(rg.ForProcs(), style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
                   static_cast<int16_t>(banner_bottom), 1, -1, -1, chosen, 0);
     EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
                               {100, top - 3, 390, banner_bottom + 3}),
@@ -295,7 +295,7 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
         Text style;
         int16_t chosen = 0;
         PackCellStyle(ref.g, 0, 1, 16, 15, 0, 0, 0, 0, style);
-        RunButtonGrid(ref.g, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
+        RunButtonGrid(ref.g.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                       static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
                       -1, chosen, 0);
 

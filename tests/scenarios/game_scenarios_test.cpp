@@ -134,7 +134,7 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   banner.Put(1, Text("You Won ") + ValueToText(won, NumberKind::Real, 2, kTextMoney));
   int16_t chosen = 0;
   // Two tickets: the panel from y 73 to 149, the banner under it.
-  RunButtonGrid(ref.g, style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
+  RunButtonGrid(ref.g.ForProcs(), style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
   const Shot results = ReadShot(ShotFile("results"));
   ASSERT_TRUE(results.ok);
   EXPECT_EQ(ref.Differing(results, {106, 149, 381, 170}), 0) << banner.Get(1).view();
