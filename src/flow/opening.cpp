@@ -105,8 +105,24 @@ void RunCredits(Game& g) {
   GameState& s = g.s;
   // Two sunken boxes, one inside the other: the outer one dark below and right, the inner one the
   // other way round, so that the board sits in a groove.
-  DrawBevelBox(g.screen, 129, 65, 525, 283, 1, 1, 3, 0, 2, 15, 2, 0);
-  DrawBevelBox(g.screen, 133, 69, 521, 279, 1, 1, 3, 0, 2, 0, 15, 0);
+  DrawBevelBox(g.screen, 129, 65, 525, 283,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 2,
+                .corners = 0});
+  DrawBevelBox(g.screen, 133, 69, 521, 279,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 0,
+                .light_color = 15,
+                .corners = 0});
 
   // In the text colour the screens before have left (black in every scheme).
   const Font* credits = FindFontOrSystem(kCreditsFontName);

@@ -146,8 +146,15 @@ void FrameCard(Game& g) {
   SetPanel(s, AddStored(s.BoxLeft, -5), AddStored(s.BoxTop, -5), AddStored(s.BoxRight, 5),
            AddStored(s.BoxBottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
-  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, 1, 1, 0, kNoFill,
-               s.LightColor, s.ShadowColor, 0);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+               {.outline = 0,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = kNoFill,
+                .shadow_color = s.LightColor,
+                .light_color = s.ShadowColor,
+                .corners = 0});
 }
 
 void RevealCardRow(Game& g) {

@@ -88,8 +88,24 @@ void DrawWelcomeFrame(Game& g) {
   g.screen.FillRect(0, 0, 0, 640, 350);
 
   // A black frame bevelled in colour 2, and inside it a black one, both filled white.
-  DrawBevelBox(g.screen, 100, 23, 539, 327, 1, 1, 3, 0, 15, 2, 2, 0);
-  DrawBevelBox(g.screen, 104, 27, 535, 323, 1, 1, 3, 0, 15, 0, 0, 0);
+  DrawBevelBox(g.screen, 100, 23, 539, 327,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 15,
+                .shadow_color = 2,
+                .light_color = 2,
+                .corners = 0});
+  DrawBevelBox(g.screen, 104, 27, 535, 323,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 15,
+                .shadow_color = 0,
+                .light_color = 0,
+                .corners = 0});
 
   g.screen.FillBox(2, Rect{108, 31, 531, 62});    // the title band
   g.screen.FillBox(0, Rect{108, 63, 531, 67});    // the dark rule under it

@@ -53,8 +53,24 @@ void DrawBettingScreen(Game& g) {
   s.OuterBottom = 42;
   TitleText(g);
 
-  DrawBevelBox(g.screen, 451, 33, 598, 190, 1, 1, 1, 0, 8, 15, 0, 0);
-  DrawBevelBox(g.screen, 461, 43, 588, 150, 0, 0, 1, 0, 2, 15, 0, 0);
+  DrawBevelBox(g.screen, 451, 33, 598, 190,
+               {.outline = 1,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
+  DrawBevelBox(g.screen, 461, 43, 588, 150,
+               {.outline = 0,
+                .style = 0,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
   if (const Picture* bag = FindPicture("money_bag")) g.rt.DrawPicture(*bag, 479, 65, 570, 127);
   ShowMoney(g);
   // Clicks made on the screen before (the results' banner, the options, the opening) choose
@@ -173,7 +189,16 @@ void BettingMenu(Game& g) {
   PackCellStyle(g, 1, 1, 2, s.LightColor, s.ShadowColor, 1, 0, 0, s.CellStyle);
 
   while (s.Tickets == 0 || s.Wager == 0) {
-    DrawDoubleBevelBox(g.screen, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
+    DrawDoubleBevelBox(g.screen, 150, 44, 359, 200,
+                       {.outline = 0,
+                        .style = 0,
+                        .depth = 1,
+                        .outline_color = 0,
+                        .fill_color = 8,
+                        .shadow_color = 15,
+                        .light_color = 0,
+                        .corners = 0},
+                       0);
     DrawGrooveLine(g.screen, 150, 47, 360, 197, 0, 15, 1, 1);
     s.TipNo = 1;
     ShowHelpTip(g);

@@ -144,8 +144,15 @@ void ShowResults(Game& g) {
   s.PanelTop = StoreInteger(82.0 - lift);
   s.OuterRight = 381;
   s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 1, 1, 2, 0, 8, 15, 0,
-               0);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+               {.outline = 1,
+                .style = 1,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
 
   PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
   int16_t chosen = 0;

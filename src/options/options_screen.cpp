@@ -188,7 +188,15 @@ void DrawOptionsScreen(Game& g) {
     s.BoxRight = 212;
     s.BoxBottom = s.GridRow == 1 ? 272 : 309;
     for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = AddStored(s.GridCol, 1)) {
-      DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, 1, 1, 1, 5, 2, 15, 0, 0);
+      DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom,
+                   {.outline = 1,
+                    .style = 1,
+                    .depth = 1,
+                    .outline_color = 5,
+                    .fill_color = 2,
+                    .shadow_color = 15,
+                    .light_color = 0,
+                    .corners = 0});
       SetTextColor(g.screen, 5);
       DrawOptionCaption(g);
       s.BoxLeft = AddStored(s.BoxLeft, 94);

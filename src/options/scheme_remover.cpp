@@ -614,8 +614,15 @@ class SchemeRemover {
   }
 
   void DrawList() {
-    DrawBevelBox(g_.screen, kWell.left, kWell.top, kWell.right, kWell.bottom, 1, 1, 2, kBlack,
-                 kWhite, kPanel, kWhite, 0);
+    DrawBevelBox(g_.screen, kWell.left, kWell.top, kWell.right, kWell.bottom,
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 2,
+                  .outline_color = kBlack,
+                  .fill_color = kWhite,
+                  .shadow_color = kPanel,
+                  .light_color = kWhite,
+                  .corners = 0});
     if (schemes_.empty()) {
       SetTextColor(g_.screen, kBlack);
       DrawCenteredCaption(g_.screen, kWell.left, kWell.top, kWell.right, kWell.bottom,
@@ -662,8 +669,15 @@ class SchemeRemover {
   }
 
   void DrawButton(const Rect& box, const char* caption) {
-    DrawBevelBox(g_.screen, box.left, box.top, box.right, box.bottom, 1, 1, 1, kBlack, kPanel,
-                 kWhite, kBlack, 0);
+    DrawBevelBox(g_.screen, box.left, box.top, box.right, box.bottom,
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 1,
+                  .outline_color = kBlack,
+                  .fill_color = kPanel,
+                  .shadow_color = kWhite,
+                  .light_color = kBlack,
+                  .corners = 0});
     SetTextColor(g_.screen, kBlack);
     DrawCenteredCaption(g_.screen, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
   }

@@ -43,45 +43,39 @@ void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color) {
   screen.FillBox(color, box);
 }
 
-void DrawBevelRings(Screen& screen, Rect& box, int16_t outline, int16_t style, int16_t depth,
-                    int16_t outline_color, int16_t fill_color, int16_t shadow_color,
-                    int16_t light_color, int16_t corners) {
-  if (outline == 1) DrawBoxEdges(screen, box, outline_color, outline_color);
-  for (int ring = 0; ring < depth; ++ring) {
+void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look) {
+  if (look.outline == 1) DrawBoxEdges(screen, box, look.outline_color, look.outline_color);
+  for (int ring = 0; ring < look.depth; ++ring) {
     ShrinkBox(box);
-    FillUnlessNoFill(screen, box, fill_color);
-    if (style == 0) {
-      DrawBoxEdges(screen, box, light_color, shadow_color);
-    } else if (style == 1) {
-      DrawBoxEdges(screen, box, shadow_color, light_color);
+    FillUnlessNoFill(screen, box, look.fill_color);
+    if (look.style == 0) {
+      DrawBoxEdges(screen, box, look.light_color, look.shadow_color);
+    } else if (look.style == 1) {
+      DrawBoxEdges(screen, box, look.shadow_color, look.light_color);
     }
-    if (corners == 1 && depth >= 2 && fill_color != kNoFill && !box.Empty()) {
-      screen.FillRect(fill_color, box.left, box.top, 1, 1);
-      screen.FillRect(fill_color, box.right, box.bottom, 1, 1);
+    if (look.corners == 1 && look.depth >= 2 && look.fill_color != kNoFill && !box.Empty()) {
+      screen.FillRect(look.fill_color, box.left, box.top, 1, 1);
+      screen.FillRect(look.fill_color, box.right, box.bottom, 1, 1);
     }
   }
 }
 
 void DrawBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                  int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                  int16_t fill_color, int16_t shadow_color, int16_t light_color, int16_t corners) {
+                  const BevelStyle& look) {
   Rect box{left, top, right, bottom};
-  DrawBevelRings(screen, box, outline, style, depth, outline_color, fill_color, shadow_color,
-                 light_color, corners);
+  DrawBevelRings(screen, box, look);
 }
 
 void DrawDoubleBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                        int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                        int16_t fill_color, int16_t shadow_color, int16_t light_color,
-                        int16_t corners, int16_t gap) {
+                        const BevelStyle& look, int16_t gap) {
   Rect box{left, top, right, bottom};
+  BevelStyle pass_look = look;
   for (int pass = 0; pass < 2; ++pass) {
-    DrawBevelRings(screen, box, outline, style, depth, outline_color, fill_color, shadow_color,
-                   light_color, corners);
-    if (style == 0) {
-      style = 1;
-    } else if (style == 1) {
-      style = 0;
+    DrawBevelRings(screen, box, pass_look);
+    if (pass_look.style == 0) {
+      pass_look.style = 1;
+    } else if (pass_look.style == 1) {
+      pass_look.style = 0;
     }
     for (int i = 0; i < gap; ++i) ShrinkBox(box);
   }

@@ -24,6 +24,18 @@ inline void ShrinkBox(Rect& box) {
   --box.bottom;
 }
 
+// The look of a bevelled box, in the order DrawBevelBox takes it.
+struct BevelStyle {
+  int16_t outline = 0;  // 1: the four edges in the outline colour first
+  int16_t style = 0;    // 0 raised (light top and left), 1 sunken, other: no ring edges
+  int16_t depth = 0;    // bevel rings, each one pixel further in
+  int16_t outline_color = 0;
+  int16_t fill_color = 0;  // kNoFill: the inside keeps the screen
+  int16_t shadow_color = 0;
+  int16_t light_color = 0;
+  int16_t corners = 0;  // 1: each ring's top-left and bottom-right pixels in the fill colour
+};
+
 // The four edges of a box, always in this order: top (left..right on row top), left (top..bottom in
 // column left), bottom, right. A corner pixel takes the colour of the edge drawn last through it:
 // top-left from the left edge, top-right and bottom-right from the right edge, bottom-left from the
@@ -40,20 +52,15 @@ void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color);
 // light top and left edges and shadowed bottom and right ones for style 0, the other way round for
 // style 1, no edges for any other style; with corners = 1, depth 2 or more and a fill, each ring's
 // top-left and bottom-right pixels take the fill colour. On return the box is the innermost ring's.
-void DrawBevelRings(Screen& screen, Rect& box, int16_t outline, int16_t style, int16_t depth,
-                    int16_t outline_color, int16_t fill_color, int16_t shadow_color,
-                    int16_t light_color, int16_t corners);
+void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look);
 
 void DrawBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                  int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                  int16_t fill_color, int16_t shadow_color, int16_t light_color, int16_t corners);
+                  const BevelStyle& look);
 
 // Two bevels: the second starts on the first one's innermost ring moved in by gap, with the style
 // flipped (0 and 1 exchanged), so a raised bevel gets a sunken one inside it.
 void DrawDoubleBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                        int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                        int16_t fill_color, int16_t shadow_color, int16_t light_color,
-                        int16_t corners, int16_t gap);
+                        const BevelStyle& look, int16_t gap);
 
 // An outline; one pixel inside it a line along the top and left; four pixels further in a line
 // along the bottom and right; one pixel inside those a frame; all on the fill colour (kNoFill: the

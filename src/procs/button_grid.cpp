@@ -69,8 +69,15 @@ CellStyle ReadCellStyle(const Text& text) {
 // current text colour, cut at that inner box's right and bottom edges.
 void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
   Rect inner = cell;
-  DrawBevelRings(screen, inner, s.outline, s.style, s.depth, s.outline_color, s.fill_color,
-                 s.shadow_color, s.light_color, s.corners);
+  DrawBevelRings(screen, inner,
+                 BevelStyle{.outline = s.outline,
+                            .style = s.style,
+                            .depth = s.depth,
+                            .outline_color = s.outline_color,
+                            .fill_color = s.fill_color,
+                            .shadow_color = s.shadow_color,
+                            .light_color = s.light_color,
+                            .corners = s.corners});
   DrawCenteredCaption(screen, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
                       static_cast<int16_t>(inner.right), static_cast<int16_t>(inner.bottom),
                       caption, 0, 0);

@@ -335,7 +335,16 @@ TEST(BettingMenu, TheScreenItDraws) {
   // second screen as they should be.
   Game& rg = ref.g;
   ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  DrawDoubleBevelBox(rg.screen, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
+  DrawDoubleBevelBox(rg.screen, 150, 44, 359, 200,
+                     {.outline = 0,
+                      .style = 0,
+                      .depth = 1,
+                      .outline_color = 0,
+                      .fill_color = 8,
+                      .shadow_color = 15,
+                      .light_color = 0,
+                      .corners = 0},
+                     0);
   DrawGrooveLine(rg.screen, 150, 47, 360, 197, 0, 15, 1, 1);
   List<Text> captions;
   captions.Create(52);

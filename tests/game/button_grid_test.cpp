@@ -91,7 +91,15 @@ std::pair<int, int> Centre(const Rect& r) {
 
 // The same cell drawn by hand: the bevelled box, then the caption centred in the ring's inside.
 void DrawCellByHand(Game& g, const Rect& r, const Text& caption) {
-  DrawBevelBox(g.screen, r.left, r.top, r.right, r.bottom, 1, 0, 2, 0, 7, 8, 15, 0);
+  DrawBevelBox(g.screen, r.left, r.top, r.right, r.bottom,
+               {.outline = 1,
+                .style = 0,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 7,
+                .shadow_color = 8,
+                .light_color = 15,
+                .corners = 0});
   DrawCenteredCaption(g.screen, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, caption, 0, 0);
 }
 

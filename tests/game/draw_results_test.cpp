@@ -231,8 +231,15 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     Game& rg = ref.g;
     ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
     SetTextColor(rg.screen, 0);
-    DrawBevelBox(rg.screen, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1,
-                 2, 0, 8, 15, 0, 0);
+    DrawBevelBox(rg.screen, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom),
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 2,
+                  .outline_color = 0,
+                  .fill_color = 8,
+                  .shadow_color = 15,
+                  .light_color = 0,
+                  .corners = 0});
     List<Text> cells;
     cells.Create(52);
     cells.Put(1, "Ticket");
@@ -285,7 +292,15 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
         SetTextColor(ref.g.screen, 0);
         const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
         DrawBevelBox(ref.g.screen, 106, static_cast<int16_t>(top), 381,
-                     static_cast<int16_t>(bottom), 1, 1, 2, 0, 8, 15, 0, 0);
+                     static_cast<int16_t>(bottom),
+                     {.outline = 1,
+                      .style = 1,
+                      .depth = 2,
+                      .outline_color = 0,
+                      .fill_color = 8,
+                      .shadow_color = 15,
+                      .light_color = 0,
+                      .corners = 0});
         List<Text> cells;
         cells.Create(52);
         for (int i = 1; i <= 3 * tickets + 3; ++i) {

@@ -278,8 +278,15 @@ Framebuffer ExpectedRow(const std::vector<Rect>& boxes, const std::vector<std::s
   Table ref;
   for (size_t i = 0; i < boxes.size(); ++i) {
     const Rect& b = boxes[i];
-    DrawBevelBox(ref.g.screen, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5, 0, 1, 1, 0,
-                 kNoFill, 15, 0, 0);
+    DrawBevelBox(ref.g.screen, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5,
+                 {.outline = 0,
+                  .style = 1,
+                  .depth = 1,
+                  .outline_color = 0,
+                  .fill_color = kNoFill,
+                  .shadow_color = 15,
+                  .light_color = 0,
+                  .corners = 0});
     if (const Picture* p = FindPicture(pictures[i]))
       ref.screen.DrawPicture(*p, b.left, b.top, b.right, b.bottom);
   }

@@ -50,7 +50,15 @@ TEST(SetEgaPalette, BlackThenStandardAgainRestoresTheScreenWithoutRedrawing) {
   TestGame t;
   uint8_t result = 0;
   SetEgaPalette(t.g.screen, kStandardEgaPalette, result);
-  DrawBevelBox(t.g.screen, 100, 50, 300, 200, 1, 0, 2, 1, 3, 0, 15, 0);
+  DrawBevelBox(t.g.screen, 100, 50, 300, 200,
+               {.outline = 1,
+                .style = 0,
+                .depth = 2,
+                .outline_color = 1,
+                .fill_color = 3,
+                .shadow_color = 0,
+                .light_color = 15,
+                .corners = 0});
   DrawGrooveLine(t.g.screen, 20, 250, 600, 260, 14, 6, 0, 1);
   const Framebuffer drawn = t.screen.Pixels();
 

@@ -183,7 +183,15 @@ void DrawWelcomeButton(Reference& ref, int top, const char* caption) {
 // The options screen's help button (225,291)-(306,309) with its caption.
 void DrawOptionsHelpButton(Reference& ref, const char* caption) {
   const Box& b = kHelp;
-  DrawBevelBox(ref.g.screen, b.left, b.top, b.right, b.bottom, 1, 1, 1, 5, 2, 15, 0, 0);
+  DrawBevelBox(ref.g.screen, b.left, b.top, b.right, b.bottom,
+               {.outline = 1,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 5,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
   SetTextColor(ref.g.screen, 5);
   DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
 }
