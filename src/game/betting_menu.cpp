@@ -186,7 +186,15 @@ void BettingMenu(Game& g) {
   s.Tickets = 0;
   FillMenuCaptions(g);
   DrawBettingScreen(g);
-  PackCellStyle(g, 1, 1, 2, s.LightColor, s.ShadowColor, 1, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 1,
+                 .depth = 1,
+                 .fill_color = 2,
+                 .shadow_color = s.LightColor,
+                 .light_color = s.ShadowColor,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
 
   while (s.Tickets == 0 || s.Wager == 0) {
     DrawDoubleBevelBox(g.screen, 150, 44, 359, 200,

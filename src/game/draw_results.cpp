@@ -154,7 +154,15 @@ void ShowResults(Game& g) {
                 .light_color = 0,
                 .corners = 0});
 
-  PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 0,
+                 .depth = 1,
+                 .fill_color = 16,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 0,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
   int16_t chosen = 0;
   RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
                 StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
@@ -174,7 +182,15 @@ void ShowResults(Game& g) {
   // The banner under the panel, with the pointer on it.
   s.PanelTop = s.OuterBottom;
   s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
-  PackCellStyle(g, 1, 2, 8, 15, 0, 1, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 1,
+                 .depth = 2,
+                 .fill_color = 8,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
   PointAtPanel(g);
   // The results are shown from the banner's first drawing on: a click made while the cards were
   // turning does not close them.

@@ -13,18 +13,6 @@ namespace talvo {
 
 namespace {
 
-// The eight numbers of a cell style, by their place in the style text.
-struct CellStyle {
-  int16_t style = 0;          // 1: 0 raised, 1 sunken
-  int16_t depth = 0;          // 2: bevel rings
-  int16_t fill_color = 0;     // 3: 16 = no fill
-  int16_t shadow_color = 0;   // 4
-  int16_t light_color = 0;    // 5
-  int16_t outline = 0;        // 6: 1 = outline drawn
-  int16_t outline_color = 0;  // 7
-  int16_t corners = 0;        // 8: 1 = corner pixels in the fill colour
-};
-
 // The leading integer of a piece of the style text: blanks, an optional sign, then digits up to
 // the first other character; 0 when there are none.
 int16_t PieceValue(std::string_view piece) {
@@ -85,10 +73,10 @@ void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& 
 
 }  // namespace
 
-void PackCellStyle(Game& /*g*/, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
-                   int16_t a6, int16_t a7, int16_t a8, Text& text) {
+void PackCellStyle(const CellStyle& cell, Text& text) {
   Text packed;
-  for (const int16_t value : {a1, a2, a3, a4, a5, a6, a7, a8}) {
+  for (const int16_t value : {cell.style, cell.depth, cell.fill_color, cell.shadow_color,
+                              cell.light_color, cell.outline, cell.outline_color, cell.corners}) {
     Text number;
     FormatInt(value, number, 1, 1, 0);
     packed += number;

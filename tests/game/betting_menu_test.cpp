@@ -352,7 +352,15 @@ TEST(BettingMenu, TheScreenItDraws) {
                          "$1.00", "4 Tickets", "$1.25", "5 Tickets", "Options", "Quit"};
   for (int i = 0; i < 12; ++i) captions.Put(i + 1, Text(names[i]));
   Text style;
-  PackCellStyle(rg, 1, 1, 2, 15, 0, 1, 0, 0, style);
+  PackCellStyle({.style = 1,
+                 .depth = 1,
+                 .fill_color = 2,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                style);
   int16_t chosen = 0;
   SetTextColor(rg.screen, 0);
   RunButtonGrid(rg.ForProcs(), style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);

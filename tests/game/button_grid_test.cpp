@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
+#include "state/game.h"
 #include "state/game_state.h"
 
 namespace talvo {
@@ -57,7 +57,15 @@ struct GridGame {
     CreateLists(g.s);
     screen.FillRect(kBackground, 0, 0, kScreenWidth, kScreenHeight);
     SetTextColor(g.screen, kCaptionColor);
-    PackCellStyle(g, 0, 2, 7, 8, 15, 1, 0, 0, style);
+    PackCellStyle({.style = 0,
+                   .depth = 2,
+                   .fill_color = 7,
+                   .shadow_color = 8,
+                   .light_color = 15,
+                   .outline = 1,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
     for (int i = 1; i <= 12; ++i) g.s.Captions.Put(i, Text("$" + std::to_string(i)));
   }
 
@@ -122,7 +130,7 @@ bool SameArea(const Framebuffer& a, const Framebuffer& b, const Rect& r) {
 
 TEST(PackCellStyle, WritesEightNumbersEachFollowedByASemicolon) {
   struct Case {
-    std::array<int16_t, 8> v;
+    CellStyle cell;  // in the text's order
     const char* old_text;
     const char* expected;
   };
@@ -132,9 +140,8 @@ TEST(PackCellStyle, WritesEightNumbersEachFollowedByASemicolon) {
       {{-1, 32767, -32768, 0, 0, 0, 0, 9}, "x", "-1;32767;-32768;0;0;0;0;9;"},
   };
   for (const Case& c : cases) {
-    GridGame t;
     Text text(c.old_text);
-    PackCellStyle(t.g, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7], text);
+    PackCellStyle(c.cell, text);
     EXPECT_EQ(std::string(text.view()), c.expected);
   }
 }

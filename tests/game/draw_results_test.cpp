@@ -252,14 +252,30 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     }
     Text style;
     int16_t chosen = 0;
-    PackCellStyle(rg, 0, 1, 16, 15, 0, 0, 0, 0, style);
+    PackCellStyle({.style = 0,
+                   .depth = 1,
+                   .fill_color = 16,
+                   .shadow_color = 15,
+                   .light_color = 0,
+                   .outline = 0,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
     RunButtonGrid(rg.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                   static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1, -1,
                   chosen, 0);
     List<Text> banner;
     banner.Create(1);
     banner.Put(1, Text(c.banner));
-    PackCellStyle(rg, 1, 2, 8, 15, 0, 1, 0, 0, style);
+    PackCellStyle({.style = 1,
+                   .depth = 2,
+                   .fill_color = 8,
+                   .shadow_color = 15,
+                   .light_color = 0,
+                   .outline = 1,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
     RunButtonGrid(rg.ForProcs(), style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
                   static_cast<int16_t>(banner_bottom), 1, -1, -1, chosen, 0);
     EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
@@ -309,7 +325,15 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
         cells.Put(1, "Ticket");  // the banner took caption 1 afterwards
         Text style;
         int16_t chosen = 0;
-        PackCellStyle(ref.g, 0, 1, 16, 15, 0, 0, 0, 0, style);
+        PackCellStyle({.style = 0,
+                       .depth = 1,
+                       .fill_color = 16,
+                       .shadow_color = 15,
+                       .light_color = 0,
+                       .outline = 0,
+                       .outline_color = 0,
+                       .corners = 0},
+                      style);
         RunButtonGrid(ref.g.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                       static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
                       -1, chosen, 0);

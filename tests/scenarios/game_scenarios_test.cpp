@@ -128,7 +128,15 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
   SetTextColor(ref.g.screen, 0);
   Text style;
-  PackCellStyle(ref.g, 1, 2, 8, 15, 0, 1, 0, 0, style);
+  PackCellStyle({.style = 1,
+                 .depth = 2,
+                 .fill_color = 8,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                style);
   List<Text> banner;
   banner.Create(1);
   banner.Put(1, Text("You Won ") + ValueToText(won, NumberKind::Real, 2, kTextMoney));
