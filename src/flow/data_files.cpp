@@ -28,17 +28,19 @@ void StampDataFiles(Game& g) {
   s.StampDay = 1;
   s.StampHour = 8;
   uint8_t status = 0;
-  FileOpenDos(g, Text("TALVO.SNG"), s.SngHandle, 1, status);
-  FileOpenDos(g, Text("TALVO.DAT"), s.DatHandle, 1, status);
+  FileOpenDos(g.ForProcs(), Text("TALVO.SNG"), s.SngHandle, 1, status);
+  FileOpenDos(g.ForProcs(), Text("TALVO.DAT"), s.DatHandle, 1, status);
   uint8_t two_seconds = 0;
   uint8_t minute = 0;
   auto hour = static_cast<uint8_t>(s.StampHour);
   auto day = static_cast<uint8_t>(s.StampDay);
   auto month = static_cast<uint8_t>(s.StampMonth);
-  FileSetStamp(g, s.SngHandle, two_seconds, minute, hour, day, month, s.StampYear, status);
-  FileSetStamp(g, s.DatHandle, two_seconds, minute, hour, day, month, s.StampYear, status);
-  FileCloseDos(g, s.SngHandle, status);
-  FileCloseDos(g, s.DatHandle, status);
+  FileSetStamp(g.ForProcs(), s.SngHandle, two_seconds, minute, hour, day, month, s.StampYear,
+               status);
+  FileSetStamp(g.ForProcs(), s.DatHandle, two_seconds, minute, hour, day, month, s.StampYear,
+               status);
+  FileCloseDos(g.ForProcs(), s.SngHandle, status);
+  FileCloseDos(g.ForProcs(), s.DatHandle, status);
 }
 
 uint8_t SaveAndCloseDataFiles(Game& g) {

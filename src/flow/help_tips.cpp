@@ -186,7 +186,7 @@ void ShowTipWindow(Game& g) {
   g.rt.PushFrame(top_row, left_col, bottom_row, right_col);
   g.screen.OpenWindowArea(abs_row, abs_col, cols, rows);
 
-  MouseLimit(g, 229, 299, 2, 4);
+  MouseLimit(g.screen, 229, 299, 2, 4);
 
   g.screen.FillRect(2, 4, 2, 296, 33);  // the title band, (4,2)-(299,34)
   g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
@@ -236,7 +236,7 @@ void ShowTipWindow(Game& g) {
 
   WaitForClose(g);
 
-  MouseUnlimit(g);
+  MouseUnlimit(g.screen);
   g.rt.PopFrame();
   g.screen.CloseWindowArea(abs_row, abs_col, cols, rows);
   g.rt.PopSaveBuffer();

@@ -67,7 +67,7 @@ void TileCardBacks(Game& g) {
 // The prompt under the credits, then the song note by note until its last note or a stop key.
 void PlaySong(Game& g) {
   GameState& s = g.s;
-  DrawTextInBox(g, FindFontOrSystem(kSmallFontName), 305, 503, 288, 225,
+  DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 305, 503, 288, 225,
                 "PRESS [ESC] OR YOUR RETURN KEY TO STOP");
   while (s.SongRecordNo <= kLastSongNote) {
     PlayNextNote(g);
@@ -85,13 +85,13 @@ void RunOpening(Game& g) {
   ShowTipWindow(g);
 
   s.ClickPitch = kRowClickPitch;
-  MouseRestore(g);
+  MouseRestore(g.screen);
 
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   TileCardBacks(g);
 
   if (s.SongRecordNo != kSongStopped) {
-    DrawFramedPanel(g, 101, 46, 552, 303, 0, 1, 15, 0);
+    DrawFramedPanel(g.screen, 101, 46, 552, 303, 0, 1, 15, 0);
     RunCredits(g);
     if (s.SoundOff == 0) PlaySong(g);
   }
@@ -105,15 +105,31 @@ void RunCredits(Game& g) {
   GameState& s = g.s;
   // Two sunken boxes, one inside the other: the outer one dark below and right, the inner one the
   // other way round, so that the board sits in a groove.
-  DrawBevelBox(g, 129, 65, 525, 283, 1, 1, 3, 0, 2, 15, 2, 0);
-  DrawBevelBox(g, 133, 69, 521, 279, 1, 1, 3, 0, 2, 0, 15, 0);
+  DrawBevelBox(g.screen, 129, 65, 525, 283,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 2,
+                .corners = 0});
+  DrawBevelBox(g.screen, 133, 69, 521, 279,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 0,
+                .light_color = 15,
+                .corners = 0});
 
   // In the text colour the screens before have left (black in every scheme).
   const Font* credits = FindFontOrSystem(kCreditsFontName);
-  DrawTextInBox(g, credits, 101, 461, 84, 223, "KVL Software");
-  DrawTextInBox(g, credits, 124, 406, 107, 272, "presents");
-  DrawTextInBox(g, credits, 146, 447, 131, 289, "Talvo");
-  DrawTextInBox(g, FindFontOrSystem(kSmallFontName), 168, 437, 153, 279, kVersionLine);
+  DrawTextInBox(g.screen, credits, 101, 461, 84, 223, "KVL Software");
+  DrawTextInBox(g.screen, credits, 124, 406, 107, 272, "presents");
+  DrawTextInBox(g.screen, credits, 146, 447, 131, 289, "Talvo");
+  DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 168, 437, 153, 279, kVersionLine);
 
   // The four aces, one per suit, dealt face down and turned face up.
   s.CardsFaceDown = 1;

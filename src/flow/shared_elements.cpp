@@ -31,7 +31,8 @@ void MoveTitleBox(GameState& s, int d) {
 }
 
 void DrawTitleOnce(Game& g, const Font* font) {
-  DrawTextInBox(g, font, g.s.OuterBottom, g.s.OuterRight, g.s.PanelTop, g.s.PanelLeft, g.s.Title);
+  DrawTextInBox(g.screen, font, g.s.OuterBottom, g.s.OuterRight, g.s.PanelTop, g.s.PanelLeft,
+                g.s.Title);
 }
 
 void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -62,15 +63,15 @@ void DrawShadowedTitle(Game& g) {
   static const Font* const font = FindFont(kTitleFontName);
   // The shadow one pixel right and down, the highlight one pixel left and up, the face between.
   MoveTitleBox(g.s, 1);
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
   DrawTitleOnce(g, font);
   MoveTitleBox(g.s, -2);
-  SetTextColor(g, 15);
+  SetTextColor(g.screen, 15);
   DrawTitleOnce(g, font);
-  SetTextColor(g, 8);
+  SetTextColor(g.screen, 8);
   MoveTitleBox(g.s, 1);
   DrawTitleOnce(g, font);
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
 }
 
 void CenterPanel(Game& g) {
@@ -85,14 +86,14 @@ void DrawGameFrame(Game& g) {
   // The upper panel: the card table, and at its right the money or the tickets.
   SetPanel(s, 26, 10, 599, 210);
   CenterPanel(g);
-  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
+  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
                   s.LightColor, s.ShadowColor);
   DrawLowerTablePanel(g);
   // The groove that divides the upper panel, ten pixels short of its top and bottom.
   SetPanel(s, 26, 10, 599, 210);
   s.PanelTop = AddStored(s.PanelTop, 10);
   s.OuterBottom = AddStored(s.OuterBottom, -10);
-  DrawGrooveLine(g, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
+  DrawGrooveLine(g.screen, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
   SetPanel(s, 26, 10, 599, 210);
 }
 
@@ -100,19 +101,19 @@ void DrawLowerTablePanel(Game& g) {
   GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
-  DrawFramedPanel(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
+  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
                   s.LightColor, s.ShadowColor);
 }
 
 void ClearTableArea(Game& g) {
-  g.screen.FillRect(3, 61, 20, 436 - 61 + 1, 203 - 20 + 1);
+  g.screen.FillBox(3, Rect{61, 20, 436, 203});
 }
 
 void PointAtPanel(Game& g) {
   GameState& s = g.s;
   s.MouseX = StoreInteger((static_cast<double>(s.PanelLeft) + s.OuterRight) / 2);
   s.MouseY = StoreInteger((static_cast<double>(s.PanelTop) + s.OuterBottom) / 2);
-  MouseMoveTo(g, s.MouseX, s.MouseY);
+  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
 }
 
 void DrawCardRow(Game& g) {
@@ -145,8 +146,15 @@ void FrameCard(Game& g) {
   SetPanel(s, AddStored(s.BoxLeft, -5), AddStored(s.BoxTop, -5), AddStored(s.BoxRight, 5),
            AddStored(s.BoxBottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
-  DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, 1, 1, 0, kNoFill,
-               s.LightColor, s.ShadowColor, 0);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+               {.outline = 0,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = kNoFill,
+                .shadow_color = s.LightColor,
+                .light_color = s.ShadowColor,
+                .corners = 0});
 }
 
 void RevealCardRow(Game& g) {

@@ -36,10 +36,11 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
 
   const Font* sorry_font = FindFontOrSystem("Helv 18pt Bold");
   const Text sorry("Sorry");
-  DrawTextInBox(g, sorry_font, 27, 203, 13, 112, sorry);  // in the text colour in force: the edge
-  SetTextColor(g, 15);
-  DrawTextInBox(g, sorry_font, 28, 204, 14, 113, sorry);  // the white word over it
-  SetTextColor(g, 0);
+  DrawTextInBox(g.screen, sorry_font, 27, 203, 13, 112,
+                sorry);  // in the text colour in force: the edge
+  SetTextColor(g.screen, 15);
+  DrawTextInBox(g.screen, sorry_font, 28, 204, 14, 113, sorry);  // the white word over it
+  SetTextColor(g.screen, 0);
 
   if (const Picture* skull = FindPicture("skull")) {
     g.rt.DrawPicture(*skull, 108, 44, 108 + skull->width - 1, 44 + skull->height - 1);
@@ -63,7 +64,7 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   g.rt.PopFrame();
   g.screen.CloseWindowArea(7, 22, 38, 29);
   g.rt.PopSaveBuffer();
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
 }
 
 void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status) {

@@ -70,11 +70,11 @@ void FillScreen(Game& g, int color) {
 // The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
 // stays for five seconds and takes the screen back with it.
 void FileAbortWindow(Game& g, const char* message) {
-  SetEgaPalette(g, kAbortPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
   FillScreen(g, 1);
   ShowSorryWindow(g, message, g.s.FileName, SorryWait{});
   FillScreen(g, 0);
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
   g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
 }
 
@@ -139,8 +139,8 @@ void LoadSettings(Game& g) {
 
 void Shutdown(Game& g) {
   FillScreen(g, 0);
-  SetEgaPalette(g, kStandardEgaPalette, g.s.PaletteStatus);
-  SetDriverTextFlag(g, 1);
+  SetEgaPalette(g.screen, kStandardEgaPalette, g.s.PaletteStatus);
+  SetDriverTextFlag(g.screen, 1);
   g.rt.Terminate();
 }
 
@@ -170,7 +170,7 @@ void StartUp(Game& g) {
   s.ButtonCount = s.DeckSize;
   s.FinishKey = -1;
 
-  SetDriverTextFlag(g, 2);
+  SetDriverTextFlag(g.screen, 2);
   s.Scratch = 0;
 
   OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());

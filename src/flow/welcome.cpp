@@ -88,12 +88,28 @@ void DrawWelcomeFrame(Game& g) {
   g.screen.FillRect(0, 0, 0, 640, 350);
 
   // A black frame bevelled in colour 2, and inside it a black one, both filled white.
-  DrawBevelBox(g, 100, 23, 539, 327, 1, 1, 3, 0, 15, 2, 2, 0);
-  DrawBevelBox(g, 104, 27, 535, 323, 1, 1, 3, 0, 15, 0, 0, 0);
+  DrawBevelBox(g.screen, 100, 23, 539, 327,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 15,
+                .shadow_color = 2,
+                .light_color = 2,
+                .corners = 0});
+  DrawBevelBox(g.screen, 104, 27, 535, 323,
+               {.outline = 1,
+                .style = 1,
+                .depth = 3,
+                .outline_color = 0,
+                .fill_color = 15,
+                .shadow_color = 0,
+                .light_color = 0,
+                .corners = 0});
 
-  g.screen.FillRect(2, 108, 31, 531 - 108 + 1, 62 - 31 + 1);    // the title band
-  g.screen.FillRect(0, 108, 63, 531 - 108 + 1, 67 - 63 + 1);    // the dark rule under it
-  g.screen.FillRect(15, 112, 68, 528 - 112 + 1, 319 - 68 + 1);  // the board
+  g.screen.FillBox(2, Rect{108, 31, 531, 62});    // the title band
+  g.screen.FillBox(0, Rect{108, 63, 531, 67});    // the dark rule under it
+  g.screen.FillBox(15, Rect{112, 68, 528, 319});  // the board
 }
 
 namespace {
@@ -149,13 +165,13 @@ void DrawButtons(Game& g) {
 
 void ShowBoxCaption(Game& g, const char* text) {
   const GameState& s = g.s;
-  DrawCenteredCaption(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
+  DrawCenteredCaption(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
 }
 
 void RunWelcome(Game& g) {
   GameState& s = g.s;
   DrawWelcomeScreen(g);
-  SetTextColor(g, 5);  // the captions' colour
+  SetTextColor(g.screen, 5);  // the captions' colour
   g.rt.NewScreen();
 
   // The clicks sound at ClickPitch; nothing has set it before this first screen, so they are the

@@ -53,8 +53,24 @@ void DrawBettingScreen(Game& g) {
   s.OuterBottom = 42;
   TitleText(g);
 
-  DrawBevelBox(g, 451, 33, 598, 190, 1, 1, 1, 0, 8, 15, 0, 0);
-  DrawBevelBox(g, 461, 43, 588, 150, 0, 0, 1, 0, 2, 15, 0, 0);
+  DrawBevelBox(g.screen, 451, 33, 598, 190,
+               {.outline = 1,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
+  DrawBevelBox(g.screen, 461, 43, 588, 150,
+               {.outline = 0,
+                .style = 0,
+                .depth = 1,
+                .outline_color = 0,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
   if (const Picture* bag = FindPicture("money_bag")) g.rt.DrawPicture(*bag, 479, 65, 570, 127);
   ShowMoney(g);
   // Clicks made on the screen before (the results' banner, the options, the opening) choose
@@ -106,15 +122,15 @@ void ApplyMenuChoice(Game& g) {
 void TitleText(Game& g) {
   GameState& s = g.s;
   const Font* font = FindFont("Beach 18 B");
-  SetTextColor(g, s.ShadowColor);
-  DrawTextInBox(g, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
+  SetTextColor(g.screen, s.ShadowColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
                 StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
-  SetTextColor(g, s.LightColor);
-  DrawTextInBox(g, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
+  SetTextColor(g.screen, s.LightColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
                 StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
-  SetTextColor(g, s.TextGrey);
-  DrawTextInBox(g, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, s.TextGrey);
+  DrawTextInBox(g.screen, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
+  SetTextColor(g.screen, 0);
 }
 
 // The most characters the money text box shows whole.
@@ -122,9 +138,9 @@ constexpr int16_t kMoneyChars = 22;
 
 void ShowMoney(Game& g) {
   GameState& s = g.s;
-  g.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
+  g.screen.FillBox(8, Rect{457, 154, 593, 185});
   s.BankrollText.clear();
-  FormatReal(g, s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
+  FormatReal(s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
   s.BankrollText = Text("You Have ") + s.BankrollText;
   // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
   // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
@@ -134,8 +150,8 @@ void ShowMoney(Game& g) {
   if (chars > kMoneyChars) {
     s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
   }
-  SetTextColor(g, 0);
-  DrawCenteredCaption(g, 457, 154, 593, 185, s.BankrollText, 0, 0);
+  SetTextColor(g.screen, 0);
+  DrawCenteredCaption(g.screen, 457, 154, 593, 185, s.BankrollText, 0, 0);
   s.BankrollText.clear();
 }
 
@@ -144,8 +160,8 @@ void ShowHelpTip(Game& g) {
   SetFirstMenuCell(g);
   if (ListGet(s.TipShown, s.TipNo) == 0) {
     // The menu is drawn (without waiting) so that the help window has it underneath.
-    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
-                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
+    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
+                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
     ShowTipOnce(g, s.TipNo, kTipPlaceCentre);
   }
   SetFirstMenuCell(g);
@@ -170,15 +186,32 @@ void BettingMenu(Game& g) {
   s.Tickets = 0;
   FillMenuCaptions(g);
   DrawBettingScreen(g);
-  PackCellStyle(g, 1, 1, 2, s.LightColor, s.ShadowColor, 1, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 1,
+                 .depth = 1,
+                 .fill_color = 2,
+                 .shadow_color = s.LightColor,
+                 .light_color = s.ShadowColor,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
 
   while (s.Tickets == 0 || s.Wager == 0) {
-    DrawDoubleBevelBox(g, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
-    DrawGrooveLine(g, 150, 47, 360, 197, 0, 15, 1, 1);
+    DrawDoubleBevelBox(g.screen, 150, 44, 359, 200,
+                       {.outline = 0,
+                        .style = 0,
+                        .depth = 1,
+                        .outline_color = 0,
+                        .fill_color = 8,
+                        .shadow_color = 15,
+                        .light_color = 0,
+                        .corners = 0},
+                       0);
+    DrawGrooveLine(g.screen, 150, 47, 360, 197, 0, 15, 1, 1);
     s.TipNo = 1;
     ShowHelpTip(g);
-    RunButtonGrid(g, s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop, s.PanelRight,
-                  s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
+    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
+                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
     PlayClick(g);
     ApplyMenuChoice(g);
     FillMenuCaptions(g);

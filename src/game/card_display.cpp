@@ -77,8 +77,7 @@ void ClearTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
   for (int i = 0; i < 4; ++i) {
-    g.screen.FillRect(3, s.BoxLeft, s.BoxTop, s.BoxRight - s.BoxLeft + 1,
-                      s.BoxBottom - s.BoxTop + 1);
+    g.screen.FillBox(3, Rect{s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom});
     StepRight(s);
   }
 }

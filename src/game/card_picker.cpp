@@ -46,7 +46,7 @@ void PointAtButton(Game& g, int16_t k) {
     s.MouseX = StoreInteger(s.CardBtnLeft.Get(k) + 5.0);
   }
   s.MouseY = StoreInteger(s.CardBtnTop.Get(k) + 6.0);
-  MouseMoveTo(g, s.MouseX, s.MouseY);
+  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void SelectCardButton(Game& g, int16_t card) {
 
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
   s.RowInColumn = 0;
   s.ColumnNo = 0;
   for (int16_t n = 1; n <= kDeck; ++n) {
@@ -80,7 +80,7 @@ void LayOutCardGrid(Game& g) {
     // The caption to the right of the button, in a box of 12 pixels a character.
     s.ItemText = s.Captions.Get(n);
     TextLength(s.ItemText, s.CaptionLen);
-    DrawTextInBox(g, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
+    DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
                   StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
                   StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
 
@@ -113,7 +113,7 @@ void PickTicket(Game& g) {
   s.KeyChar = kCharTab;
 
   while (s.HitButton <= s.LastCard && s.KeyChar != s.FinishKey) {
-    MouseEnable(g, 2);
+    MouseEnable(g.screen, 2);
     const InputResult in = g.rt.WaitForInput(false, false);
     s.KeyScan = static_cast<int16_t>(in.key_scan);
     s.KeyChar = static_cast<int16_t>(in.key_char);
@@ -181,7 +181,7 @@ void UpdateTicketDisplay(Game& g) {
   GameState& s = g.s;
   if (s.NewColor1 == 0) {
     // The first pick of the deal: the money display gives way to the tickets' cards.
-    g.screen.FillRect(kButtonFill, 451, 33, 598 - 451 + 1, 190 - 33 + 1);
+    g.screen.FillBox(kButtonFill, Rect{451, 33, 598, 190});
     s.NewColor1 = 1;
   }
   SortPicks(g);
@@ -195,7 +195,7 @@ void UpdateTicketDisplay(Game& g) {
   s.PanelBottom = StoreInteger(row_top + 59.0);
   s.TicketLabel = "\xB3icket ";
   s.Word.clear();
-  FormatInt(g, s.TicketNo, s.Word, 1, 1, 0);
+  FormatInt(s.TicketNo, s.Word, 1, 1, 0);
   s.TicketLabel += s.Word;
   s.Word.clear();
 
@@ -268,11 +268,11 @@ void MoveCursorKey(Game& g) {
 void DrawCardButton(Game& g) {
   GameState& s = g.s;
   const Rect box{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom};
-  FillBox(g, box, kButtonFill);
+  FillUnlessNoFill(g.screen, box, kButtonFill);
   if (s.ButtonRaised == 1) {
-    DrawBoxEdges(g, box, 15, 0);
+    DrawBoxEdges(g.screen, box, 15, 0);
   } else {
-    DrawBoxEdges(g, box, 0, 15);
+    DrawBoxEdges(g.screen, box, 0, 15);
   }
 }
 
@@ -284,14 +284,14 @@ void MarkCardButton(Game& g) {
   s.InnerTop = StoreInteger(s.PanelTop + 2.0);
   s.InnerRight = StoreInteger(s.PanelRight - 3.0);
   s.InnerBottom = StoreInteger(s.PanelBottom - 3.0);
-  FillBox(g, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
+  FillUnlessNoFill(g.screen, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
 }
 
 void DrawCompletionButton(Game& g) {
   GameState& s = g.s;
   PlayAlertBeep(g);
   if (s.BevelOutline == 1) {
-    DrawBoxEdges(g, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
+    DrawBoxEdges(g.screen, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
   }
   for (int16_t ring = 1; ring <= s.BevelDepth; ++ring) {
     s.PanelLeft = StoreInteger(s.PanelLeft + 1.0);
@@ -318,7 +318,7 @@ void DrawCompletionCaption(Game& g) {
       StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - s.CapHalfWidth + s.PanelLeft);
   const int16_t y =
       StoreInteger(StoreInteger((s.PanelBottom - s.PanelTop) / 2.0) + s.PanelTop - 6.0);
-  DrawTextInBox(g, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);
+  DrawTextInBox(g.screen, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);
 }
 
 }  // namespace talvo

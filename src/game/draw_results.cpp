@@ -30,8 +30,8 @@ constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g, s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
-                1, -1, -1, chosen, wait);
+  RunButtonGrid(g.ForProcs(), s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight,
+                s.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
 // A ticket's winnings in the "Won" column: six spaces before the amount push it to the right of the
@@ -52,7 +52,7 @@ Text WonCaption(const Text& amount) {
 void DrawSuitRank(Game& g) {
   GameState& s = g.s;
   s.DrawnRank = kRejected;
-  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g, 60, s.DrawnRank);
+  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, s.DrawnRank);
 }
 
 List<int16_t>& TicketPicks(GameState& s, int ticket) {
@@ -127,15 +127,15 @@ void ShowResults(Game& g) {
   for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
     const int row = 3 * s.TicketNo;
     s.Word.clear();
-    FormatInt(g, s.TicketNo, s.Word, 1, 1, 0);
+    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
     ListPut(s.Captions, row + 1, s.Word);
     s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
     s.Word.clear();
-    FormatInt(g, s.NewColor1, s.Word, 1, 1, 0);
+    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
     ListPut(s.Captions, row + 2, s.Word);
     ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
     s.Word.clear();
-    FormatReal(g, ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
+    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
     ListPut(s.Captions, row + 3, WonCaption(s.Word));
   }
 
@@ -144,11 +144,27 @@ void ShowResults(Game& g) {
   s.PanelTop = StoreInteger(82.0 - lift);
   s.OuterRight = 381;
   s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 1, 1, 2, 0, 8, 15, 0, 0);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+               {.outline = 1,
+                .style = 1,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
 
-  PackCellStyle(g, 0, 1, 16, 15, 0, 0, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 0,
+                 .depth = 1,
+                 .fill_color = 16,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 0,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
   int16_t chosen = 0;
-  RunButtonGrid(g, s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
+  RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
                 StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
 
   for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
@@ -161,12 +177,20 @@ void ShowResults(Game& g) {
     s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
   }
   s.Word.clear();
-  FormatReal(g, s.Winnings, s.Word, 1, 2, 4);
+  FormatReal(s.Winnings, s.Word, 1, 2, 4);
 
   // The banner under the panel, with the pointer on it.
   s.PanelTop = s.OuterBottom;
   s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
-  PackCellStyle(g, 1, 2, 8, 15, 0, 1, 0, 0, s.CellStyle);
+  PackCellStyle({.style = 1,
+                 .depth = 2,
+                 .fill_color = 8,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
   PointAtPanel(g);
   // The results are shown from the banner's first drawing on: a click made while the cards were
   // turning does not close them.

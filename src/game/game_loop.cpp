@@ -110,10 +110,10 @@ void PlayDeal(Game& g) {
 void QuitGame(Game& g) {
   const uint8_t saved = SaveSettingsRecord(g);
   if (saved != kRecordDone) {
-    SetTextColor(g, 0);
+    SetTextColor(g.screen, 0);
     SaveFailedWindow(g, saved);
   }
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
   CloseDataFiles(g);
   StampDataFiles(g);
   FillScreen(g, 0);

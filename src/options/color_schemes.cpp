@@ -18,7 +18,7 @@ namespace talvo {
 
 void ApplySchemePalette(Game& g) {
   const GameState& s = g.s;
-  SetEgaPalette(g,
+  SetEgaPalette(g.screen,
                 {0, s.SchemeColor1, s.SchemeColor2, s.SchemeColor2, 4, 0, 63, 63, s.SchemeColor4,
                  63, 0, 63, s.SchemeColor1, s.SchemeColor2, 62, 63},
                 g.s.PaletteStatus);
@@ -87,7 +87,7 @@ void EditName(Game& g, Text& name) {
   g.screen.SetWindowColors(colors);
   name.clear();
   uint8_t result = 0;  // Enter keeps what was typed, Esc an empty name: either is saved
-  EditLine(g, FindFontOrSystem(kNameFontName), 282, 562, 270, 442, name, result);
+  EditLine(g.screen, FindFontOrSystem(kNameFontName), 282, 562, 270, 442, name, result);
   WindowColors after = g.screen.GetWindowColors();
   after[kWinBackground] = before[kWinBackground];
   g.screen.SetWindowColors(after);
@@ -154,11 +154,11 @@ void RandomScheme(Game& g) {
       tries = 0;
     }
     ++tries;
-    RandomUpTo(g, 63, s.NewColor1);
-    RandomUpTo(g, 63, s.NewColor2);
-    RandomUpTo(g, 63, s.NewColor3);
-    RandomUpTo(g, 63, s.NewColor4);
-    RandomUpTo(g, 63, s.NewColor5);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor1);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor2);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor3);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor4);
+    RandomUpTo(g.ForProcs(), 63, s.NewColor5);
   }
   s.SchemeColor1 = s.NewColor1;
   s.SchemeColor2 = s.NewColor2;
@@ -170,8 +170,8 @@ void RandomScheme(Game& g) {
 
 void AskSchemeName(Game& g) {
   GameState& s = g.s;
-  g.screen.FillRect(2, 437, 259, 567 - 437 + 1, 279 - 259 + 1);
-  DrawTextInBox(g, FindFontOrSystem(kNameFontName), 268, 561, 261, 444,
+  g.screen.FillBox(2, Rect{437, 259, 567, 279});
+  DrawTextInBox(g.screen, FindFontOrSystem(kNameFontName), 268, 561, 261, 444,
                 Text("Please enter a name:"));
 
   // The name is typed into a text of its own and measured there: the record's field would cut a
@@ -212,7 +212,7 @@ void SaveScheme(Game& g) {
     // current, its name in the name box; the scheme on the screen stays in use.
     const int16_t text_color = static_cast<int16_t>(g.screen.TextColor());
     WriteRefusedWindow(g, kSchemeNotSavedMessage, s.DatStatus);
-    SetTextColor(g, text_color);
+    SetTextColor(g.screen, text_color);
     s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, shown_record);
     s.DatFile.SetBuffer(shown_buffer);
   }

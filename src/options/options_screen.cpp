@@ -73,18 +73,18 @@ bool Chosen(const GameState& s, const char* button) {
 void DrawHeadings(Game& g, int16_t d) {
   static const Font* const big = FindFontOrSystem("Helv Normal 12");
   static const Font* const small = FindFontOrSystem("Helv Normal 8");
-  DrawTextInBox(g, big, AddStored(234, d), AddStored(620, d), AddStored(224, d), AddStored(118, d),
-                Text("SELECT FROM THE OPTIONS LISTED BELOW"));
-  DrawTextInBox(g, small, AddStored(246, d), AddStored(234, d), AddStored(238, d),
+  DrawTextInBox(g.screen, big, AddStored(234, d), AddStored(620, d), AddStored(224, d),
+                AddStored(118, d), Text("SELECT FROM THE OPTIONS LISTED BELOW"));
+  DrawTextInBox(g.screen, small, AddStored(246, d), AddStored(234, d), AddStored(238, d),
                 AddStored(139, d), Text("S C O R E"));
-  DrawTextInBox(g, small, AddStored(246, d), AddStored(596, d), AddStored(238, d),
+  DrawTextInBox(g.screen, small, AddStored(246, d), AddStored(596, d), AddStored(238, d),
                 AddStored(409, d), Text("C H A N G E  C O L O R S"));
 }
 
 // The scheme's name in the name box, on the box's own colour; dy moves it up or down.
 void DrawSchemeName(Game& g, int16_t dy) {
-  g.screen.FillRect(2, 436, 259, 566 - 436 + 1, 279 - 259 + 1);
-  DrawCenteredCaption(g, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
+  g.screen.FillBox(2, Rect{436, 259, 566, 279});
+  DrawCenteredCaption(g.screen, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
 }
 
 // "Recall": the score put aside comes back; with none put aside, the current one is put aside and
@@ -125,7 +125,7 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxTop = 256;
     s.BoxRight = 303;
     s.BoxBottom = 270;
-    g.screen.FillRect(2, 229, 256, 303 - 229 + 1, 270 - 256 + 1);
+    g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
   } else if (Chosen(s, kHelpButton)) {
     ToggleHelp(g);
@@ -133,7 +133,7 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxTop = 293;
     s.BoxRight = 303;
     s.BoxBottom = 307;
-    g.screen.FillRect(2, 229, 293, 303 - 229 + 1, 307 - 293 + 1);
+    g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
   } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
     ShowCreditsFromOptions(g);
@@ -188,8 +188,16 @@ void DrawOptionsScreen(Game& g) {
     s.BoxRight = 212;
     s.BoxBottom = s.GridRow == 1 ? 272 : 309;
     for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = AddStored(s.GridCol, 1)) {
-      DrawBevelBox(g, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, 1, 1, 1, 5, 2, 15, 0, 0);
-      SetTextColor(g, 5);
+      DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom,
+                   {.outline = 1,
+                    .style = 1,
+                    .depth = 1,
+                    .outline_color = 5,
+                    .fill_color = 2,
+                    .shadow_color = 15,
+                    .light_color = 0,
+                    .corners = 0});
+      SetTextColor(g.screen, 5);
       DrawOptionCaption(g);
       s.BoxLeft = AddStored(s.BoxLeft, 94);
       s.BoxRight = AddStored(s.BoxRight, 94);
@@ -200,11 +208,11 @@ void DrawOptionsScreen(Game& g) {
 
   // The headings with a shadow: once in the text colour 5, then in 8 one pixel right and down.
   DrawHeadings(g, 0);
-  SetTextColor(g, 8);
+  SetTextColor(g.screen, 8);
   DrawHeadings(g, 1);
 
   DrawSchemeSelector(g);
-  SetTextColor(g, 5);
+  SetTextColor(g.screen, 5);
   DrawSchemeName(g, 0);
   g.rt.NewScreen();
 }

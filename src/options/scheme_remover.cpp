@@ -42,6 +42,7 @@
 #include "flow/welcome.h"
 #include "options/color_schemes.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/glyph_pixels.h"
 #include "platform/keys.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
@@ -133,19 +134,6 @@ constexpr const char* kRemovedElsewhereMessage =
     "\r"
     "Press a key or click to go on.";
 
-// How wide a text comes out in a font.
-int TextWidth(const Font* font, std::string_view text) {
-  int width = 0;
-  for (char c : text) {
-    if (const Glyph* glyph = font->Find(static_cast<uint8_t>(c))) width += glyph->advance;
-  }
-  return width;
-}
-
-void Fill(Game& g, int color, const Rect& r) {
-  g.screen.FillRect(color, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-}
-
 struct Scheme {
   int32_t record = 0;
   std::string name;
@@ -166,7 +154,7 @@ class SchemeRemover {
   void Run() {
     Enter();
     while (!leaving_) {
-      MouseEnable(g_, 2);
+      MouseEnable(g_.screen, 2);
       const InputResult in = g_.rt.WaitForInput(false, false);
       s_.KeyScan = static_cast<int16_t>(in.key_scan);
       s_.KeyChar = static_cast<int16_t>(in.key_char);
@@ -209,7 +197,7 @@ class SchemeRemover {
     DrawWindow();
     DrawList();
     DrawLowerPart();
-    MouseLimit(g_, static_cast<int16_t>(kWindow.bottom), static_cast<int16_t>(kWindow.right),
+    MouseLimit(g_.screen, static_cast<int16_t>(kWindow.bottom), static_cast<int16_t>(kWindow.right),
                static_cast<int16_t>(kWindow.top), static_cast<int16_t>(kWindow.left));
     if (schemes_.empty()) {
       PointAt(kOnlyButton);
@@ -269,7 +257,7 @@ class SchemeRemover {
   }
 
   void Leave() {
-    MouseUnlimit(g_);
+    MouseUnlimit(g_.screen);
     const int32_t count = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End) - 1;
     if (shown_removed_) {
       if (shown_record_ > count) shown_record_ = count;
@@ -281,7 +269,7 @@ class SchemeRemover {
       s_.DatFile.SetBuffer(shown_buffer_);
       ApplySchemePalette(g_);
     }
-    SetTextColor(g_, text_color_);
+    SetTextColor(g_.screen, text_color_);
   }
 
   // --- Input ---------------------------------------------------------------------------------
@@ -445,7 +433,7 @@ class SchemeRemover {
   void PointAt(const Rect& box) {
     s_.MouseX = MidStored(box.left, box.right);
     s_.MouseY = MidStored(box.top, box.bottom);
-    MouseMoveTo(g_, s_.MouseX, s_.MouseY);
+    MouseMoveTo(g_.screen, s_.MouseX, s_.MouseY);
   }
 
   // --- What the player does ------------------------------------------------------------------
@@ -600,7 +588,7 @@ class SchemeRemover {
         values[kSwatchEntries[row][k]] = scheme.colors[kShownValues[k]];
       }
     }
-    SetEgaPalette(g_, values, s_.PaletteStatus);
+    SetEgaPalette(g_.screen, values, s_.PaletteStatus);
   }
 
   void DrawWindow() {
@@ -608,29 +596,36 @@ class SchemeRemover {
 
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     s_.Title = Text("C O L O R   E D I T O R");
-    const int width = TextWidth(title_font, s_.Title.view());
+    const int width = TextWidth(*title_font, s_.Title.view());
     s_.PanelLeft = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
     s_.PanelTop = kTitleTop;
     s_.OuterRight = StoreInteger(s_.PanelLeft + width + 2.0);
     s_.OuterBottom = kTitleBottom;
     DrawShadowedTitle(g_);
 
-    SetTextColor(g_, kBlack);
+    SetTextColor(g_.screen, kBlack);
     static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);
     for (size_t line = 0; line < kInstructions.size(); ++line) {
       const int top = kInstructionsTop + 12 * static_cast<int>(line);
-      DrawTextInBox(g_, caption_font, static_cast<int16_t>(top + 11),
+      DrawTextInBox(g_.screen, caption_font, static_cast<int16_t>(top + 11),
                     static_cast<int16_t>(kInside.right), static_cast<int16_t>(top),
                     static_cast<int16_t>(kInstructionsLeft), Text(kInstructions[line]));
     }
   }
 
   void DrawList() {
-    DrawBevelBox(g_, kWell.left, kWell.top, kWell.right, kWell.bottom, 1, 1, 2, kBlack, kWhite,
-                 kPanel, kWhite, 0);
+    DrawBevelBox(g_.screen, kWell.left, kWell.top, kWell.right, kWell.bottom,
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 2,
+                  .outline_color = kBlack,
+                  .fill_color = kWhite,
+                  .shadow_color = kPanel,
+                  .light_color = kWhite,
+                  .corners = 0});
     if (schemes_.empty()) {
-      SetTextColor(g_, kBlack);
-      DrawCenteredCaption(g_, kWell.left, kWell.top, kWell.right, kWell.bottom,
+      SetTextColor(g_.screen, kBlack);
+      DrawCenteredCaption(g_.screen, kWell.left, kWell.top, kWell.right, kWell.bottom,
                           Text(kNothingToRemove), 0, 0);
       return;
     }
@@ -640,7 +635,7 @@ class SchemeRemover {
   void DrawRow(int row) {
     const int index = page_ * kRowsPerPage + row;
     const Rect box = RowBox(row);
-    Fill(g_, kWhite, box);
+    g_.screen.FillBox(kWhite, box);
     if (index >= static_cast<int>(schemes_.size())) return;
     const Scheme& scheme = schemes_[index];
     const bool picked = index == selected_;
@@ -648,54 +643,61 @@ class SchemeRemover {
     // The scheme picked: a black frame two pixels wide and the marker.
     if (picked) {
       Rect frame = box;
-      DrawBoxEdges(g_, frame, kBlack, kBlack);
+      DrawBoxEdges(g_.screen, frame, kBlack, kBlack);
       ShrinkBox(frame);
-      DrawBoxEdges(g_, frame, kBlack, kBlack);
-      SetTextColor(g_, kBlack);
-      DrawTextInBox(g_, nullptr, static_cast<int16_t>(box.bottom), static_cast<int16_t>(kNameX),
-                    static_cast<int16_t>(box.top + 10), static_cast<int16_t>(kMarkerX),
-                    Text(kMarker));
+      DrawBoxEdges(g_.screen, frame, kBlack, kBlack);
+      SetTextColor(g_.screen, kBlack);
+      DrawTextInBox(g_.screen, nullptr, static_cast<int16_t>(box.bottom),
+                    static_cast<int16_t>(kNameX), static_cast<int16_t>(box.top + 10),
+                    static_cast<int16_t>(kMarkerX), Text(kMarker));
     }
 
-    SetTextColor(g_, kBlack);
+    SetTextColor(g_.screen, kBlack);
     static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);
-    DrawTextInBox(g_, caption_font, static_cast<int16_t>(box.bottom - 2),
+    DrawTextInBox(g_.screen, caption_font, static_cast<int16_t>(box.bottom - 2),
                   static_cast<int16_t>(kSwatchLeft - 6), static_cast<int16_t>(box.top + 8),
                   static_cast<int16_t>(kNameX), Text(scheme.name));
 
     for (int k = 0; k < 3; ++k) {
       const int left = kSwatchLeft + k * kSwatchStep;
       const Rect swatch{left, box.top + 5, left + kSwatchWidth - 1, box.bottom - 5};
-      DrawBoxEdges(g_, swatch, kBlack, kBlack);
+      DrawBoxEdges(g_.screen, swatch, kBlack, kBlack);
       Rect inside = swatch;
       ShrinkBox(inside);
-      Fill(g_, kSwatchEntries[row][k], inside);
+      g_.screen.FillBox(kSwatchEntries[row][k], inside);
     }
   }
 
   void DrawButton(const Rect& box, const char* caption) {
-    DrawBevelBox(g_, box.left, box.top, box.right, box.bottom, 1, 1, 1, kBlack, kPanel, kWhite,
-                 kBlack, 0);
-    SetTextColor(g_, kBlack);
-    DrawCenteredCaption(g_, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
+    DrawBevelBox(g_.screen, box.left, box.top, box.right, box.bottom,
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 1,
+                  .outline_color = kBlack,
+                  .fill_color = kPanel,
+                  .shadow_color = kWhite,
+                  .light_color = kBlack,
+                  .corners = 0});
+    SetTextColor(g_.screen, kBlack);
+    DrawCenteredCaption(g_.screen, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
   }
 
   // The page line, the message and the buttons, as the moment wants them.
   void DrawLowerPart() {
-    Fill(g_, kWhite, kLowerPart);
-    SetTextColor(g_, kBlack);
+    g_.screen.FillBox(kWhite, kLowerPart);
+    SetTextColor(g_.screen, kBlack);
     if (!asking_ && Pages() > 1) {
       DrawButton(kPreviousPage, "<");
       DrawButton(kNextPage, ">");
       const std::string page =
           "Page " + std::to_string(page_ + 1) + " of " + std::to_string(Pages());
-      SetTextColor(g_, kBlack);
-      DrawCenteredCaption(g_, kPageLine.left, kPageLine.top, kPageLine.right, kPageLine.bottom,
-                          Text(page), 0, 0);
+      SetTextColor(g_.screen, kBlack);
+      DrawCenteredCaption(g_.screen, kPageLine.left, kPageLine.top, kPageLine.right,
+                          kPageLine.bottom, Text(page), 0, 0);
     }
     if (!message_.empty()) {
-      SetTextColor(g_, kBlack);
-      DrawCenteredCaption(g_, kMessageLine.left, kMessageLine.top, kMessageLine.right,
+      SetTextColor(g_.screen, kBlack);
+      DrawCenteredCaption(g_.screen, kMessageLine.left, kMessageLine.top, kMessageLine.right,
                           kMessageLine.bottom, Text(message_), 0, 0);
     }
     const char* keys = kListKeys;
@@ -711,11 +713,11 @@ class SchemeRemover {
       DrawButton(kRightButton, "Done");
     }
     static const Font* const small_font = FindFontOrSystem(kSmallFontName);
-    SetTextColor(g_, kBlack);
+    SetTextColor(g_.screen, kBlack);
     DrawTextInBox(
-        g_, small_font, static_cast<int16_t>(kLowerPart.bottom),
+        g_.screen, small_font, static_cast<int16_t>(kLowerPart.bottom),
         static_cast<int16_t>(kLowerPart.right), kHintTop,
-        StoreInteger(MidStored(kInside.left, kInside.right) - TextWidth(small_font, keys) / 2.0),
+        StoreInteger(MidStored(kInside.left, kInside.right) - TextWidth(*small_font, keys) / 2.0),
         Text(keys));
   }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "platform/screen/screen.h"
-#include "state/game.h"
 
 namespace talvo {
 
@@ -25,47 +24,55 @@ inline void ShrinkBox(Rect& box) {
   --box.bottom;
 }
 
+// The look of a bevelled box, in the order DrawBevelBox takes it.
+struct BevelStyle {
+  int16_t outline = 0;  // 1: the four edges in the outline colour first
+  int16_t style = 0;    // 0 raised (light top and left), 1 sunken, other: no ring edges
+  int16_t depth = 0;    // bevel rings, each one pixel further in
+  int16_t outline_color = 0;
+  int16_t fill_color = 0;  // kNoFill: the inside keeps the screen
+  int16_t shadow_color = 0;
+  int16_t light_color = 0;
+  int16_t corners = 0;  // 1: each ring's top-left and bottom-right pixels in the fill colour
+};
+
 // The four edges of a box, always in this order: top (left..right on row top), left (top..bottom in
 // column left), bottom, right. A corner pixel takes the colour of the edge drawn last through it:
 // top-left from the left edge, top-right and bottom-right from the right edge, bottom-left from the
 // bottom edge. The top and left edges get top_left_color, the bottom and right ones
 // bottom_right_color. An empty box draws nothing.
-void DrawBoxEdges(Game& g, const Rect& box, int16_t top_left_color, int16_t bottom_right_color);
+void DrawBoxEdges(Screen& screen, const Rect& box, int16_t top_left_color,
+                  int16_t bottom_right_color);
 
 // The box filled with the colour (nothing for kNoFill or an empty box).
-void FillBox(Game& g, const Rect& box, int16_t color);
+void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color);
 
 // Steps of DrawBevelBox on a box that moves in with every ring: the outline (outline = 1), then
 // depth rings, each one pixel further in, each filled first (unless the fill is kNoFill), with
 // light top and left edges and shadowed bottom and right ones for style 0, the other way round for
 // style 1, no edges for any other style; with corners = 1, depth 2 or more and a fill, each ring's
 // top-left and bottom-right pixels take the fill colour. On return the box is the innermost ring's.
-void DrawBevelRings(Game& g, Rect& box, int16_t outline, int16_t style, int16_t depth,
-                    int16_t outline_color, int16_t fill_color, int16_t shadow_color,
-                    int16_t light_color, int16_t corners);
+void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look);
 
-void DrawBevelBox(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                  int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                  int16_t fill_color, int16_t shadow_color, int16_t light_color, int16_t corners);
+void DrawBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                  const BevelStyle& look);
 
 // Two bevels: the second starts on the first one's innermost ring moved in by gap, with the style
 // flipped (0 and 1 exchanged), so a raised bevel gets a sunken one inside it.
-void DrawDoubleBevelBox(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                        int16_t outline, int16_t style, int16_t depth, int16_t outline_color,
-                        int16_t fill_color, int16_t shadow_color, int16_t light_color,
-                        int16_t corners, int16_t gap);
+void DrawDoubleBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                        const BevelStyle& look, int16_t gap);
 
 // An outline; one pixel inside it a line along the top and left; four pixels further in a line
 // along the bottom and right; one pixel inside those a frame; all on the fill colour (kNoFill: the
 // inside keeps the screen).
-void DrawFramedPanel(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
+void DrawFramedPanel(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                      int16_t outline_color, int16_t fill_color, int16_t line_color,
                      int16_t frame_color);
 
 // A double line, first colour then second. Direction 0: rows top and top + 1 from left to right
 // (centred = 1: top := floor((top + bottom) / 2) - 1). Direction 1: columns left and left + 1 from
 // top to bottom (centred = 1: left := floor((left + right) / 2) - 1). Other directions: nothing.
-void DrawGrooveLine(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
+void DrawGrooveLine(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                     int16_t first_color, int16_t second_color, int16_t direction, int16_t centred);
 
 }  // namespace talvo

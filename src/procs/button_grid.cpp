@@ -13,18 +13,6 @@ namespace talvo {
 
 namespace {
 
-// The eight numbers of a cell style, by their place in the style text.
-struct CellStyle {
-  int16_t style = 0;          // 1: 0 raised, 1 sunken
-  int16_t depth = 0;          // 2: bevel rings
-  int16_t fill_color = 0;     // 3: 16 = no fill
-  int16_t shadow_color = 0;   // 4
-  int16_t light_color = 0;    // 5
-  int16_t outline = 0;        // 6: 1 = outline drawn
-  int16_t outline_color = 0;  // 7
-  int16_t corners = 0;        // 8: 1 = corner pixels in the fill colour
-};
-
 // The leading integer of a piece of the style text: blanks, an optional sign, then digits up to
 // the first other character; 0 when there are none.
 int16_t PieceValue(std::string_view piece) {
@@ -67,30 +55,37 @@ CellStyle ReadCellStyle(const Text& text) {
 
 // One cell: the bevelled box, then its caption centred in what the rings leave inside, in the
 // current text colour, cut at that inner box's right and bottom edges.
-void DrawCell(Game& g, const CellStyle& s, const Rect& cell, const Text& caption) {
+void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
   Rect inner = cell;
-  DrawBevelRings(g, inner, s.outline, s.style, s.depth, s.outline_color, s.fill_color,
-                 s.shadow_color, s.light_color, s.corners);
-  DrawCenteredCaption(g, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
+  DrawBevelRings(screen, inner,
+                 BevelStyle{.outline = s.outline,
+                            .style = s.style,
+                            .depth = s.depth,
+                            .outline_color = s.outline_color,
+                            .fill_color = s.fill_color,
+                            .shadow_color = s.shadow_color,
+                            .light_color = s.light_color,
+                            .corners = s.corners});
+  DrawCenteredCaption(screen, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
                       static_cast<int16_t>(inner.right), static_cast<int16_t>(inner.bottom),
                       caption, 0, 0);
 }
 
 }  // namespace
 
-void PackCellStyle(Game& g, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
-                   int16_t a7, int16_t a8, Text& text) {
+void PackCellStyle(const CellStyle& cell, Text& text) {
   Text packed;
-  for (const int16_t value : {a1, a2, a3, a4, a5, a6, a7, a8}) {
+  for (const int16_t value : {cell.style, cell.depth, cell.fill_color, cell.shadow_color,
+                              cell.light_color, cell.outline, cell.outline_color, cell.corners}) {
     Text number;
-    FormatInt(g, value, number, 1, 1, 0);
+    FormatInt(value, number, 1, 1, 0);
     packed += number;
     packed += ';';
   }
   text = packed;
 }
 
-void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& captions,
+void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List<Text>& captions,
                    int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t columns,
                    int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait) {
   chosen = 0;
@@ -106,7 +101,7 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
   for (int i = 1; i <= count; ++i) {
     const Rect cell{left, top, right, bottom};
     cells.push_back(cell);
-    DrawCell(g, s, cell, captions.Get(i));
+    DrawCell(ctx.screen, s, cell, captions.Get(i));
     col = StoreInteger(col + 1.0);
     left = StoreInteger(static_cast<double>(right) + h_gap);
     right = StoreInteger(static_cast<double>(left) + width);
@@ -123,18 +118,18 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
 
   // The whole screen for the pointer, and the driver's own pointer on, so that without a mouse the
   // Tab key still moves a pointer whose position counts for Enter.
-  MouseUnlimit(g);
-  MouseEnable(g, 2);
+  MouseUnlimit(ctx.screen);
+  MouseEnable(ctx.screen, 2);
   while (chosen == 0) {
-    const InputResult in = g.rt.WaitForInput(false, false);
+    const InputResult in = ctx.rt.WaitForInput(false, false);
     if (in.key_char == kCharTab) {
-      int16_t k = g.procs.grid_tab_position;
+      int16_t k = ctx.memory.grid_tab_position;
       if (k > count || k < 1) k = 1;
       // Without any cell (a caller's mistake) the empty cell table reads as zeros.
       const Rect cell = k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)]
                                                             : Rect{0, 0, 0, 0};
-      MouseMoveTo(g, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
-      g.procs.grid_tab_position = StoreInteger(k + 1.0);
+      MouseMoveTo(ctx.screen, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
+      ctx.memory.grid_tab_position = StoreInteger(k + 1.0);
     }
     if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {
       for (int i = 1; i <= count; ++i) {
@@ -156,7 +151,7 @@ void RunButtonGrid(Game& g, const Text& style, int16_t count, const List<Text>& 
     } else if (s.style == 1) {
       s.style = 0;
     }
-    DrawCell(g, s, cell, caption);
+    DrawCell(ctx.screen, s, cell, caption);
   }
 }
 

@@ -17,8 +17,8 @@ namespace {
 constexpr int kFirstHandle = 5;
 
 // The slot of dos_files that an open handle names, or nullptr.
-int* OpenFile(Game& g, int16_t handle) {
-  auto& files = g.procs.dos_files;
+int* OpenFile(ProcMemory& memory, int16_t handle) {
+  auto& files = memory.dos_files;
   const int slot = handle - kFirstHandle;
   if (slot < 0 || slot >= static_cast<int>(files.size()) || files[slot] < 0) return nullptr;
   return &files[slot];
@@ -45,7 +45,8 @@ uint8_t OpenStatus(int error) {
 
 }  // namespace
 
-void FileOpenDos(Game& g, const Text& name, int16_t& handle, int16_t mode, uint8_t& status) {
+void FileOpenDos(ProcContext ctx, const Text& name, int16_t& handle, int16_t mode,
+                 uint8_t& status) {
   handle = kNoDosHandle;
 
   int access = 0;
@@ -68,7 +69,7 @@ void FileOpenDos(Game& g, const Text& name, int16_t& handle, int16_t mode, uint8
     return;
   }
 
-  auto& files = g.procs.dos_files;
+  auto& files = ctx.memory.dos_files;
   int slot = 0;
   while (slot < static_cast<int>(files.size()) && files[slot] >= 0) ++slot;
   if (slot == static_cast<int>(files.size())) {
@@ -76,7 +77,7 @@ void FileOpenDos(Game& g, const Text& name, int16_t& handle, int16_t mode, uint8
     return;
   }
 
-  const std::filesystem::path path = g.rt.GameDir() / std::string(name.view());
+  const std::filesystem::path path = ctx.rt.GameDir() / std::string(name.view());
   const int fd = ::open(path.c_str(), access | O_CLOEXEC);
   if (fd < 0) {
     status = OpenStatus(errno);
@@ -93,10 +94,10 @@ void FileOpenDos(Game& g, const Text& name, int16_t& handle, int16_t mode, uint8
   status = 1;
 }
 
-void FileSetStamp(Game& g, int16_t& handle, uint8_t& two_seconds, uint8_t& minute, uint8_t& hour,
-                  uint8_t& day, uint8_t& month, int16_t& year, uint8_t& status) {
+void FileSetStamp(ProcContext ctx, int16_t& handle, uint8_t& two_seconds, uint8_t& minute,
+                  uint8_t& hour, uint8_t& day, uint8_t& month, int16_t& year, uint8_t& status) {
   status = 1;
-  int* fd = OpenFile(g, handle);
+  int* fd = OpenFile(ctx.memory, handle);
   const int years = year - 1980;
   if (fd == nullptr || years < 0 || years > 127) {
     status = 2;
@@ -124,8 +125,8 @@ void FileSetStamp(Game& g, int16_t& handle, uint8_t& two_seconds, uint8_t& minut
   if (::futimens(*fd, times) != 0) status = 2;
 }
 
-void FileCloseDos(Game& g, int16_t& handle, uint8_t& status) {
-  int* fd = OpenFile(g, handle);
+void FileCloseDos(ProcContext ctx, int16_t& handle, uint8_t& status) {
+  int* fd = OpenFile(ctx.memory, handle);
   if (fd == nullptr) {
     status = 3;  // invalid handle
     return;

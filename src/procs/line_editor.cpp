@@ -27,8 +27,8 @@ uint64_t MsOfTicks(uint64_t ticks) {
 
 class LineEditor {
  public:
-  LineEditor(Game& g, const Font* font, int16_t right, int16_t top, int16_t left)
-      : screen_(g.screen), right_(right), top_(top), left_(left) {
+  LineEditor(Screen& screen, const Font* font, int16_t right, int16_t top, int16_t left)
+      : screen_(screen), right_(right), top_(top), left_(left) {
     // Our fonts carry no attribute byte, no extra spacing and no declared character range: the
     // glyphs go down in the text colour, characters sit at their own widths, and the printable
     // range is the standard one.
@@ -160,7 +160,7 @@ class LineEditor {
     for (int i = cursor_; i < length_; ++i) end_x += Width(buffer_[i]);
     const int background = screen_.GetWindowColors()[kWinBackground];
     if (right_ >= left_) {
-      screen_.FillRect(background, left_, top_, right_ - left_ + 1, line_height_);
+      screen_.FillBox(background, Rect{left_, top_, right_, top_ + line_height_ - 1});
     }
     screen_.DrawText(std::string_view(buffer_.data(), static_cast<size_t>(length_)), left_, top_);
     text_end_x_ = end_x;
@@ -191,12 +191,12 @@ class LineEditor {
 
 }  // namespace
 
-void EditLine(Game& g, const Font* font, int16_t /*bottom*/, int16_t right, int16_t top,
+void EditLine(Screen& screen, const Font* font, int16_t /*bottom*/, int16_t right, int16_t top,
               int16_t left, Text& text, uint8_t& result, int capacity) {
-  LineEditor editor(g, font, right, top, left);
+  LineEditor editor(screen, font, right, top, left);
   editor.Load(text);
   result = editor.Run(text, capacity);
-  g.screen.SelectSystemFont();
+  screen.SelectSystemFont();
 }
 
 }  // namespace talvo

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/assets/assets.h"
-#include "state/game.h"
+#include "platform/screen/screen.h"
 #include "state/value_rules.h"
 
 namespace talvo {
@@ -25,7 +25,7 @@ inline constexpr uint8_t kEditDropped = 2;   // Esc: the text variable is as it 
 // kEditDropped. The cursor bar is gone and the system font selected when it returns.
 //
 // Between keys it sleeps until the next key or the next blink is due.
-void EditLine(Game& g, const Font* font, int16_t bottom, int16_t right, int16_t top, int16_t left,
-              Text& text, uint8_t& result, int capacity = Text::kBytes);
+void EditLine(Screen& screen, const Font* font, int16_t bottom, int16_t right, int16_t top,
+              int16_t left, Text& text, uint8_t& result, int capacity = Text::kBytes);
 
 }  // namespace talvo

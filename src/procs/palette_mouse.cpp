@@ -2,8 +2,8 @@
 
 namespace talvo {
 
-void SetEgaPalette(Game& g, const std::array<int16_t, 16>& values, uint8_t& result) {
-  if (g.screen.GetScreenInfo().colors <= 2) {
+void SetEgaPalette(Screen& screen, const std::array<int16_t, 16>& values, uint8_t& result) {
+  if (screen.GetScreenInfo().colors <= 2) {
     result = 2;
     return;
   }
@@ -11,32 +11,32 @@ void SetEgaPalette(Game& g, const std::array<int16_t, 16>& values, uint8_t& resu
   // recolours the whole frame from the new registers when it next shows it.
   EgaPalette palette{};
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(values[i] & 0x3F);
-  g.screen.LoadPalette(palette);
+  screen.LoadPalette(palette);
   result = 1;
 }
 
-void SetDriverTextFlag(Game& g, int16_t n) {
-  g.screen.SetGlyphMode((n - 1) & 0xFF);
+void SetDriverTextFlag(Screen& screen, int16_t n) {
+  screen.SetGlyphMode((n - 1) & 0xFF);
 }
 
-void MouseRestore(Game& g) {
-  g.screen.ShowMouse();
+void MouseRestore(Screen& screen) {
+  screen.ShowMouse();
 }
 
-void MouseLimit(Game& g, int16_t bottom, int16_t right, int16_t top, int16_t left) {
-  g.screen.SetMouseLimits(left, right, top, bottom);
+void MouseLimit(Screen& screen, int16_t bottom, int16_t right, int16_t top, int16_t left) {
+  screen.SetMouseLimits(left, right, top, bottom);
 }
 
-void MouseUnlimit(Game& g) {
-  g.screen.FreeMouse();
+void MouseUnlimit(Screen& screen) {
+  screen.FreeMouse();
 }
 
-void MouseMoveTo(Game& g, int16_t x, int16_t y) {
-  g.screen.MoveMouse(x, y);
+void MouseMoveTo(Screen& screen, int16_t x, int16_t y) {
+  screen.MoveMouse(x, y);
 }
 
-void MouseEnable(Game& g, int16_t n) {
-  g.screen.EnableMouse(n - 1 != 0);
+void MouseEnable(Screen& screen, int16_t n) {
+  screen.EnableMouse(n - 1 != 0);
 }
 
 }  // namespace talvo

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "state/game.h"
+#include "platform/screen/screen.h"
 
 namespace talvo {
 
@@ -15,25 +15,25 @@ inline constexpr std::array<int16_t, 16> kStandardEgaPalette{0,  1,  2,  3,  4, 
 // Loads palette registers 0..15 with the sixteen 6-bit EGA values (the low byte of each, the top
 // two bits ignored). What is on the screen takes the new colours at once, without being redrawn.
 // result: 1 done, 2 the display has 2 colours or fewer and no palette (nothing changes).
-void SetEgaPalette(Game& g, const std::array<int16_t, 16>& values, uint8_t& result);
+void SetEgaPalette(Screen& screen, const std::array<int16_t, 16>& values, uint8_t& result);
 
 // The driver's glyph mode := n - 1 (low byte): the game passes 2 at start-up and 1 at the end.
-void SetDriverTextFlag(Game& g, int16_t n);
+void SetDriverTextFlag(Screen& screen, int16_t n);
 
 // The pointer's visibility back to what the last hide remembered.
-void MouseRestore(Game& g);
+void MouseRestore(Screen& screen);
 
 // The pointer confined to x in left..right, y in top..bottom (the box comes bottom first).
-void MouseLimit(Game& g, int16_t bottom, int16_t right, int16_t top, int16_t left);
+void MouseLimit(Screen& screen, int16_t bottom, int16_t right, int16_t top, int16_t left);
 
 // The pointer free over the whole screen again.
-void MouseUnlimit(Game& g);
+void MouseUnlimit(Screen& screen);
 
 // The pointer moved to (x, y), kept inside its range. Without a mouse this counts only while the
 // emulated pointer is on.
-void MouseMoveTo(Game& g, int16_t x, int16_t y);
+void MouseMoveTo(Screen& screen, int16_t x, int16_t y);
 
 // The driver's emulated pointer: on for n - 1 != 0 (the game passes 2), off for n = 1.
-void MouseEnable(Game& g, int16_t n);
+void MouseEnable(Screen& screen, int16_t n);
 
 }  // namespace talvo

@@ -21,10 +21,10 @@ uint32_t NextValue(uint16_t state) {
 
 }  // namespace
 
-void RandomUpTo(Game& g, uint16_t n, int16_t& result) {
-  ProcMemory& m = g.procs;
+void RandomUpTo(ProcContext ctx, uint16_t n, int16_t& result) {
+  ProcMemory& m = ctx.memory;
   if (m.random_state == 0 || m.random_draws >= kDrawsPerSeed) {
-    m.random_state = static_cast<uint16_t>(g.screen.Ticks() & 0xFFFF);
+    m.random_state = static_cast<uint16_t>(ctx.screen.Ticks() & 0xFFFF);
     m.random_draws = 0;
   }
   const uint32_t range = n + n / 10u;
@@ -74,10 +74,10 @@ uint16_t NextUniformUpTo(uint64_t& state, uint16_t n) {
   }
 }
 
-void DrawUniformUpTo(Game& g, uint16_t n, int16_t& result) {
-  ProcMemory& m = g.procs;
+void DrawUniformUpTo(ProcContext ctx, uint16_t n, int16_t& result) {
+  ProcMemory& m = ctx.memory;
   if (!m.draw_seeded) {
-    m.draw_state = DrawSeed(g.screen.Ticks());
+    m.draw_state = DrawSeed(ctx.screen.Ticks());
     m.draw_seeded = true;
   }
   result = static_cast<int16_t>(NextUniformUpTo(m.draw_state, n));

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "state/game.h"
+#include "procs/proc_context.h"
 
 namespace talvo {
 
 // result := a whole number from 0 up to and including n. The range is stretched by a tenth
 // (R = n + floor(n / 10)) and draws above n are drawn again; every draw counts towards the reseed.
 // For n from 1 to 9 R equals n, so n itself never comes; n = 0 always gives 0.
-void RandomUpTo(Game& g, uint16_t n, int16_t& result);
+void RandomUpTo(ProcContext ctx, uint16_t n, int16_t& result);
 
 // --- The draw's source --------------------------------------------------------------------------
 //
@@ -44,7 +44,8 @@ std::optional<uint16_t> UniformFromWord(uint64_t word, uint16_t n);
 uint16_t NextUniformUpTo(uint64_t& state, uint16_t n);
 
 // result := a whole number from 0 up to and including n, every one equally likely, from the draw's
-// generator in g.procs; the first call of a run seeds it from the clock's tick count.
-void DrawUniformUpTo(Game& g, uint16_t n, int16_t& result);
+// generator in the procedures' memory; the first call of a run seeds it from the clock's tick
+// count.
+void DrawUniformUpTo(ProcContext ctx, uint16_t n, int16_t& result);
 
 }  // namespace talvo

@@ -47,9 +47,8 @@ void PlaceNumber(const Text& number, Text& target, int16_t width, int16_t flags)
 
 }  // namespace
 
-void DrawTextInBox(Game& g, const Font* font, int16_t bottom, int16_t right, int16_t top,
+void DrawTextInBox(Screen& screen, const Font* font, int16_t bottom, int16_t right, int16_t top,
                    int16_t left, const Text& text) {
-  Screen& screen = g.screen;
   const int glyph_mode = screen.SetGlyphMode(1);
   // Our fonts carry no attribute byte of their own: glyphs are always put down in the text colour
   // on a transparent background.
@@ -62,7 +61,7 @@ void DrawTextInBox(Game& g, const Font* font, int16_t bottom, int16_t right, int
   screen.SetGlyphMode(glyph_mode);
 }
 
-void DrawCenteredCaption(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
+void DrawCenteredCaption(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                          const Text& text, int16_t dx, int16_t dy) {
   // A private copy of the caller's 80 bytes, as they are (no stop at a line break).
   Text caption;
@@ -75,13 +74,13 @@ void DrawCenteredCaption(Game& g, int16_t left, int16_t top, int16_t right, int1
   int16_t y = StoreInteger((bottom - top) / 2.0 + top - 6);
   x = StoreInteger(static_cast<double>(x) + dx);
   y = StoreInteger(static_cast<double>(y) + dy);
-  DrawTextInBox(g, CaptionFont(), bottom, right, y, x, caption);
+  DrawTextInBox(screen, CaptionFont(), bottom, right, y, x, caption);
 }
 
-void SetTextColor(Game& g, int16_t color) {
-  WindowColors colors = g.screen.GetWindowColors();
+void SetTextColor(Screen& screen, int16_t color) {
+  WindowColors colors = screen.GetWindowColors();
   colors[kWinText] = static_cast<uint8_t>(color);
-  g.screen.SetWindowColors(colors);
+  screen.SetWindowColors(colors);
 }
 
 void TextLength(const Text& text, int16_t& length) {
@@ -91,14 +90,12 @@ void TextLength(const Text& text, int16_t& length) {
   length = n;
 }
 
-void FormatReal(Game& /*g*/, const double& number, Text& target, int16_t width, int16_t digits,
-                int16_t flags) {
+void FormatReal(const double& number, Text& target, int16_t width, int16_t digits, int16_t flags) {
   const Text converted = ValueToText(number, NumberKind::Real, digits, (2 * flags) & 0xFF);
   PlaceNumber(converted, target, width, flags);
 }
 
-void FormatInt(Game& /*g*/, const int16_t& number, Text& target, int16_t width, int16_t digits,
-               int16_t flags) {
+void FormatInt(const int16_t& number, Text& target, int16_t width, int16_t digits, int16_t flags) {
   const Text converted = ValueToText(number, NumberKind::Integer, digits, (2 * flags) & 0xFF);
   PlaceNumber(converted, target, width, flags);
 }

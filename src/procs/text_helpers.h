@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/assets/assets.h"
-#include "state/game.h"
+#include "platform/screen/screen.h"
 #include "state/value_rules.h"
 
 namespace talvo {
@@ -19,17 +19,17 @@ inline constexpr const char* kCaptionFontName = "KVLSystem GU 8";
 // text colour on a transparent background, cut at the right and bottom edges of the box (nothing of
 // it lies right of `right` or below `bottom`; it does not wrap). The box comes bottom first. Leaves
 // the system font selected, no clip rectangle and the glyph mode as it was.
-void DrawTextInBox(Game& g, const Font* font, int16_t bottom, int16_t right, int16_t top,
+void DrawTextInBox(Screen& screen, const Font* font, int16_t bottom, int16_t right, int16_t top,
                    int16_t left, const Text& text);
 
 // Draws text in the caption font centred in the box: x = floor((right - left) / 2) - 3 x length +
 // left, y = floor((bottom - top) / 2) + top - 6, both then moved by (dx, dy). A caption wider than
 // the box starts left of it and is cut only at the right edge.
-void DrawCenteredCaption(Game& g, int16_t left, int16_t top, int16_t right, int16_t bottom,
+void DrawCenteredCaption(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                          const Text& text, int16_t dx, int16_t dy);
 
 // The colour in which text is drawn (the third window colour); the other window colours stay.
-void SetTextColor(Game& g, int16_t color);
+void SetTextColor(Screen& screen, int16_t color);
 
 // The number of characters before the terminator; 80 for a text whose 80 bytes hold none.
 void TextLength(const Text& text, int16_t& length);
@@ -40,9 +40,7 @@ void TextLength(const Text& text, int16_t& length);
 // written from character position width on, or, with bit 0 of flags (right alignment), so that it
 // ends at position width - 1 (never before position 1). Old characters beyond the number remain.
 // The game passes width 1 into an empty target: the target becomes the number.
-void FormatReal(Game& g, const double& number, Text& target, int16_t width, int16_t digits,
-                int16_t flags);
-void FormatInt(Game& g, const int16_t& number, Text& target, int16_t width, int16_t digits,
-               int16_t flags);
+void FormatReal(const double& number, Text& target, int16_t width, int16_t digits, int16_t flags);
+void FormatInt(const int16_t& number, Text& target, int16_t width, int16_t digits, int16_t flags);
 
 }  // namespace talvo

@@ -316,8 +316,8 @@ TEST(BettingMenu, TheScreenItDraws) {
   EXPECT_EQ(at(470, 140), 2);
   deal::Reference ref;
   ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g, 0);
-  DrawCenteredCaption(ref.g, 457, 154, 593, 185, Text("You Have $1,234.50"), 0, 0);
+  SetTextColor(ref.g.screen, 0);
+  DrawCenteredCaption(ref.g.screen, 457, 154, 593, 185, Text("You Have $1,234.50"), 0, 0);
   int differ = 0;
   for (int y = 154; y <= 185; ++y) {
     for (int x = 457; x <= 593; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);
@@ -335,18 +335,35 @@ TEST(BettingMenu, TheScreenItDraws) {
   // second screen as they should be.
   Game& rg = ref.g;
   ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  DrawDoubleBevelBox(rg, 150, 44, 359, 200, 0, 0, 1, 0, 8, 15, 0, 0, 0);
-  DrawGrooveLine(rg, 150, 47, 360, 197, 0, 15, 1, 1);
+  DrawDoubleBevelBox(rg.screen, 150, 44, 359, 200,
+                     {.outline = 0,
+                      .style = 0,
+                      .depth = 1,
+                      .outline_color = 0,
+                      .fill_color = 8,
+                      .shadow_color = 15,
+                      .light_color = 0,
+                      .corners = 0},
+                     0);
+  DrawGrooveLine(rg.screen, 150, 47, 360, 197, 0, 15, 1, 1);
   List<Text> captions;
   captions.Create(52);
   const char* names[] = {"$.25",  "1 Ticket",  "$.50",  "2 Tickets", "$.75",    "3 Tickets",
                          "$1.00", "4 Tickets", "$1.25", "5 Tickets", "Options", "Quit"};
   for (int i = 0; i < 12; ++i) captions.Put(i + 1, Text(names[i]));
   Text style;
-  PackCellStyle(rg, 1, 1, 2, 15, 0, 1, 0, 0, style);
+  PackCellStyle({.style = 1,
+                 .depth = 1,
+                 .fill_color = 2,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                style);
   int16_t chosen = 0;
-  SetTextColor(rg, 0);
-  RunButtonGrid(rg, style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
+  SetTextColor(rg.screen, 0);
+  RunButtonGrid(rg.ForProcs(), style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
   differ = 0;
   for (int y = 44; y <= 200; ++y) {
     for (int x = 150; x <= 359; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
+#include "state/game.h"
 #include "state/game_state.h"
 
 namespace talvo {
@@ -56,15 +56,24 @@ struct GridGame {
     SetConstants(g.s);
     CreateLists(g.s);
     screen.FillRect(kBackground, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(g, kCaptionColor);
-    PackCellStyle(g, 0, 2, 7, 8, 15, 1, 0, 0, style);
+    SetTextColor(g.screen, kCaptionColor);
+    PackCellStyle({.style = 0,
+                   .depth = 2,
+                   .fill_color = 7,
+                   .shadow_color = 8,
+                   .light_color = 15,
+                   .outline = 1,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
     for (int i = 1; i <= 12; ++i) g.s.Captions.Put(i, Text("$" + std::to_string(i)));
   }
 
   // The twelve-cell menu: two columns from (20,40)-(120,60), gaps 11 and 3.
   int16_t Run(int16_t count, int16_t wait) {
     int16_t chosen = -7;
-    RunButtonGrid(g, style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen, wait);
+    RunButtonGrid(g.ForProcs(), style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen,
+                  wait);
     return chosen;
   }
 
@@ -90,8 +99,16 @@ std::pair<int, int> Centre(const Rect& r) {
 
 // The same cell drawn by hand: the bevelled box, then the caption centred in the ring's inside.
 void DrawCellByHand(Game& g, const Rect& r, const Text& caption) {
-  DrawBevelBox(g, r.left, r.top, r.right, r.bottom, 1, 0, 2, 0, 7, 8, 15, 0);
-  DrawCenteredCaption(g, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, caption, 0, 0);
+  DrawBevelBox(g.screen, r.left, r.top, r.right, r.bottom,
+               {.outline = 1,
+                .style = 0,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 7,
+                .shadow_color = 8,
+                .light_color = 15,
+                .corners = 0});
+  DrawCenteredCaption(g.screen, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, caption, 0, 0);
 }
 
 size_t Count(const Framebuffer& fb, const Rect& r, int color) {
@@ -113,7 +130,7 @@ bool SameArea(const Framebuffer& a, const Framebuffer& b, const Rect& r) {
 
 TEST(PackCellStyle, WritesEightNumbersEachFollowedByASemicolon) {
   struct Case {
-    std::array<int16_t, 8> v;
+    CellStyle cell;  // in the text's order
     const char* old_text;
     const char* expected;
   };
@@ -123,9 +140,8 @@ TEST(PackCellStyle, WritesEightNumbersEachFollowedByASemicolon) {
       {{-1, 32767, -32768, 0, 0, 0, 0, 9}, "x", "-1;32767;-32768;0;0;0;0;9;"},
   };
   for (const Case& c : cases) {
-    GridGame t;
     Text text(c.old_text);
-    PackCellStyle(t.g, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7], text);
+    PackCellStyle(c.cell, text);
     EXPECT_EQ(std::string(text.view()), c.expected);
   }
 }
@@ -196,7 +212,7 @@ TEST(RunButtonGrid, CaptionIsCutAtTheInnerBoxRightAndBottomOnly) {
   t.g.s.Captions.Put(1, Text("A CAPTION FAR WIDER THAN ITS CELL"));
   int16_t chosen = 1;
   // One cell (100,100)-(140,114), two rings: the caption may reach (138,112) and no further.
-  RunButtonGrid(t.g, t.style, 1, t.g.s.Captions, 100, 100, 140, 114, 1, 0, 0, chosen, 0);
+  RunButtonGrid(t.g.ForProcs(), t.style, 1, t.g.s.Captions, 100, 100, 140, 114, 1, 0, 0, chosen, 0);
   int leftmost = kScreenWidth;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -281,7 +297,7 @@ TEST(RunButtonGrid, PointerAtXZeroNeverPicks) {
   t.backend.PushKey(kEnter);
   t.backend.PushPress(80, 10);
   int16_t chosen = 0;
-  RunButtonGrid(t.g, t.style, 2, t.g.s.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
+  RunButtonGrid(t.g.ForProcs(), t.style, 2, t.g.s.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
   EXPECT_EQ(chosen, 2);
 }
 

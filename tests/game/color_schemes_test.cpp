@@ -210,8 +210,8 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
       ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
     }
     ref.screen.FillRect(2, 436, 259, 131, 21);
-    SetTextColor(ref.g, 5);
-    DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
+    SetTextColor(ref.g.screen, 5);
+    DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
     ASSERT_FALSE(at_input.empty());
     EXPECT_EQ(Differing(ref.screen.Pixels(), at_input.back(), {413, 253, 588, 284}), 0);
   }

@@ -372,8 +372,8 @@ inline constexpr Box kMoneyBox{457, 154, 593, 185};
 inline void DrawMoneyBox(Reference& ref, const Text& text) {
   const Box& b = kMoneyBox;
   ref.screen.FillRect(8, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-  SetTextColor(ref.g, 0);
-  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, text, 0, 0);
+  SetTextColor(ref.g.screen, 0);
+  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, text, 0, 0);
 }
 
 }  // namespace deal

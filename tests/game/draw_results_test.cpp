@@ -230,9 +230,16 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     deal::Reference ref;
     Game& rg = ref.g;
     ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(rg, 0);
-    DrawBevelBox(rg, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1, 2, 0,
-                 8, 15, 0, 0);
+    SetTextColor(rg.screen, 0);
+    DrawBevelBox(rg.screen, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom),
+                 {.outline = 1,
+                  .style = 1,
+                  .depth = 2,
+                  .outline_color = 0,
+                  .fill_color = 8,
+                  .shadow_color = 15,
+                  .light_color = 0,
+                  .corners = 0});
     List<Text> cells;
     cells.Create(52);
     cells.Put(1, "Ticket");
@@ -245,15 +252,31 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     }
     Text style;
     int16_t chosen = 0;
-    PackCellStyle(rg, 0, 1, 16, 15, 0, 0, 0, 0, style);
-    RunButtonGrid(rg, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
+    PackCellStyle({.style = 0,
+                   .depth = 1,
+                   .fill_color = 16,
+                   .shadow_color = 15,
+                   .light_color = 0,
+                   .outline = 0,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
+    RunButtonGrid(rg.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                   static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1, -1,
                   chosen, 0);
     List<Text> banner;
     banner.Create(1);
     banner.Put(1, Text(c.banner));
-    PackCellStyle(rg, 1, 2, 8, 15, 0, 1, 0, 0, style);
-    RunButtonGrid(rg, style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
+    PackCellStyle({.style = 1,
+                   .depth = 2,
+                   .fill_color = 8,
+                   .shadow_color = 15,
+                   .light_color = 0,
+                   .outline = 1,
+                   .outline_color = 0,
+                   .corners = 0},
+                  style);
+    RunButtonGrid(rg.ForProcs(), style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
                   static_cast<int16_t>(banner_bottom), 1, -1, -1, chosen, 0);
     EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
                               {100, top - 3, 390, banner_bottom + 3}),
@@ -282,10 +305,18 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
 
         deal::Reference ref;
         ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-        SetTextColor(ref.g, 0);
+        SetTextColor(ref.g.screen, 0);
         const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
-        DrawBevelBox(ref.g, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom), 1, 1,
-                     2, 0, 8, 15, 0, 0);
+        DrawBevelBox(ref.g.screen, 106, static_cast<int16_t>(top), 381,
+                     static_cast<int16_t>(bottom),
+                     {.outline = 1,
+                      .style = 1,
+                      .depth = 2,
+                      .outline_color = 0,
+                      .fill_color = 8,
+                      .shadow_color = 15,
+                      .light_color = 0,
+                      .corners = 0});
         List<Text> cells;
         cells.Create(52);
         for (int i = 1; i <= 3 * tickets + 3; ++i) {
@@ -294,8 +325,16 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
         cells.Put(1, "Ticket");  // the banner took caption 1 afterwards
         Text style;
         int16_t chosen = 0;
-        PackCellStyle(ref.g, 0, 1, 16, 15, 0, 0, 0, 0, style);
-        RunButtonGrid(ref.g, style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
+        PackCellStyle({.style = 0,
+                       .depth = 1,
+                       .fill_color = 16,
+                       .shadow_color = 15,
+                       .light_color = 0,
+                       .outline = 0,
+                       .outline_color = 0,
+                       .corners = 0},
+                      style);
+        RunButtonGrid(ref.g.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
                       static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
                       -1, chosen, 0);
 

@@ -101,8 +101,8 @@ struct ScreenAtClicks {
 int MoneyBoxDiffers(const Framebuffer& fb, const std::string& text) {
   deal::Reference ref;
   ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g, 0);
-  DrawCenteredCaption(ref.g, 457, 154, 593, 185, Text(text), 0, 0);
+  SetTextColor(ref.g.screen, 0);
+  DrawCenteredCaption(ref.g.screen, 457, 154, 593, 185, Text(text), 0, 0);
   int n = 0;
   for (int y = 154; y <= 185; ++y) {
     for (int x = 457; x <= 593; ++x) n += fb[y * kScreenWidth + x] != ref.screen.PixelAt(x, y);

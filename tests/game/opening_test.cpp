@@ -362,9 +362,9 @@ void ExpectCredits(const DealGame& d, int ink) {
   const int text_bottom = 153 + small->line_height - 1;
   ASSERT_LT(text_bottom, 167);
   deal::Reference ref;
-  SetTextColor(ref.g, static_cast<int16_t>(ink));
+  SetTextColor(ref.g.screen, static_cast<int16_t>(ink));
   ref.screen.FillRect(2, 279, 153, 159, 16);
-  DrawTextInBox(ref.g, small, 168, 437, 153, 279, "Version 2.0");
+  DrawTextInBox(ref.g.screen, small, 168, 437, 153, 279, "Version 2.0");
   int right_ink = 0;
   for (int x = 279; x <= 437; ++x)
     for (int y = 153; y <= text_bottom; ++y)
@@ -398,7 +398,7 @@ void ExpectCredits(const DealGame& d, int ink) {
 
 TEST(Opening, TheCreditsBoxInItsPanelWithTheFourAces) {
   Opening o;
-  SetTextColor(*o.d.g, 5);  // as the welcome screen leaves it
+  SetTextColor(o.d.g->screen, 5);  // as the welcome screen leaves it
   RunOpening(*o.d.g);
   ExpectCredits(o.d, 5);
   // The panel around it: outline black, inside blue, over the card backs.

@@ -138,9 +138,9 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
     deal::Reference ref;
     ref.screen.FillRect(2, c.caption.left, c.caption.top, c.caption.right - c.caption.left + 1,
                         c.caption.bottom - c.caption.top + 1);
-    SetTextColor(ref.g, 5);
-    DrawCenteredCaption(ref.g, c.caption.left, c.caption.top, c.caption.right, c.caption.bottom,
-                        Text(c.new_caption), 0, 0);
+    SetTextColor(ref.g.screen, 5);
+    DrawCenteredCaption(ref.g.screen, c.caption.left, c.caption.top, c.caption.right,
+                        c.caption.bottom, Text(c.new_caption), 0, 0);
     EXPECT_EQ(Differing(ref.screen.Pixels(), m.frames[1], c.caption), 0);
   }
 }
@@ -171,9 +171,9 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
     EXPECT_EQ(d.Pixel(b.box.left + 3, b.box.top + 3), 2) << "face";
     ref.screen.FillRect(2, b.box.left, b.box.top, b.box.right - b.box.left + 1,
                         b.box.bottom - b.box.top + 1);
-    SetTextColor(ref.g, 5);
-    DrawCenteredCaption(ref.g, b.box.left, b.box.top, b.box.right, b.box.bottom, Text(b.caption), 0,
-                        0);
+    SetTextColor(ref.g.screen, 5);
+    DrawCenteredCaption(ref.g.screen, b.box.left, b.box.top, b.box.right, b.box.bottom,
+                        Text(b.caption), 0, 0);
     const Box inside{b.box.left + 2, b.box.top + 2, b.box.right - 2, b.box.bottom - 2};
     EXPECT_EQ(Differing(ref.screen.Pixels(), fb, inside), 0) << "the caption";
   }
@@ -206,7 +206,7 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   EXPECT_EQ(selector->height, 32);
   ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
   ref.screen.FillRect(2, 436, 259, 131, 21);
-  DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text("Autumn"), 0, 0);
+  DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text("Autumn"), 0, 0);
   EXPECT_EQ(Differing(ref.screen.Pixels(), fb, {413, 253, 588, 284}), 0);
   EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
   EXPECT_GT(CountColor(d.screen.Pixels(), 5, {436, 259, 566, 279}), 20) << "the name is there";

@@ -148,7 +148,7 @@ TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   GameState& s = t.g.s;
   s.Title = Text("H E L P");
   s.PanelLeft = 100, s.PanelTop = 20, s.OuterRight = 300, s.OuterBottom = 45;
-  SetTextColor(t.g, 6);
+  SetTextColor(t.g.screen, 6);
   DrawShadowedTitle(t.g);
   EXPECT_EQ(s.PanelLeft, 100);
   EXPECT_EQ(s.PanelTop, 20);
@@ -166,8 +166,8 @@ TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
     int16_t color;
   };
   for (const Layer& l : {Layer{1, 0}, Layer{-1, 15}, Layer{0, 8}}) {
-    SetTextColor(ref.g, l.color);
-    DrawTextInBox(ref.g, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, s.Title);
+    SetTextColor(ref.g.screen, l.color);
+    DrawTextInBox(ref.g.screen, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, s.Title);
   }
   EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
   for (int color : {0, 8, 15}) EXPECT_GT(CountColor(t.screen.Pixels(), color), 0u) << color;
@@ -199,9 +199,9 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   DrawGameFrame(t.g);
 
   Table ref;
-  DrawFramedPanel(ref.g, 33, 10, 606, 210, 0, 3, 15, 0);
-  DrawFramedPanel(ref.g, 33, 212, 606, 339, 0, 3, 15, 0);
-  DrawGrooveLine(ref.g, 446, 20, 366, 200, 0, 15, 1, 0);
+  DrawFramedPanel(ref.g.screen, 33, 10, 606, 210, 0, 3, 15, 0);
+  DrawFramedPanel(ref.g.screen, 33, 212, 606, 339, 0, 3, 15, 0);
+  DrawGrooveLine(ref.g.screen, 446, 20, 366, 200, 0, 15, 1, 0);
   EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
 
   for (auto [x, y] : {std::pair{33, 10}, {606, 10}, {33, 210}, {606, 210}, {33, 212}, {606, 339}})
@@ -278,8 +278,15 @@ Framebuffer ExpectedRow(const std::vector<Rect>& boxes, const std::vector<std::s
   Table ref;
   for (size_t i = 0; i < boxes.size(); ++i) {
     const Rect& b = boxes[i];
-    DrawBevelBox(ref.g, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5, 0, 1, 1, 0, kNoFill, 15,
-                 0, 0);
+    DrawBevelBox(ref.g.screen, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5,
+                 {.outline = 0,
+                  .style = 1,
+                  .depth = 1,
+                  .outline_color = 0,
+                  .fill_color = kNoFill,
+                  .shadow_color = 15,
+                  .light_color = 0,
+                  .corners = 0});
     if (const Picture* p = FindPicture(pictures[i]))
       ref.screen.DrawPicture(*p, b.left, b.top, b.right, b.bottom);
   }

@@ -471,7 +471,7 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
   ResetTips(g);
   deal::SetScheme(s, scheme.colors);
   ApplySchemePalette(g);
-  SetTextColor(g, 0);
+  SetTextColor(g.screen, 0);
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   try {
     for (const Deal& d : deals) {

@@ -105,8 +105,8 @@ Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = tr
     ref.screen.FillRect(0, box.left + 2, box.bottom - 1, box.right - box.left - 2, 1);
     ref.screen.FillRect(0, box.right - 1, box.top + 1, 1, box.bottom - box.top - 1);
   }
-  SetTextColor(ref.g, 5);
-  DrawCenteredCaption(ref.g, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
+  SetTextColor(ref.g.screen, 5);
+  DrawCenteredCaption(ref.g.screen, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
   return ref.screen.Pixels();
 }
 
@@ -248,7 +248,7 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
     for (const bool sound : {true, false}) {
       Welcome w(c.value, c.value);
       w.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
-      SetTextColor(w.g, 5);
+      SetTextColor(w.g.screen, 5);
       w.g.s.BoxLeft = box.left;
       w.g.s.BoxTop = box.top;
       w.g.s.BoxRight = box.right;

@@ -66,7 +66,9 @@ constexpr Ring kBox{100, 50, 160, 90};
 constexpr int16_t kOutlineColor = 1;
 
 // Cases print by name in test listings.
-void PrintTo(const BevelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BevelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BevelBoxCases : public ::testing::TestWithParam<BevelCase> {};
 
@@ -74,8 +76,15 @@ TEST_P(BevelBoxCases, DrawsOutlineRingsFillAndCorners) {
   const BevelCase& c = GetParam();
   TestGame t;
   t.Clear(kBackground);
-  DrawBevelBox(t.g, kBox.left, kBox.top, kBox.right, kBox.bottom, c.outline, c.style, c.depth,
-               kOutlineColor, c.fill, c.shadow, c.light, c.corners);
+  DrawBevelBox(t.g.screen, kBox.left, kBox.top, kBox.right, kBox.bottom,
+               {.outline = c.outline,
+                .style = c.style,
+                .depth = c.depth,
+                .outline_color = kOutlineColor,
+                .fill_color = c.fill,
+                .shadow_color = c.shadow,
+                .light_color = c.light,
+                .corners = c.corners});
 
   if (c.outline == 1) {
     ExpectRing(t, kBox, kOutlineColor, kOutlineColor, kOutlineColor, kOutlineColor, "outline");
@@ -118,8 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BevelBox, EmptyBoxDrawsNothing) {
   TestGame t;
   t.Clear(kBackground);
-  DrawBevelBox(t.g, 160, 50, 100, 90, 1, 0, 2, 1, 3, 0, 15, 1);  // right < left
-  DrawBevelBox(t.g, 100, 90, 160, 50, 1, 0, 2, 1, 3, 0, 15, 1);  // bottom < top
+  const BevelStyle look{.outline = 1,
+                        .style = 0,
+                        .depth = 2,
+                        .outline_color = 1,
+                        .fill_color = 3,
+                        .shadow_color = 0,
+                        .light_color = 15,
+                        .corners = 1};
+  DrawBevelBox(t.g.screen, 160, 50, 100, 90, look);  // right < left
+  DrawBevelBox(t.g.screen, 100, 90, 160, 50, look);  // bottom < top
   ExpectNothingOutside(t, Ring{0, 0, -1, -1});
 }
 
@@ -127,7 +144,15 @@ TEST(BevelBox, RingsThatBecomeEmptyDrawNothing) {
   // A 3 x 3 box: the outline, one ring of a single pixel (its right edge drawn last), then nothing.
   TestGame t;
   t.Clear(kBackground);
-  DrawBevelBox(t.g, 100, 50, 102, 52, 1, 0, 4, 1, 3, 0, 15, 0);
+  DrawBevelBox(t.g.screen, 100, 50, 102, 52,
+               {.outline = 1,
+                .style = 0,
+                .depth = 4,
+                .outline_color = 1,
+                .fill_color = 3,
+                .shadow_color = 0,
+                .light_color = 15,
+                .corners = 0});
   ExpectRing(t, Ring{100, 50, 102, 52}, 1, 1, 1, 1, "outline");
   EXPECT_EQ(t.Pixel(101, 51), 0);
   ExpectNothingOutside(t, Ring{100, 50, 102, 52});
@@ -136,7 +161,7 @@ TEST(BevelBox, RingsThatBecomeEmptyDrawNothing) {
 TEST(BevelBox, EdgesAreDrawnTopLeftBottomRight) {
   TestGame t;
   t.Clear(kBackground);
-  DrawBoxEdges(t.g, Rect{10, 10, 20, 30}, 15, 0);
+  DrawBoxEdges(t.g.screen, Rect{10, 10, 20, 30}, 15, 0);
   EXPECT_EQ(t.Pixel(10, 10), 15);  // left edge over the top edge
   EXPECT_EQ(t.Pixel(20, 10), 0);   // right edge over the top edge
   EXPECT_EQ(t.Pixel(10, 30), 0);   // bottom edge over the left edge
@@ -149,7 +174,16 @@ TEST(BevelBox, EdgesAreDrawnTopLeftBottomRight) {
 TEST(DoubleBevelBox, RaisedRingWithASunkenRingRightInsideIt) {
   TestGame t;
   t.Clear(kBackground);
-  DrawDoubleBevelBox(t.g, kBox.left, kBox.top, kBox.right, kBox.bottom, 0, 0, 1, 1, 3, 0, 15, 0, 0);
+  DrawDoubleBevelBox(t.g.screen, kBox.left, kBox.top, kBox.right, kBox.bottom,
+                     {.outline = 0,
+                      .style = 0,
+                      .depth = 1,
+                      .outline_color = 1,
+                      .fill_color = 3,
+                      .shadow_color = 0,
+                      .light_color = 15,
+                      .corners = 0},
+                     0);
   ExpectRing(t, kBox, kBackground, kBackground, kBackground, kBackground, "box edge untouched");
   ExpectRing(t, Inset(kBox, 1), 15, 0, 15, 0, "raised ring");
   ExpectRing(t, Inset(kBox, 2), 0, 15, 0, 15, "sunken ring");
@@ -159,7 +193,16 @@ TEST(DoubleBevelBox, RaisedRingWithASunkenRingRightInsideIt) {
 TEST(DoubleBevelBox, GapMovesTheSecondBevelIn) {
   TestGame t;
   t.Clear(kBackground);
-  DrawDoubleBevelBox(t.g, kBox.left, kBox.top, kBox.right, kBox.bottom, 1, 1, 2, 4, 3, 0, 15, 0, 2);
+  DrawDoubleBevelBox(t.g.screen, kBox.left, kBox.top, kBox.right, kBox.bottom,
+                     {.outline = 1,
+                      .style = 1,
+                      .depth = 2,
+                      .outline_color = 4,
+                      .fill_color = 3,
+                      .shadow_color = 0,
+                      .light_color = 15,
+                      .corners = 0},
+                     2);
   ExpectRing(t, kBox, 4, 4, 4, 4, "first outline");
   ExpectRing(t, Inset(kBox, 1), 0, 15, 0, 15, "first pass, sunken ring 1");
   ExpectRing(t, Inset(kBox, 2), 0, 15, 0, 15, "first pass, sunken ring 2");
@@ -175,7 +218,16 @@ TEST(DoubleBevelBox, WithoutGapTheSecondOutlineLiesOnTheFirstPassInnermostRing) 
   // The second pass starts on the box the first pass ended on.
   TestGame t;
   t.Clear(kBackground);
-  DrawDoubleBevelBox(t.g, kBox.left, kBox.top, kBox.right, kBox.bottom, 1, 0, 2, 4, 3, 0, 15, 0, 0);
+  DrawDoubleBevelBox(t.g.screen, kBox.left, kBox.top, kBox.right, kBox.bottom,
+                     {.outline = 1,
+                      .style = 0,
+                      .depth = 2,
+                      .outline_color = 4,
+                      .fill_color = 3,
+                      .shadow_color = 0,
+                      .light_color = 15,
+                      .corners = 0},
+                     0);
   ExpectRing(t, kBox, 4, 4, 4, 4, "first outline");
   ExpectRing(t, Inset(kBox, 1), 15, 0, 15, 0, "first pass, raised ring 1");
   ExpectRing(t, Inset(kBox, 2), 4, 4, 4, 4, "second outline over raised ring 2");
@@ -187,7 +239,16 @@ TEST(DoubleBevelBox, WithoutGapTheSecondOutlineLiesOnTheFirstPassInnermostRing) 
 TEST(DoubleBevelBox, OtherStylesStayAsTheyAre) {
   TestGame t;
   t.Clear(kBackground);
-  DrawDoubleBevelBox(t.g, kBox.left, kBox.top, kBox.right, kBox.bottom, 0, 5, 1, 4, 3, 0, 15, 0, 0);
+  DrawDoubleBevelBox(t.g.screen, kBox.left, kBox.top, kBox.right, kBox.bottom,
+                     {.outline = 0,
+                      .style = 5,
+                      .depth = 1,
+                      .outline_color = 4,
+                      .fill_color = 3,
+                      .shadow_color = 0,
+                      .light_color = 15,
+                      .corners = 0},
+                     0);
   ExpectArea(t, Inset(kBox, 1), 3, "filled, no edges in either pass");
 }
 
@@ -198,7 +259,7 @@ constexpr Ring kPanel{200, 100, 300, 160};
 TEST(FramedPanel, OutlineLinesAndFrameOnTheFill) {
   TestGame t;
   t.Clear(kBackground);
-  DrawFramedPanel(t.g, kPanel.left, kPanel.top, kPanel.right, kPanel.bottom, 0, 3, 15, 8);
+  DrawFramedPanel(t.g.screen, kPanel.left, kPanel.top, kPanel.right, kPanel.bottom, 0, 3, 15, 8);
   ExpectRing(t, kPanel, 0, 0, 0, 0, "outline");
   // One pixel in: the light line along the top and left only.
   const Ring one = Inset(kPanel, 1);
@@ -228,7 +289,7 @@ TEST(FramedPanel, OutlineLinesAndFrameOnTheFill) {
 TEST(FramedPanel, NoFillDrawsOnlyLines) {
   TestGame t;
   t.Clear(kBackground);
-  DrawFramedPanel(t.g, kPanel.left, kPanel.top, kPanel.right, kPanel.bottom, 0, 16, 15, 8);
+  DrawFramedPanel(t.g.screen, kPanel.left, kPanel.top, kPanel.right, kPanel.bottom, 0, 16, 15, 8);
   ExpectRing(t, kPanel, 0, 0, 0, 0, "outline");
   EXPECT_EQ(t.Pixel(250, Inset(kPanel, 1).top), 15);
   EXPECT_EQ(t.Pixel(250, Inset(kPanel, 1).bottom), kBackground);
@@ -245,7 +306,9 @@ struct GrooveCase {
   Ring first, second;  // the two lines expected, empty for none
 };
 
-void PrintTo(const GrooveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GrooveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GrooveLineCases : public ::testing::TestWithParam<GrooveCase> {};
 
@@ -253,7 +316,7 @@ TEST_P(GrooveLineCases, DrawsTwoLinesAndNothingElse) {
   const GrooveCase& c = GetParam();
   TestGame t;
   t.Clear(kBackground);
-  DrawGrooveLine(t.g, c.left, c.top, c.right, c.bottom, 15, 8, c.direction, c.centred);
+  DrawGrooveLine(t.g.screen, c.left, c.top, c.right, c.bottom, 15, 8, c.direction, c.centred);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       auto in = [&](const Ring& r) {

@@ -104,17 +104,18 @@ class FileStampTest : public ::testing::Test {
 
   uint8_t Open(const char* name, int16_t& handle, int16_t mode) {
     uint8_t status = 0;
-    FileOpenDos(g(), Text(name), handle, mode, status);
+    FileOpenDos(g().ForProcs(), Text(name), handle, mode, status);
     return status;
   }
   uint8_t SetStamp(int16_t& handle, Stamp s) {
     uint8_t status = 0;
-    FileSetStamp(g(), handle, s.two_seconds, s.minute, s.hour, s.day, s.month, s.year, status);
+    FileSetStamp(g().ForProcs(), handle, s.two_seconds, s.minute, s.hour, s.day, s.month, s.year,
+                 status);
     return status;
   }
   uint8_t Close(int16_t& handle) {
     uint8_t status = 0;
-    FileCloseDos(g(), handle, status);
+    FileCloseDos(g().ForProcs(), handle, status);
     return status;
   }
 
@@ -149,7 +150,9 @@ struct StampCase {
 };
 
 // Cases print by name in test listings.
-void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StampCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FileStampCases : public FileStampTest, public ::testing::WithParamInterface<StampCase> {};
 
@@ -326,10 +329,10 @@ std::optional<uint8_t> OpenAsOrdinaryUser(const fs::path& dir, const char* name,
     TestGame t(HeadlessBackend::Options{}, dir);
     int16_t handle = 0;
     uint8_t status = 0;
-    FileOpenDos(t.g, Text(name), handle, mode, status);
+    FileOpenDos(t.g.ForProcs(), Text(name), handle, mode, status);
     if (status == 1) {
       uint8_t closed = 0;
-      FileCloseDos(t.g, handle, closed);
+      FileCloseDos(t.g.ForProcs(), handle, closed);
     }
     _exit(status);
   }

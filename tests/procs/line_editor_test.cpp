@@ -139,7 +139,7 @@ struct Editor {
     text = start;
     for (const Key& k : keys) backend.PushKey(k);
     uint8_t result = 0;
-    EditLine(g, NarrowFont(), kBottom, right, kTop, kLeft, text, result, capacity);
+    EditLine(g.screen, NarrowFont(), kBottom, right, kTop, kLeft, text, result, capacity);
     return result;
   }
 

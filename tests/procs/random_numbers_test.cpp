@@ -34,7 +34,7 @@ struct Model {
 
 int Draw(TestGame& t, uint16_t n) {
   int16_t r = -1;
-  RandomUpTo(t.g, n, r);
+  RandomUpTo(t.g.ForProcs(), n, r);
   return r;
 }
 
@@ -58,7 +58,7 @@ TEST(RandomUpTo, MatchesThePlainGeneratorFromEveryState) {
       t.g.procs.random_state = static_cast<uint16_t>(s);
       t.g.procs.random_draws = 0;
       int16_t r = -1;
-      RandomUpTo(t.g, n, r);
+      RandomUpTo(t.g.ForProcs(), n, r);
       ASSERT_EQ(static_cast<uint16_t>(r), expected) << "state " << s << " n " << n;
       ASSERT_EQ(t.g.procs.random_state, m.state) << "state " << s << " n " << n;
       ASSERT_EQ(t.g.procs.random_draws, m.draws) << "state " << s << " n " << n;
@@ -286,7 +286,7 @@ TEST(DrawSource, NextUniformUpToDrawsAgainAfterARejectedWord) {
 
 int UniformDraw(TestGame& t, uint16_t n) {
   int16_t r = -1;
-  DrawUniformUpTo(t.g, n, r);
+  DrawUniformUpTo(t.g.ForProcs(), n, r);
   return static_cast<uint16_t>(r);
 }
 

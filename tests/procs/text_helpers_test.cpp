@@ -31,7 +31,9 @@ struct CaptionCase {
 };
 
 // Cases print by name in test listings.
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CenteredCaption : public ::testing::TestWithParam<CaptionCase> {};
 
@@ -41,8 +43,8 @@ TEST_P(CenteredCaption, LandsWhereTheGlyphsOfTheCaptionFontPutIt) {
   ASSERT_NE(font, nullptr);
 
   TestGame drawn;
-  SetTextColor(drawn.g, 14);
-  DrawCenteredCaption(drawn.g, c.left, c.top, c.right, c.bottom, Text(c.text), c.dx, c.dy);
+  SetTextColor(drawn.g.screen, 14);
+  DrawCenteredCaption(drawn.g.screen, c.left, c.top, c.right, c.bottom, Text(c.text), c.dx, c.dy);
 
   // The same text put down by the screen itself at the expected corner, cut at the box's right and
   // bottom edges.
@@ -74,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CenteredCaptionShift, DxDyMoveEveryPixelOfTheCaption) {
   TestGame plain, moved;
-  SetTextColor(plain.g, 15);
-  SetTextColor(moved.g, 15);
+  SetTextColor(plain.g.screen, 15);
+  SetTextColor(moved.g.screen, 15);
   const Text caption("ABCDEFGHIJ");
-  DrawCenteredCaption(plain.g, 100, 50, 199, 73, caption, 0, 0);
-  DrawCenteredCaption(moved.g, 100, 50, 199, 73, caption, 2, 1);
+  DrawCenteredCaption(plain.g.screen, 100, 50, 199, 73, caption, 0, 0);
+  DrawCenteredCaption(moved.g.screen, 100, 50, 199, 73, caption, 2, 1);
   int lit = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -92,8 +94,8 @@ TEST(CenteredCaptionShift, DxDyMoveEveryPixelOfTheCaption) {
 
 TEST(CenteredCaptionWide, StartsLeftOfTheBoxAndIsCutAtItsRightEdge) {
   TestGame t;
-  SetTextColor(t.g, 15);
-  DrawCenteredCaption(t.g, 100, 50, 139, 73, Text("ABCDEFGHIJ"), 0, 0);
+  SetTextColor(t.g.screen, 15);
+  DrawCenteredCaption(t.g.screen, 100, 50, 139, 73, Text("ABCDEFGHIJ"), 0, 0);
   int left_of_box = 0, right_of_box = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -114,8 +116,8 @@ TEST(CenteredCaptionCopy, UsesAllEightyBytesOfTheCallersText) {
   Text full;
   std::memset(full.raw(), 'H', Text::kBytes);
   TestGame t;
-  SetTextColor(t.g, 15);
-  DrawCenteredCaption(t.g, 300, 50, 599, 73, full, 0, 0);  // x = 149 - 240 + 300 = 209
+  SetTextColor(t.g.screen, 15);
+  DrawCenteredCaption(t.g.screen, 300, 50, 599, 73, full, 0, 0);  // x = 149 - 240 + 300 = 209
 
   TestGame ref;
   WindowColors colors = ref.screen.GetWindowColors();
@@ -136,13 +138,13 @@ TEST(DrawTextInBox, CutsTheTextAtTheRightAndBottomEdgesOfTheBox) {
   constexpr int kRight = 80, kBottom = 105;
 
   TestGame ref;  // the whole text
-  SetTextColor(ref.g, 12);
+  SetTextColor(ref.g.screen, 12);
   ref.screen.SetFont(font);
   ref.screen.DrawText(kText, 50, 100);
 
   TestGame t;
-  SetTextColor(t.g, 12);
-  DrawTextInBox(t.g, font, kBottom, kRight, 100, 50, Text(kText));
+  SetTextColor(t.g.screen, 12);
+  DrawTextInBox(t.g.screen, font, kBottom, kRight, 100, 50, Text(kText));
 
   int cut_right = 0, cut_below = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -162,8 +164,8 @@ TEST(DrawTextInBox, EmptyTextDrawsNothing) {
   TestGame t;
   t.Clear(9);
   const Framebuffer before = t.screen.Pixels();
-  DrawTextInBox(t.g, CaptionFontOrNull(), 349, 639, 10, 10, Text(""));
-  DrawCenteredCaption(t.g, 0, 0, 639, 349, Text(""), 0, 0);
+  DrawTextInBox(t.g.screen, CaptionFontOrNull(), 349, 639, 10, 10, Text(""));
+  DrawCenteredCaption(t.g.screen, 0, 0, 639, 349, Text(""), 0, 0);
   EXPECT_TRUE(t.screen.Pixels() == before);
 }
 
@@ -172,9 +174,9 @@ TEST(DrawTextInBox, DrawsTransparentlyInTheTextColourWhateverTheGlyphMode) {
   // mode 1: glyph pixels in the text colour, the background kept between them.
   TestGame t;
   t.Clear(9);
-  SetTextColor(t.g, 14);
+  SetTextColor(t.g.screen, 14);
   t.screen.SetGlyphMode(0);
-  DrawTextInBox(t.g, nullptr, 349, 639, 10, 10, Text("AB"));
+  DrawTextInBox(t.g.screen, nullptr, 349, 639, 10, 10, Text("AB"));
   int text = 0, background = 0, other = 0;
   for (int y = 10; y < 18; ++y) {
     for (int x = 10; x < 26; ++x) {
@@ -194,7 +196,7 @@ TEST_P(DrawTextInBoxLeaves, SystemFontNoClipAndTheGlyphModeAsItWas) {
   ASSERT_NE(font, nullptr);
   TestGame t;
   t.screen.SetGlyphMode(GetParam());
-  DrawTextInBox(t.g, font, 20, 20, 0, 0, Text("x"));
+  DrawTextInBox(t.g.screen, font, 20, 20, 0, 0, Text("x"));
   EXPECT_EQ(t.screen.GlyphMode(), GetParam());
   EXPECT_EQ(&t.screen.CurrentFont(), &SystemFont());
   EXPECT_EQ(t.screen.TextAttribute(), 0);
@@ -209,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(GlyphModes, DrawTextInBoxLeaves, ::testing::Values(0, 1
 TEST(SetTextColor, ChangesOnlyTheThirdWindowColour) {
   TestGame t;
   t.screen.SetWindowColors(WindowColors{1, 2, 3, 4, 5, 6, 7, 8});
-  SetTextColor(t.g, 12);
+  SetTextColor(t.g.screen, 12);
   EXPECT_EQ(t.screen.GetWindowColors(), (WindowColors{1, 2, 12, 4, 5, 6, 7, 8}));
   EXPECT_EQ(t.screen.TextColor(), 12);
 }
@@ -245,7 +247,9 @@ struct IntCase {
 };
 
 // Cases print by name in test listings.
-void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IntCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormatIntCases : public ::testing::TestWithParam<IntCase> {};
 
@@ -253,7 +257,7 @@ TEST_P(FormatIntCases, RewritesTheTarget) {
   const IntCase& c = GetParam();
   TestGame t;
   Text target(c.target);
-  FormatInt(t.g, c.number, target, c.width, 1, c.flags);
+  FormatInt(c.number, target, c.width, 1, c.flags);
   EXPECT_EQ(std::string(target.view()), c.expected);
 }
 
@@ -282,7 +286,9 @@ struct RealCase {
   std::string expected;
 };
 
-void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RealCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormatRealCases : public ::testing::TestWithParam<RealCase> {};
 
@@ -290,7 +296,7 @@ TEST_P(FormatRealCases, WritesNumbersAndMoney) {
   const RealCase& c = GetParam();
   TestGame t;
   Text target;
-  FormatReal(t.g, c.number, target, c.width, c.digits, c.flags);
+  FormatReal(c.number, target, c.width, c.digits, c.flags);
   EXPECT_EQ(std::string(target.view()), c.expected);
 }
 
@@ -310,10 +316,10 @@ TEST(FormatReal, GameClearsTheTargetBetweenUses) {
   // How the screens use it: clear, format with width 1, use, clear again.
   TestGame t;
   Text word;
-  FormatReal(t.g, 1234.5, word, 1, 2, 6);
+  FormatReal(1234.5, word, 1, 2, 6);
   EXPECT_EQ(std::string(word.view()), "$1,234.50");
   word = "";
-  FormatReal(t.g, 0.5, word, 1, 2, 4);
+  FormatReal(0.5, word, 1, 2, 4);
   EXPECT_EQ(std::string(word.view()), "$0.50");
 }
 

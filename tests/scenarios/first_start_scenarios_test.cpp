@@ -175,17 +175,25 @@ void DrawWelcomeButton(Reference& ref, int top, const char* caption) {
     const Rect box = ref.rt.SetPixelWindow(275, 192, 368, 265);
     ref.rt.DrawPicture(*plate, box.left, box.top, box.right, box.bottom);
   }
-  SetTextColor(ref.g, 5);
+  SetTextColor(ref.g.screen, 5);
   const Box b = WelcomeCaption(top);
-  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
+  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
 }
 
 // The options screen's help button (225,291)-(306,309) with its caption.
 void DrawOptionsHelpButton(Reference& ref, const char* caption) {
   const Box& b = kHelp;
-  DrawBevelBox(ref.g, b.left, b.top, b.right, b.bottom, 1, 1, 1, 5, 2, 15, 0, 0);
-  SetTextColor(ref.g, 5);
-  DrawCenteredCaption(ref.g, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
+  DrawBevelBox(ref.g.screen, b.left, b.top, b.right, b.bottom,
+               {.outline = 1,
+                .style = 1,
+                .depth = 1,
+                .outline_color = 5,
+                .fill_color = 2,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
+  SetTextColor(ref.g.screen, 5);
+  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
 }
 
 // The scheme's name in the options screen's name box, as the options loop shows it.
@@ -194,8 +202,8 @@ int NameBoxDiffering(const Shot& shot, const std::string& name, const EgaPalette
   Reference ref;
   const Box& b = kNameBox;
   ref.screen.FillRect(2, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-  SetTextColor(ref.g, 5);
-  DrawCenteredCaption(ref.g, 435, 258, 567, 280, Text(name), 0, -1);
+  SetTextColor(ref.g.screen, 5);
+  DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text(name), 0, -1);
   return ref.Differing(shot, kNameBox, palette);
 }
 
@@ -205,8 +213,8 @@ constexpr Box kCreditsPanel{101, 46, 552, 303};
 int CreditsDiffering(const Shot& shot, bool prompt) {
   Reference ref;
   const Box& b = kCreditsPanel;
-  SetTextColor(ref.g, 0);
-  DrawFramedPanel(ref.g, b.left, b.top, b.right, b.bottom, 0, 1, 15, 0);
+  SetTextColor(ref.g.screen, 0);
+  DrawFramedPanel(ref.g.screen, b.left, b.top, b.right, b.bottom, 0, 1, 15, 0);
   ref.g.s.FirstShow = 2;  // the credits' place of the four cards
   RunCredits(ref.g);
   ref.g.s.CardsFaceDown = 0;
@@ -215,7 +223,7 @@ int CreditsDiffering(const Shot& shot, bool prompt) {
   }
   DrawCardRow(ref.g);
   if (prompt) {
-    DrawTextInBox(ref.g, FindFont("Helv Narrow 8pt"), 305, 503, 288, 225,
+    DrawTextInBox(ref.g.screen, FindFont("Helv Narrow 8pt"), 305, 503, 288, 225,
                   Text("PRESS [ESC] OR YOUR RETURN KEY TO STOP"));
   }
   return ref.Differing(shot, kCreditsPanel);
@@ -295,7 +303,7 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   {
     Reference ref;
     ref.screen.FillRect(15, 180, 93, 475 - 180 + 1, 250 - 93 + 1);
-    SetTextColor(ref.g, 0);
+    SetTextColor(ref.g.screen, 0);
     ref.screen.SetTextAttribute(0);
     ref.screen.SetFont(FindFont("Draftman 12 B"));
     ref.screen.DrawText("HELP IS NOW SET TO OFF!", 176 + 69, 56 + 101);
@@ -559,7 +567,7 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
     ref.rt.PushSaveBuffer(24, 5);
     ref.rt.PushFrame(29, 51, 33, 74);
     ref.screen.OpenWindowArea(29, 51, 24, 5);
-    SetTextColor(ref.g, 0);
+    SetTextColor(ref.g.screen, 0);
     ref.screen.SetTextAttribute(0);
     ref.screen.SetFont(FindFont("Helv Narrow 8pt"));
     ref.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);

@@ -126,15 +126,23 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   // The banner of the results, and the money on the menu after them.
   Reference ref;
   ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  SetTextColor(ref.g, 0);
+  SetTextColor(ref.g.screen, 0);
   Text style;
-  PackCellStyle(ref.g, 1, 2, 8, 15, 0, 1, 0, 0, style);
+  PackCellStyle({.style = 1,
+                 .depth = 2,
+                 .fill_color = 8,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                style);
   List<Text> banner;
   banner.Create(1);
   banner.Put(1, Text("You Won ") + ValueToText(won, NumberKind::Real, 2, kTextMoney));
   int16_t chosen = 0;
   // Two tickets: the panel from y 73 to 149, the banner under it.
-  RunButtonGrid(ref.g, style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
+  RunButtonGrid(ref.g.ForProcs(), style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
   const Shot results = ReadShot(ShotFile("results"));
   ASSERT_TRUE(results.ok);
   EXPECT_EQ(ref.Differing(results, {106, 149, 381, 170}), 0) << banner.Get(1).view();

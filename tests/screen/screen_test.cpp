@@ -52,6 +52,23 @@ TEST_F(ScreenTest, FillRectIsClippedToTheScreenTheFrameAndTheClipRectangle) {
   EXPECT_EQ(Count(9, {100, 50, 199, 99}), 100 * 50);
 }
 
+TEST_F(ScreenTest, FillBoxCoversItsFourEdgesInclusiveAndNothingWhenEmpty) {
+  screen.SetFrame({100, 50, 399, 249});     // frame-relative, as FillRect
+  screen.FillBox(5, Rect{10, 20, 19, 20});  // one row of ten pixels
+  EXPECT_EQ(Count(5, {0, 0, 639, 349}), 10);
+  EXPECT_EQ(screen.PixelAt(110, 70), 5);
+  EXPECT_EQ(screen.PixelAt(119, 70), 5);
+  EXPECT_EQ(screen.PixelAt(120, 70), 0);
+
+  screen.FillBox(6, Rect{30, 30, 30, 30});  // a single pixel
+  EXPECT_EQ(Count(6, {0, 0, 639, 349}), 1);
+  EXPECT_EQ(screen.PixelAt(130, 80), 6);
+
+  screen.FillBox(7, Rect{40, 40, 39, 60});  // right < left
+  screen.FillBox(7, Rect{40, 40, 60, 39});  // bottom < top
+  EXPECT_EQ(Count(7, {0, 0, 639, 349}), 0);
+}
+
 TEST_F(ScreenTest, DrawRectIsAnOutlineInColourZeroAndInvertTwiceRestores) {
   screen.FillRect(3, 0, 0, 640, 350);
   screen.DrawRect(10, 20, 19, 29);

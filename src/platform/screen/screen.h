@@ -91,6 +91,10 @@ class Screen {
   // --- Pixels -----------------------------------------------------------------------------------
   void ClearScreen(int first_row);  // colour 0 from that cell row down
   void FillRect(int color, int left, int top, int width, int height);
+  // The box filled, all four edges inclusive (nothing when it is empty).
+  void FillBox(int color, const Rect& box) {
+    FillRect(color, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+  }
   void DrawRect(int left, int top, int right, int bottom);     // outline in colour 0
   void InvertRect(int left, int top, int right, int bottom);   // colour n becomes 15 - n
   void SetClipRect(int left, int top, int right, int bottom);  // 65535 edges mean no clipping
