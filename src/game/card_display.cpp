@@ -5,7 +5,7 @@
 
 #include "flow/sounds.h"
 #include "platform/assets/assets.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

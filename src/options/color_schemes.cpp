@@ -12,7 +12,7 @@
 #include "procs/palette_mouse.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

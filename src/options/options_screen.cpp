@@ -20,7 +20,7 @@
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -6,7 +6,7 @@
 
 #include "platform/assets/assets.h"
 #include "state/game.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -2,11 +2,6 @@
 
 namespace talvo {
 
-bool PanelChoice::Is(std::string_view panel_name, std::string_view button_name) const {
-  return kind == Kind::Button && Text::EqualNoCase(panel, panel_name) &&
-         Text::EqualNoCase(button, button_name);
-}
-
 void SetConstants(GameState& s) {
   s.DeckSize = 52;
   s.PicksPerTicket = 4;
