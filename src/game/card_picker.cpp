@@ -1,8 +1,8 @@
 #include "game/card_picker.h"
 
+#include "flow/card_display.h"
 #include "flow/help_tips.h"
 #include "flow/sounds.h"
-#include "game/card_display.h"
 #include "platform/assets/assets.h"
 #include "platform/keys.h"
 #include "platform/screen/screen.h"

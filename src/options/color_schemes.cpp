@@ -24,21 +24,6 @@ void ApplySchemePalette(Game& g) {
                 g.s.PaletteStatus);
 }
 
-void ClearWorkValues(Game& g) {
-  GameState& s = g.s;
-  s.RandomValue = 0;
-  s.NewColor1 = 0;
-  s.NewColor2 = 0;
-  s.NewColor3 = 0;
-  s.NewColor4 = 0;
-  s.NewColor5 = 0;
-  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
-    ListPut(s.TicketResult, s.Index, 0.0);
-    ListPut(s.Captions, s.Index, Text());
-  }
-  s.Index = 0;
-}
-
 namespace {
 
 constexpr const char* kNameFontName = "Helv Narrow 8pt";
@@ -146,7 +131,7 @@ void LoadSchemeColors(Game& g) {
 
 void RandomScheme(Game& g) {
   GameState& s = g.s;
-  ClearWorkValues(g);
+  ClearWorkValues(g.s);
   int tries = 0;
   while (AnyZeroOrTwoEqual(s)) {
     if (tries == kTriesBeforeTick) {

@@ -13,7 +13,6 @@
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
 #include "flow/welcome.h"
-#include "game/betting_menu.h"
 #include "options/color_schemes.h"
 #include "options/scheme_remover.h"
 #include "platform/assets/assets.h"

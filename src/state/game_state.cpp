@@ -37,4 +37,18 @@ void CreateLists(GameState& s) {
   s.TipShown.Create(5);
 }
 
+void ClearWorkValues(GameState& s) {
+  s.RandomValue = 0;
+  s.NewColor1 = 0;
+  s.NewColor2 = 0;
+  s.NewColor3 = 0;
+  s.NewColor4 = 0;
+  s.NewColor5 = 0;
+  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
+    ListPut(s.TicketResult, s.Index, 0.0);
+    ListPut(s.Captions, s.Index, Text());
+  }
+  s.Index = 0;
+}
+
 }  // namespace talvo

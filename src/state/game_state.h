@@ -160,4 +160,9 @@ void SetConstants(GameState& s);
 // reals (room 6), TipShown for 5 integers (room 8). Independent of the order of SetConstants.
 void CreateLists(GameState& s);
 
+// Clears the working values that the colour editor and the results of a deal share: RandomValue and
+// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
+// is left at 0.
+void ClearWorkValues(GameState& s);
+
 }  // namespace talvo

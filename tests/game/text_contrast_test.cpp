@@ -28,7 +28,6 @@
 #include "flow/shared_elements.h"
 #include "flow/startup.h"
 #include "game/draw_results.h"
-#include "game/game_loop.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"

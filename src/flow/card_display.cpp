@@ -1,4 +1,4 @@
-#include "game/card_display.h"
+#include "flow/card_display.h"
 
 #include <array>
 #include <string>
