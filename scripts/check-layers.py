@@ -4,7 +4,7 @@
 The layers of the code, bottom first. A layer may include its own headers and those of the layers
 it uses, and of everything they use in turn; nothing else. A layer uses only layers listed before
 it, so the arrows all run one way. A file belongs to the layer with the longest path that starts
-its own path (src/flow/startup.cpp is start-up, not flow).
+its own path (src/platform/sdl/sdl_demo.cpp is a program, not the SDL backend).
 
 Run from anywhere: scripts/check-layers.py [repository root]. Prints each include that breaks the
 order as file:line and exits 1; exits 0 when there is none.
@@ -35,7 +35,7 @@ LAYERS = [
     ("flow", ["src/flow/"], ["procs"]),
     ("options", ["src/options/"], ["flow"]),
     ("game", ["src/game/"], ["options"]),
-    ("startup", ["src/flow/startup."], ["game"]),
+    ("startup", ["src/startup/"], ["game"]),
     # Programs: each one on its own.
     ("talvo", ["src/main.cpp"], ["startup", "sdl"]),
     ("talvo-sdl-demo", ["src/platform/sdl/sdl_demo.cpp"], ["sdl", "assets"]),
