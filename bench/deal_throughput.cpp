@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "flow/startup.h"
 #include "platform/headless/headless_backend.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ BENCHMARK(BM_Deals)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// As Google Benchmark's own main, but a run that went wrong fails the program, so that the tests can
-// run it once as a smoke check.
+// As Google Benchmark's own main, but a run that went wrong fails the program, so that the tests
+// can run it once as a smoke check.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "flow/startup.h"
 #include "platform/quit_signal.h"
 #include "platform/sdl/sdl_backend.h"
+#include "startup/startup.h"
 
 namespace {
 

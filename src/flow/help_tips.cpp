@@ -7,7 +7,7 @@
 #include "platform/assets/assets.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -1,13 +1,13 @@
 #include "flow/shared_elements.h"
 
+#include "flow/card_display.h"
 #include "flow/sounds.h"
-#include "game/card_display.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 
@@ -164,6 +164,42 @@ void RevealCardRow(Game& g) {
   DrawCardRow(g);
   g.screen.WaitMs(s.PauseMs);
   s.PauseMs = 0;
+}
+
+void TitleText(Game& g) {
+  GameState& s = g.s;
+  const Font* font = FindFont("Beach 18 B");
+  SetTextColor(g.screen, s.ShadowColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
+                StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
+  SetTextColor(g.screen, s.LightColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
+                StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
+  SetTextColor(g.screen, s.TextGrey);
+  DrawTextInBox(g.screen, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
+  SetTextColor(g.screen, 0);
+}
+
+// The most characters the money text box shows whole.
+constexpr int16_t kMoneyChars = 22;
+
+void ShowMoney(Game& g) {
+  GameState& s = g.s;
+  g.screen.FillBox(8, Rect{457, 154, 593, 185});
+  s.BankrollText.clear();
+  FormatReal(s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
+  s.BankrollText = Text("You Have ") + s.BankrollText;
+  // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
+  // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
+  // hold it) shows the largest whole amount that fits, marked as a bound.
+  int16_t chars = 0;
+  TextLength(s.BankrollText, chars);
+  if (chars > kMoneyChars) {
+    s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
+  }
+  SetTextColor(g.screen, 0);
+  DrawCenteredCaption(g.screen, 457, 154, 593, 185, s.BankrollText, 0, 0);
+  s.BankrollText.clear();
 }
 
 }  // namespace talvo

@@ -1,6 +1,8 @@
 // Small procedures that several screens share: the song-note player, the shadowed title, the framed
-// panels of the card table, and the row of four cards face down or face up. Each works on the game
-// state its caller has set (see the comment on each). The three feedback sounds are in sounds.h.
+// panels of the card table, the row of four cards face down or face up, and the card table's
+// embossed title and money display. Each works on the game state its caller has set (see the
+// comment on each). The three feedback sounds are in sounds.h; the cards' pictures and the
+// tickets' rows in card_display.h.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +26,14 @@ void PointAtPanel(Game& g);         // the pointer to the middle of the panel bo
 void DrawCardRow(Game& g);          // the four cards of DrawnCards, face down or up (CardsFaceDown)
 void FrameCard(Game& g);            // the frame around the card box BoxLeft .. BoxBottom
 void RevealCardRow(Game& g);        // the four cards turned face up, one second apart
+
+// Title embossed in "Beach 18 B" in the box PanelLeft, PanelTop .. OuterRight, OuterBottom: a dark
+// copy one pixel right and down, a light one one pixel left and up, the grey face on the box. The
+// text colour is left at 0 and the box where it was.
+void TitleText(Game& g);
+
+// "You Have " and the bankroll as money text ("$", two decimals, commas above 999.99, a minus
+// before the "$" when it is negative), centred in (457, 154)-(593, 185) on colour 8.
+void ShowMoney(Game& g);
 
 }  // namespace talvo

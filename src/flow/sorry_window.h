@@ -8,7 +8,7 @@
 
 #include "platform/records/record_file.h"
 #include "state/game.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

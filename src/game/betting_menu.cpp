@@ -7,7 +7,6 @@
 #include "flow/help_tips.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
-#include "game/game_loop.h"
 #include "options/options_screen.h"
 #include "platform/assets/assets.h"
 #include "procs/bevel_boxes.h"
@@ -118,42 +117,6 @@ void ApplyMenuChoice(Game& g) {
 }
 
 }  // namespace
-
-void TitleText(Game& g) {
-  GameState& s = g.s;
-  const Font* font = FindFont("Beach 18 B");
-  SetTextColor(g.screen, s.ShadowColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
-                StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
-  SetTextColor(g.screen, s.LightColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
-                StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
-  SetTextColor(g.screen, s.TextGrey);
-  DrawTextInBox(g.screen, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
-  SetTextColor(g.screen, 0);
-}
-
-// The most characters the money text box shows whole.
-constexpr int16_t kMoneyChars = 22;
-
-void ShowMoney(Game& g) {
-  GameState& s = g.s;
-  g.screen.FillBox(8, Rect{457, 154, 593, 185});
-  s.BankrollText.clear();
-  FormatReal(s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
-  s.BankrollText = Text("You Have ") + s.BankrollText;
-  // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
-  // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
-  // hold it) shows the largest whole amount that fits, marked as a bound.
-  int16_t chars = 0;
-  TextLength(s.BankrollText, chars);
-  if (chars > kMoneyChars) {
-    s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
-  }
-  SetTextColor(g.screen, 0);
-  DrawCenteredCaption(g.screen, 457, 154, 593, 185, s.BankrollText, 0, 0);
-  s.BankrollText.clear();
-}
 
 void ShowHelpTip(Game& g) {
   GameState& s = g.s;

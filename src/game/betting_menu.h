@@ -1,19 +1,14 @@
-// The betting menu's pieces, beside BettingMenu itself (game_loop.h): the embossed title, the money
-// display, the place of the menu's help tips and the card captions the picker shows.
+// The betting menu: wager and tickets (or Quit, or Options), and its pieces: the place of the
+// menu's help tips and the card captions the picker shows. The embossed title and the money display
+// it shares with the other screens of the card table (flow/shared_elements.h).
 #pragma once
 
 #include "state/game.h"
 
 namespace talvo {
 
-// Title embossed in "Beach 18 B" in the box PanelLeft, PanelTop .. OuterRight, OuterBottom: a dark
-// copy one pixel right and down, a light one one pixel left and up, the grey face on the box. The
-// text colour is left at 0 and the box where it was.
-void TitleText(Game& g);
-
-// "You Have " and the bankroll as money text ("$", two decimals, commas above 999.99, a minus
-// before the "$" when it is negative), centred in (457, 154)-(593, 185) on colour 8.
-void ShowMoney(Game& g);
+// Wager and tickets (or Quit, or Options); charges the tickets.
+void BettingMenu(Game& g);
 
 // Help tip TipNo over the menu; leaves the first menu cell (158, 52)-(249, 73) as the panel box.
 void ShowHelpTip(Game& g);

@@ -1,15 +1,15 @@
 #include "game/card_picker.h"
 
+#include "flow/card_display.h"
 #include "flow/help_tips.h"
 #include "flow/sounds.h"
-#include "game/card_display.h"
 #include "platform/assets/assets.h"
 #include "platform/keys.h"
 #include "platform/screen/screen.h"
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -6,9 +6,6 @@
 #include "flow/opening.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
-#include "game/betting_menu.h"
-#include "game/game_loop.h"
-#include "options/color_schemes.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
@@ -97,7 +94,7 @@ void DrawFourCards(Game& g) {
 void ShowResults(Game& g) {
   GameState& s = g.s;
   s.MenuChoice = 0;
-  ClearWorkValues(g);
+  ClearWorkValues(g.s);
   ClearTableArea(g);
 
   // Everything moves up by 9 pixels for every ticket after the first, so the table stays centred.

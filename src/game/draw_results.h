@@ -1,4 +1,4 @@
-// The draw's and the payout's pieces, beside DrawFourCards and ShowResults (game_loop.h).
+// The draw of the four cards and the payout of a deal, and their pieces.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 #include "state/game.h"
 
 namespace talvo {
+
+void DrawFourCards(Game& g);  // "G O O D  L U C K", the draw, the four cards turned up
+void ShowResults(Game& g);    // the results table, the banner, the payout
 
 // DrawnRank := a rank 1 to 13, each equally likely: DrawUniformUpTo(60) drawn again while it gives
 // 0 or 14 and above.

@@ -3,10 +3,11 @@
 // the files are closed and stamped, and the screen goes black.
 #include "game/game_loop.h"
 
+#include "flow/card_display.h"
 #include "flow/data_files.h"
 #include "flow/shared_elements.h"
 #include "flow/sorry_window.h"
-#include "game/card_display.h"
+#include "game/betting_menu.h"
 #include "game/card_picker.h"
 #include "game/draw_results.h"
 #include "platform/records/record_file.h"

@@ -5,9 +5,6 @@
 
 namespace talvo {
 
-void PlayGame(Game& g);      // runs deals until Quit; saves record 1, closes and stamps the files
-void BettingMenu(Game& g);   // wager and tickets (or Quit, or Options); charges the tickets
-void DrawFourCards(Game& g);  // "G O O D  L U C K", the draw, the four cards turned up
-void ShowResults(Game& g);    // the results table, the banner, the payout
+void PlayGame(Game& g);  // runs deals until Quit; saves record 1, closes and stamps the files
 
 }  // namespace talvo

@@ -38,9 +38,4 @@ void BrowseSchemes(Game& g, bool forward);
 // (588,284).
 void DrawSchemeSelector(Game& g);
 
-// Clears the working values that the colour editor and the results of a deal share: RandomValue and
-// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
-// is left at 0.
-void ClearWorkValues(Game& g);
-
 }  // namespace talvo

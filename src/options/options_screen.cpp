@@ -13,14 +13,13 @@
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
 #include "flow/welcome.h"
-#include "game/betting_menu.h"
 #include "options/color_schemes.h"
 #include "options/scheme_remover.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

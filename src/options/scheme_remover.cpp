@@ -48,7 +48,7 @@
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -1,6 +1,6 @@
 #include "procs/bevel_boxes.h"
 
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

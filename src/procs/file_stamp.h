@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "procs/proc_context.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

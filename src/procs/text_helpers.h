@@ -7,7 +7,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/screen/screen.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -2,11 +2,6 @@
 
 namespace talvo {
 
-bool PanelChoice::Is(std::string_view panel_name, std::string_view button_name) const {
-  return kind == Kind::Button && Text::EqualNoCase(panel, panel_name) &&
-         Text::EqualNoCase(button, button_name);
-}
-
 void SetConstants(GameState& s) {
   s.DeckSize = 52;
   s.PicksPerTicket = 4;
@@ -40,6 +35,20 @@ void CreateLists(GameState& s) {
   s.TicketPicks5.Create(4);
   s.TicketResult.Create(5);
   s.TipShown.Create(5);
+}
+
+void ClearWorkValues(GameState& s) {
+  s.RandomValue = 0;
+  s.NewColor1 = 0;
+  s.NewColor2 = 0;
+  s.NewColor3 = 0;
+  s.NewColor4 = 0;
+  s.NewColor5 = 0;
+  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
+    ListPut(s.TicketResult, s.Index, 0.0);
+    ListPut(s.Captions, s.Index, Text());
+  }
+  s.Index = 0;
 }
 
 }  // namespace talvo

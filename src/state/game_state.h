@@ -10,27 +10,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "platform/records/record_file.h"
-#include "state/value_rules.h"
+#include "values/panel_choice.h"
+#include "values/value_rules.h"
 
 namespace talvo {
-
-// What RunPanel gives: a button chosen (by its panel and button name), Esc, or another key.
-struct PanelChoice {
-  enum class Kind { None, Button, Esc, Key };
-  Kind kind = Kind::None;
-  std::string panel;
-  std::string button;
-  int key_char = 0;
-  int key_scan = 0;
-
-  // A choice equals a button when it is of the button kind and names the same panel and the same
-  // button (letters without regard to case).
-  bool Is(std::string_view panel_name, std::string_view button_name) const;
-};
 
 struct GameState {
   // --- Screen and windows: set by the runtime and the screen driver whenever a screen sets a
@@ -174,5 +159,10 @@ void SetConstants(GameState& s);
 // DrawnCards and TicketPicks1 to TicketPicks5 for 4 integers each (room 8), TicketResult for 5
 // reals (room 6), TipShown for 5 integers (room 8). Independent of the order of SetConstants.
 void CreateLists(GameState& s);
+
+// Clears the working values that the colour editor and the results of a deal share: RandomValue and
+// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
+// is left at 0.
+void ClearWorkValues(GameState& s);
 
 }  // namespace talvo

@@ -1,6 +1,6 @@
 // Start-up and shutdown on the headless backend: loading the settings and the scheme, the windows
 // for missing and damaged files, the way the display is left, and what quitting writes.
-#include "flow/startup.h"
+#include "startup/startup.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -12,7 +12,7 @@
 
 #include "deal_fixture.h"
 #include "flow/help_tips.h"
-#include "game/game_loop.h"
+#include "flow/shared_elements.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/text_helpers.h"

@@ -1,5 +1,5 @@
 // The card display: one card's picture, and a ticket's picks as a fanned row.
-#include "game/card_display.h"
+#include "flow/card_display.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,6 @@
 
 #include "deal_fixture.h"
 #include "game/betting_menu.h"
-#include "game/game_loop.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"

@@ -14,7 +14,7 @@
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "state/game_state.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 namespace {

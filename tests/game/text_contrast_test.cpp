@@ -26,9 +26,7 @@
 
 #include "deal_fixture.h"
 #include "flow/shared_elements.h"
-#include "flow/startup.h"
 #include "game/draw_results.h"
-#include "game/game_loop.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
@@ -36,6 +34,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 #include "procs/text_helpers.h"
+#include "startup/startup.h"
 #include "state/game.h"
 #include "test_files.h"
 

@@ -16,7 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 namespace {

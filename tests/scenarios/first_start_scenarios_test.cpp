@@ -19,8 +19,8 @@
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
 #include "scenario_util.h"
-#include "state/value_rules.h"
 #include "test_files.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 namespace {

@@ -24,8 +24,8 @@
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 #include "state/game.h"
-#include "state/value_rules.h"
 #include "test_files.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

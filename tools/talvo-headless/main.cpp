@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "flow/startup.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/quit_signal.h"
+#include "startup/startup.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/records/record_file.h"
 #include "platform/screen/screen.h"
-#include "state/game_state.h"
-#include "state/value_rules.h"
+#include "values/panel_choice.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -1,7 +1,7 @@
 // The program's entry procedure and its exit: bring up the screen, set up the game state, open the
 // two data files, load the saved settings and colour scheme, run the game, and leave the display as
 // DOS expects it (standard palette, black screen) with exit code 0 on every path.
-#include "flow/startup.h"
+#include "startup/startup.h"
 
 #include <csignal>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "game/card_display.h"
+#include "flow/card_display.h"
 
 #include <array>
 #include <string>
 
 #include "flow/sounds.h"
 #include "platform/assets/assets.h"
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 namespace talvo {
 

@@ -1,4 +1,4 @@
-#include "state/value_rules.h"
+#include "values/value_rules.h"
 
 #include <algorithm>
 #include <cmath>
