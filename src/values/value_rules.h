@@ -252,10 +252,9 @@ inline constexpr int kTextMoney = 8;
 // - Real: up to 14 significant digits (the value is taken to 15 significant digits, and the 15th is
 //   then rounded half up into the 14th), trailing zeros after the point removed, a point only where
 //   a fraction remains, at least one digit before the point, a leading minus for negative values
-//   (never
-//   "-0"). Written without exponent: 1e20 gives 1 and twenty zeros.
+//   (never "-0"). Written without exponent: 1e20 gives 1 and twenty zeros.
 // - Integer and Long: the value as the variable holds it (StoreInteger / StoreLong), in plain
-// decimal.
+//   decimal.
 // - Money flag: exactly two digits after the point (a missing point is added, missing digits filled
 //   with 0, further digits cut off, not rounded) and "$" before the first digit, after the minus.
 // - Comma flag, together with the money flag: a "," before every group of three digits left of the

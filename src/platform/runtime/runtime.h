@@ -75,10 +75,9 @@ class Runtime {
     list.Delete(index);
   }
 
-  // --- Panels and input
-  // ----------------------------------------------------------------------------- Waits for a
-  // button chosen by a click, by the arrow keys or Tab and Enter, or by its hot key; Esc and other
-  // keys are reported as such. The panel sits at a cell of the current frame.
+  // --- Panels and input -------------------------------------------------------------------------
+  // Waits for a button chosen by a click, by the arrow keys or Tab and Enter, or by its hot key;
+  // Esc and other keys are reported as such. The panel sits at a cell of the current frame.
   PanelChoice RunPanel(const Panel& panel, int cell_row, int cell_col);
   // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once.
   InputResult WaitForInput(bool keys_only, bool no_wait);
@@ -87,10 +86,9 @@ class Runtime {
   // no key pressed before it either.
   void NewScreen(Screen::TypeAhead keys = Screen::TypeAhead::Keep) { screen_.NewScreen(keys); }
 
-  // --- Frames, windows and save buffers
-  // ------------------------------------------------------------- Nested frames in cells of the
-  // current frame (inclusive); windows and drawing are relative to the current frame, at top level
-  // the screen.
+  // --- Frames, windows and save buffers ---------------------------------------------------------
+  // Nested frames in cells of the current frame (inclusive); windows and drawing are relative to
+  // the current frame, at top level the screen.
   void PushFrame(int top_row, int left_col, int bottom_row, int right_col);
   void PopFrame();
   // Cell window and pixel window, clipped to the current frame; the clipped rectangle comes back.

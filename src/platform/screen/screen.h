@@ -131,9 +131,8 @@ class Screen {
   void OpenWindowArea(int top_row, int left_col, int cols, int rows);
   void CloseWindowArea(int top_row, int left_col, int cols, int rows);
 
-  // --- Frames (set by the runtime)
-  // ----------------------------------------------------------------- The drawing origin and the
-  // area drawing is confined to, in absolute pixels.
+  // --- Frames (set by the runtime) --------------------------------------------------------------
+  // The drawing origin and the area drawing is confined to, in absolute pixels.
   void SetFrame(const Rect& abs_frame);
   const Rect& Frame() const { return frame_; }
 
