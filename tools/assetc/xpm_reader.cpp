@@ -1,5 +1,6 @@
 #include "xpm_reader.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -172,18 +173,17 @@ std::string Stem(std::string_view file) {
   return std::string(dot == std::string_view::npos ? base : base.substr(0, dot));
 }
 
-}  // namespace
+// The first string: "width height colours chars-per-pixel", and perhaps a hotspot.
+struct XpmValues {
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+  int cpp = 0;  // characters per pixel
+};
 
-PictureData ParseXpm(std::string_view text, std::string_view file) {
-  XpmScanner scanner(text, file);
-  std::vector<XpmString> strings = scanner.Scan();
-  PictureData pic;
-  pic.file = std::string(file);
-  pic.name = Stem(file);
-  if (pic.name.empty()) throw AssetError(file, 1, "the picture's file name gives no name");
-  if (strings.empty()) scanner.Fail("no values string");
+using ColourTable = std::map<std::string, uint8_t, std::less<>>;
 
-  const XpmString& values = strings[0];
+XpmValues ReadValues(const XpmString& values, std::string_view file) {
   auto v = SplitWords(values.text);
   if (v.size() != 4 && v.size() != 6) {
     if (!v.empty() && v.back() == "XPMEXT")
@@ -201,52 +201,56 @@ PictureData ParseXpm(std::string_view text, std::string_view file) {
   }
   for (size_t i = 4; i < v.size(); ++i)
     if (!ToInt(v[i])) throw AssetError(file, values.line, "values: hotspot is not a number");
-  pic.width = n[0];
-  pic.height = n[1];
-  const int colours = n[2], cpp = n[3];
-  if (pic.width > 640 || pic.height > 350)
+  const XpmValues values_read{n[0], n[1], n[2], n[3]};
+  if (values_read.width > 640 || values_read.height > 350)
     throw AssetError(file, values.line, "picture larger than the 640 x 350 screen");
-  if (cpp > 4) throw AssetError(file, values.line, "more than 4 characters per pixel");
-  if (static_cast<int>(strings.size()) != 1 + colours + pic.height)
-    throw AssetError(file, strings.back().line,
-                     "expected " + std::to_string(1 + colours + pic.height) + " strings (values, " +
-                         std::to_string(colours) + " colours, " + std::to_string(pic.height) +
-                         " rows), found " + std::to_string(strings.size()));
+  if (values_read.cpp > 4) throw AssetError(file, values.line, "more than 4 characters per pixel");
+  return values_read;
+}
 
-  std::map<std::string, uint8_t, std::less<>> table;
-  for (int i = 0; i < colours; ++i) {
+// The colour number a colour string gives its pixel characters, and those characters in `key`.
+uint8_t ReadColour(const XpmString& s, int cpp, std::string_view file, std::string& key) {
+  if (static_cast<int>(s.text.size()) < cpp)
+    throw AssetError(file, s.line, "colour string shorter than its pixel characters");
+  key = s.text.substr(0, cpp);
+  auto words = SplitWords(std::string_view(s.text).substr(cpp));
+  if (words.empty() || words.size() % 2 != 0)
+    throw AssetError(file, s.line, "colour string must be pairs of key and colour");
+  std::optional<std::string_view> c_value;
+  for (size_t w = 0; w < words.size(); w += 2) {
+    std::string_view k = words[w];
+    if (k != "c" && k != "m" && k != "g" && k != "g4" && k != "s")
+      throw AssetError(file, s.line, "unknown colour key \"" + std::string(k) + "\"");
+    if (k == "c") c_value = words[w + 1];
+  }
+  if (!c_value) throw AssetError(file, s.line, "colour \"" + key + "\" has no c value");
+  if (IEquals(*c_value, "None")) return kTransparentPixel;
+  if (auto ega = EgaColour(*c_value)) return *ega;
+  throw AssetError(file, s.line,
+                   "colour " + std::string(*c_value) +
+                       " is not one of the 16 EGA palette colours (#RRGGBB) or None");
+}
+
+ColourTable ReadColourTable(const std::vector<XpmString>& strings, const XpmValues& values,
+                            std::string_view file) {
+  ColourTable table;
+  for (int i = 0; i < values.colours; ++i) {
     const XpmString& s = strings[1 + i];
-    if (static_cast<int>(s.text.size()) < cpp)
-      throw AssetError(file, s.line, "colour string shorter than its pixel characters");
-    std::string key = s.text.substr(0, cpp);
-    auto words = SplitWords(std::string_view(s.text).substr(cpp));
-    if (words.empty() || words.size() % 2 != 0)
-      throw AssetError(file, s.line, "colour string must be pairs of key and colour");
-    std::optional<std::string_view> c_value;
-    for (size_t w = 0; w < words.size(); w += 2) {
-      std::string_view k = words[w];
-      if (k != "c" && k != "m" && k != "g" && k != "g4" && k != "s")
-        throw AssetError(file, s.line, "unknown colour key \"" + std::string(k) + "\"");
-      if (k == "c") c_value = words[w + 1];
-    }
-    if (!c_value) throw AssetError(file, s.line, "colour \"" + key + "\" has no c value");
-    uint8_t colour;
-    if (IEquals(*c_value, "None")) {
-      colour = kTransparentPixel;
-    } else if (auto ega = EgaColour(*c_value)) {
-      colour = *ega;
-    } else {
-      throw AssetError(file, s.line,
-                       "colour " + std::string(*c_value) +
-                           " is not one of the 16 EGA palette colours (#RRGGBB) or None");
-    }
+    std::string key;
+    const uint8_t colour = ReadColour(s, values.cpp, file, key);
     if (!table.emplace(key, colour).second)
       throw AssetError(file, s.line, "pixel characters \"" + key + "\" defined twice");
   }
+  return table;
+}
 
+// The rows after the colours, each pixel looked up in the table.
+void ReadPixels(const std::vector<XpmString>& strings, const XpmValues& values,
+                const ColourTable& table, std::string_view file, PictureData& pic) {
+  const int cpp = values.cpp;
   pic.pixels.reserve(static_cast<size_t>(pic.width) * pic.height);
   for (int y = 0; y < pic.height; ++y) {
-    const XpmString& row = strings[1 + colours + y];
+    const XpmString& row = strings[1 + values.colours + y];
     if (static_cast<int>(row.text.size()) != pic.width * cpp)
       throw AssetError(file, row.line,
                        "row " + std::to_string(y + 1) + " has " + std::to_string(row.text.size()) +
@@ -261,6 +265,32 @@ PictureData ParseXpm(std::string_view text, std::string_view file) {
       pic.pixels.push_back(it->second);
     }
   }
+}
+
+}  // namespace
+
+PictureData ParseXpm(std::string_view text, std::string_view file) {
+  XpmScanner scanner(text, file);
+  std::vector<XpmString> strings = scanner.Scan();
+  PictureData pic;
+  pic.file = std::string(file);
+  pic.name = Stem(file);
+  if (pic.name.empty()) throw AssetError(file, 1, "the picture's file name gives no name");
+  if (strings.empty()) scanner.Fail("no values string");
+
+  const XpmValues values = ReadValues(strings[0], file);
+  pic.width = values.width;
+  pic.height = values.height;
+  const int expected = 1 + values.colours + pic.height;
+  if (static_cast<int>(strings.size()) != expected)
+    throw AssetError(file, strings.back().line,
+                     "expected " + std::to_string(expected) + " strings (values, " +
+                         std::to_string(values.colours) + " colours, " +
+                         std::to_string(pic.height) + " rows), found " +
+                         std::to_string(strings.size()));
+
+  const ColourTable table = ReadColourTable(strings, values, file);
+  ReadPixels(strings, values, table, file, pic);
   return pic;
 }
 
