@@ -441,95 +441,105 @@ void SdlBackend::Handle(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          layout_stale_ = true;  // the picture is laid out again for the window's real size
-          dirty_ = true;
-          break;
-        default:
-          break;
-      }
+      HandleWindowEvent(e.window.event);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       dirty_ = true;  // a GPU renderer showing the surface lost what it showed
       break;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& ks = e.key.keysym;
-      if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
-        if (e.key.repeat == 0) ToggleFullscreen();  // ours, never the game's
-        text_scan_ = 0;
-        drop_text_ = true;
-        break;
-      }
-      KeyDown down = TranslateKeyDown(ks.sym, ks.mod);
-      text_scan_ = down.text_scan;
-      drop_text_ = down.drop_text;
-      if (down.key) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::Key;
-        event.key = *down.key;
-        event.at = EventTime(e.key.timestamp);
-        Queue(event);
-      }
+    case SDL_KEYDOWN:
+      HandleKeyDown(e.key);
       break;
-    }
-    case SDL_TEXTINPUT: {
-      if (drop_text_) break;
-      for (const Key& key : KeysForText(e.text.text, text_scan_)) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::Key;
-        event.key = key;
-        event.at = EventTime(e.text.timestamp);
-        Queue(event);
-      }
-      text_scan_ = 0;
+    case SDL_TEXTINPUT:
+      HandleTextInput(e.text);
       break;
-    }
-    case SDL_MOUSEMOTION: {
-      if (warped_ && e.motion.x == warp_wx_ && e.motion.y == warp_wy_) {
-        warped_ = false;  // the warp's own echo: the game knows where the pointer is
-        break;
-      }
-      ScreenPoint p = WindowToScreen(Layout(), e.motion.x, e.motion.y);
-      InputEvent event;
-      event.kind = InputEvent::Kind::Motion;
-      event.x = p.x;
-      event.y = p.y;
-      event.at = EventTime(e.motion.timestamp);
-      Queue(event);
+    case SDL_MOUSEMOTION:
+      HandleMotion(e.motion);
       break;
-    }
-    case SDL_MOUSEBUTTONDOWN: {
-      int buttons = e.button.button == SDL_BUTTON_LEFT    ? 1
-                    : e.button.button == SDL_BUTTON_RIGHT ? 2
-                                                          : 0;
-      if (buttons == 0) break;
-      ScreenPoint p = WindowToScreen(Layout(), e.button.x, e.button.y);
-      InputEvent event;
-      event.kind = InputEvent::Kind::Press;
-      event.buttons = buttons;
-      event.x = p.x;
-      event.y = p.y;
-      event.at = EventTime(e.button.timestamp);
-      Queue(event);
+    case SDL_MOUSEBUTTONDOWN:
+      HandlePress(e.button);
       break;
-    }
     case SDL_AUDIODEVICEREMOVED:
       if (e.adevice.iscapture == 0 && audio_ != nullptr) audio_->DeviceRemoved(e.adevice.which);
       break;
     default:
       break;  // the audio callback's wake-up among them: it only ends the wait
   }
+}
+
+void SdlBackend::HandleWindowEvent(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      layout_stale_ = true;  // the picture is laid out again for the window's real size
+      dirty_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::QueueKey(const Key& key, uint32_t timestamp) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Key;
+  event.key = key;
+  event.at = EventTime(timestamp);
+  Queue(event);
+}
+
+void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& e) {
+  const SDL_Keysym& ks = e.keysym;
+  if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
+    if (e.repeat == 0) ToggleFullscreen();  // ours, never the game's
+    text_scan_ = 0;
+    drop_text_ = true;
+    return;
+  }
+  KeyDown down = TranslateKeyDown(ks.sym, ks.mod);
+  text_scan_ = down.text_scan;
+  drop_text_ = down.drop_text;
+  if (down.key) QueueKey(*down.key, e.timestamp);
+}
+
+void SdlBackend::HandleTextInput(const SDL_TextInputEvent& e) {
+  if (drop_text_) return;
+  for (const Key& key : KeysForText(e.text, text_scan_)) QueueKey(key, e.timestamp);
+  text_scan_ = 0;
+}
+
+void SdlBackend::HandleMotion(const SDL_MouseMotionEvent& e) {
+  if (warped_ && e.x == warp_wx_ && e.y == warp_wy_) {
+    warped_ = false;  // the warp's own echo: the game knows where the pointer is
+    return;
+  }
+  ScreenPoint p = WindowToScreen(Layout(), e.x, e.y);
+  InputEvent event;
+  event.kind = InputEvent::Kind::Motion;
+  event.x = p.x;
+  event.y = p.y;
+  event.at = EventTime(e.timestamp);
+  Queue(event);
+}
+
+void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
+  int buttons = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_RIGHT ? 2 : 0;
+  if (buttons == 0) return;
+  ScreenPoint p = WindowToScreen(Layout(), e.x, e.y);
+  InputEvent event;
+  event.kind = InputEvent::Kind::Press;
+  event.buttons = buttons;
+  event.x = p.x;
+  event.y = p.y;
+  event.at = EventTime(e.timestamp);
+  Queue(event);
 }
 
 std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {

@@ -32,6 +32,10 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_KeyboardEvent;
+struct SDL_TextInputEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_MouseButtonEvent;
 
 namespace talvo {
 
@@ -77,6 +81,14 @@ class SdlBackend final : public Backend {
   // player or the system asked to quit.
   void Pump(int64_t wait_ms);
   void Handle(const SDL_Event& event);
+  // The kinds of event Handle passes on: the window's own, and the player's keys, text, pointer
+  // moves and presses, queued as inputs.
+  void HandleWindowEvent(uint8_t event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleTextInput(const SDL_TextInputEvent& event);
+  void HandleMotion(const SDL_MouseMotionEvent& event);
+  void HandlePress(const SDL_MouseButtonEvent& event);
+  void QueueKey(const Key& key, uint32_t timestamp);  // with the time of SDL's stamp
   void CheckQuit();
   void Queue(const InputEvent& event);
   uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
