@@ -4,7 +4,7 @@
 The layers of the code, bottom first. A layer may include its own headers and those of the layers
 it uses, and of everything they use in turn; nothing else. A layer uses only layers listed before
 it, so the arrows all run one way. A file belongs to the layer with the longest path that starts
-its own path (src/platform/sdl/sdl_demo.cpp is a program, not the SDL backend).
+its own path.
 
 Run from anywhere: scripts/check-layers.py [repository root]. Prints each include that breaks the
 order as file:line and exits 1; exits 0 when there is none.
@@ -40,7 +40,7 @@ LAYERS = [
     ("startup", ["src/startup/"], ["game"]),
     # Programs: each one on its own.
     ("talvo", ["src/main.cpp"], ["startup", "sdl"]),
-    ("talvo-sdl-demo", ["src/platform/sdl/sdl_demo.cpp"], ["sdl", "assets"]),
+    ("talvo-sdl-demo", ["tools/talvo-sdl-demo/"], ["sdl", "assets"]),
     ("talvo-headless", ["tools/talvo-headless/"], ["startup", "headless"]),
     ("talvo-data", ["tools/talvo-data/"], ["records"]),
     ("assetc", ["tools/assetc/"], ["assets"]),

@@ -44,6 +44,134 @@ Text WonCaption(const Text& amount) {
   return caption + amount;
 }
 
+// The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
+void CountMatches(Game& g) {
+  GameState& s = g.s;
+  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
+    CopyList(TicketPicks(s, s.TicketNo), s.Picks);
+    for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
+      if (ListGet(s.Picks, s.Index) == ListGet(s.DrawnCards, s.Index)) {
+        ListPut(s.TicketResult, s.TicketNo, ListGet(s.TicketResult, s.TicketNo) + 1);
+      }
+    }
+  }
+}
+
+// The table's texts: a heading row, then per ticket its number, its matches and what it won. Each
+// ticket's result turns from its matches into its winnings here.
+void FillResultsTable(Game& g) {
+  GameState& s = g.s;
+  ListPut(s.Captions, 1, Text("Ticket"));
+  ListPut(s.Captions, 2, Text("Matched"));
+  ListPut(s.Captions, 3, Text("Won"));
+  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
+    const int row = 3 * s.TicketNo;
+    s.Word.clear();
+    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
+    ListPut(s.Captions, row + 1, s.Word);
+    s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
+    s.Word.clear();
+    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
+    ListPut(s.Captions, row + 2, s.Word);
+    ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
+    s.Word.clear();
+    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
+    ListPut(s.Captions, row + 3, WonCaption(s.Word));
+  }
+}
+
+// The results panel, one 20-pixel row per ticket and one for the heading.
+void DrawResultsTable(Game& g, int16_t lift) {
+  GameState& s = g.s;
+  s.PanelLeft = 106;
+  s.PanelTop = StoreInteger(82.0 - lift);
+  s.OuterRight = 381;
+  s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
+  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+               {.outline = 1,
+                .style = 1,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0,
+                .corners = 0});
+
+  PackCellStyle({.style = 0,
+                 .depth = 1,
+                 .fill_color = 16,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 0,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
+  int16_t chosen = 0;
+  RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
+                StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
+}
+
+// The picks are put away and the tickets' winnings added up, in s.Word as the banner shows them.
+void AddUpWinnings(Game& g) {
+  GameState& s = g.s;
+  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
+    g.rt.DeleteListElement(s.Picks, s.Index);
+  }
+  s.PictureCard = 0;
+
+  s.Winnings = 0;
+  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
+    s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
+  }
+  s.Word.clear();
+  FormatReal(s.Winnings, s.Word, 1, 2, 4);
+}
+
+// The banner under the panel, with the pointer on it, drawn the first time: what was won, or the
+// skulls of a lost deal.
+void ShowResultBanner(Game& g) {
+  GameState& s = g.s;
+  s.PanelTop = s.OuterBottom;
+  s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
+  PackCellStyle({.style = 1,
+                 .depth = 2,
+                 .fill_color = 8,
+                 .shadow_color = 15,
+                 .light_color = 0,
+                 .outline = 1,
+                 .outline_color = 0,
+                 .corners = 0},
+                s.CellStyle);
+  PointAtPanel(g);
+  // The results are shown from the banner's first drawing on: a click made while the cards were
+  // turning does not close them.
+  g.rt.NewScreen();
+
+  if (s.Winnings > 0) {
+    ListPut(s.Captions, 1, Text("You Won ") + s.Word);
+  } else {
+    ListPut(s.Captions, 1,
+            Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
+                kSkull + ' ' + kSkull);
+  }
+  DrawBanner(g, 0);
+}
+
+// The fanfare of a win, or the warning of a loss.
+void PlayResultSound(Game& g) {
+  GameState& s = g.s;
+  if (s.Winnings > 0) {
+    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
+    while (s.SongRecordNo <= kLastSongNote) {
+      PlayNextNote(g);
+      // Esc or Enter cuts the fanfare short, as it does the opening's song.
+      CheckStopKey(g);
+    }
+  } else {
+    PlayWarning(g);
+  }
+}
+
 }  // namespace
 
 void DrawSuitRank(Game& g) {
@@ -107,116 +235,18 @@ void ShowResults(Game& g) {
   s.OuterBottom = StoreInteger(79.0 - lift);
   TitleText(g);
 
-  // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
-  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
-    CopyList(TicketPicks(s, s.TicketNo), s.Picks);
-    for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
-      if (ListGet(s.Picks, s.Index) == ListGet(s.DrawnCards, s.Index)) {
-        ListPut(s.TicketResult, s.TicketNo, ListGet(s.TicketResult, s.TicketNo) + 1);
-      }
-    }
-  }
+  CountMatches(g);
+  FillResultsTable(g);
+  DrawResultsTable(g, lift);
+  AddUpWinnings(g);
 
-  // The table's texts: a heading row, then per ticket its number, its matches and what it won.
-  ListPut(s.Captions, 1, Text("Ticket"));
-  ListPut(s.Captions, 2, Text("Matched"));
-  ListPut(s.Captions, 3, Text("Won"));
-  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
-    const int row = 3 * s.TicketNo;
-    s.Word.clear();
-    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 1, s.Word);
-    s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
-    s.Word.clear();
-    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 2, s.Word);
-    ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
-    s.Word.clear();
-    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
-    ListPut(s.Captions, row + 3, WonCaption(s.Word));
-  }
-
-  // The results panel, one 20-pixel row per ticket and one for the heading.
-  s.PanelLeft = 106;
-  s.PanelTop = StoreInteger(82.0 - lift);
-  s.OuterRight = 381;
-  s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
-               {.outline = 1,
-                .style = 1,
-                .depth = 2,
-                .outline_color = 0,
-                .fill_color = 8,
-                .shadow_color = 15,
-                .light_color = 0,
-                .corners = 0});
-
-  PackCellStyle({.style = 0,
-                 .depth = 1,
-                 .fill_color = 16,
-                 .shadow_color = 15,
-                 .light_color = 0,
-                 .outline = 0,
-                 .outline_color = 0,
-                 .corners = 0},
-                s.CellStyle);
-  int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
-                StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
-
-  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
-    g.rt.DeleteListElement(s.Picks, s.Index);
-  }
-  s.PictureCard = 0;
-
-  s.Winnings = 0;
-  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
-    s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
-  }
-  s.Word.clear();
-  FormatReal(s.Winnings, s.Word, 1, 2, 4);
-
-  // The banner under the panel, with the pointer on it.
-  s.PanelTop = s.OuterBottom;
-  s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
-  PackCellStyle({.style = 1,
-                 .depth = 2,
-                 .fill_color = 8,
-                 .shadow_color = 15,
-                 .light_color = 0,
-                 .outline = 1,
-                 .outline_color = 0,
-                 .corners = 0},
-                s.CellStyle);
-  PointAtPanel(g);
-  // The results are shown from the banner's first drawing on: a click made while the cards were
-  // turning does not close them.
-  g.rt.NewScreen();
-
-  if (s.Winnings > 0) {
-    ListPut(s.Captions, 1, Text("You Won ") + s.Word);
-  } else {
-    ListPut(s.Captions, 1,
-            Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
-                kSkull + ' ' + kSkull);
-  }
-  DrawBanner(g, 0);
+  ShowResultBanner(g);
   // What the banner shows is paid the moment it is shown: the fanfare cut short, or the game ended
   // while it plays (the window closed, the system's signal), keeps it. The money display shows it
   // from the next betting menu on.
   s.Bankroll = s.Bankroll + s.Winnings;
 
-  if (s.Winnings > 0) {
-    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
-    while (s.SongRecordNo <= kLastSongNote) {
-      PlayNextNote(g);
-      // Esc or Enter cuts the fanfare short, as it does the opening's song.
-      CheckStopKey(g);
-    }
-  } else {
-    PlayWarning(g);
-  }
-
+  PlayResultSound(g);
   DrawBanner(g, 1);
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "asset_reader.h"
+#include "bdf_reader.h"
+#include "cpp_writer.h"
+#include "xpm_reader.h"
 
 namespace talvo::assetc {
 namespace {
@@ -105,7 +107,9 @@ struct BdfFault {
 };
 
 // Cases print by what they are in test listings.
-void PrintTo(const BdfFault& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BdfFault& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class AssetcBdfFaults : public testing::TestWithParam<BdfFault> {};
 
@@ -225,7 +229,9 @@ struct XpmFault {
   const char* message;
 };
 
-void PrintTo(const XpmFault& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const XpmFault& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class AssetcXpmFaults : public testing::TestWithParam<XpmFault> {};
 

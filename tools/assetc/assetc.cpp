@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "asset_reader.h"
+#include "bdf_reader.h"
+#include "cpp_writer.h"
+#include "xpm_reader.h"
 
 namespace {
 

@@ -60,6 +60,97 @@ bool ValidShotName(std::string_view name) {
   return name.front() != '.';
 }
 
+// The keys of a "type" command: the rest of the line exactly, after the one separating space.
+void AppendTypedKeys(std::string_view line, int line_no, std::vector<ScriptItem>& items) {
+  const size_t at = line.find("type") + 5;
+  std::string_view typed = at <= line.size() ? line.substr(at) : std::string_view{};
+  if (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+  if (typed.empty()) throw ScriptError{line_no, "type needs a text"};
+  for (char c : typed) {
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
+      throw ScriptError{line_no, "type takes printable characters only"};
+    }
+    ScriptItem item;
+    item.kind = ScriptItem::Kind::Key;
+    item.key = KeyForChar(c);
+    item.line = line_no;
+    items.push_back(item);
+  }
+}
+
+// The arguments after a command's word, up to a comment.
+std::vector<std::string_view> SplitArguments(std::string_view rest) {
+  if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    rest = rest.substr(0, hash);
+  }
+  rest = Trim(rest);
+  std::vector<std::string_view> args;
+  while (!rest.empty()) {
+    const size_t e = rest.find_first_of(" \t");
+    args.push_back(rest.substr(0, e));
+    rest = e == std::string_view::npos ? std::string_view{} : Trim(rest.substr(e + 1));
+  }
+  return args;
+}
+
+// One command other than "type", with its arguments.
+ScriptItem ParseCommand(std::string_view word, const std::vector<std::string_view>& args,
+                        int line_no) {
+  auto need = [&](size_t n, const char* usage) {
+    if (args.size() != n) throw ScriptError{line_no, std::string("usage: ") + usage};
+  };
+
+  ScriptItem item;
+  item.line = line_no;
+  if (word == "key") {
+    need(1, "key NAME");
+    const std::optional<Key> key = KeyFromName(args[0]);
+    if (!key) throw ScriptError{line_no, "unknown key name: " + std::string(args[0])};
+    item.kind = ScriptItem::Kind::Key;
+    item.key = *key;
+  } else if (word == "click" || word == "rclick" || word == "move") {
+    need(2, (std::string(word) + " X Y").c_str());
+    if (!ParseNumber(args[0], item.x) || !ParseNumber(args[1], item.y) || item.x < 0 ||
+        item.y < 0 || item.x >= kScreenWidth || item.y >= kScreenHeight) {
+      throw ScriptError{line_no, "X and Y must be screen pixels, 0..639 and 0..349"};
+    }
+    item.kind = word == "move" ? ScriptItem::Kind::Move : ScriptItem::Kind::Press;
+    item.buttons = word == "rclick" ? 2 : 1;
+  } else if (word == "wait") {
+    need(1, "wait MS");
+    if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
+    item.kind = ScriptItem::Kind::Wait;
+  } else if (word == "shot") {
+    need(1, "shot NAME");
+    if (!ValidShotName(args[0])) {
+      throw ScriptError{line_no, "NAME may hold letters, digits, '-', '_' and '.'"};
+    }
+    item.kind = ScriptItem::Kind::Shot;
+    item.name = std::string(args[0]);
+  } else if (word == "snap") {
+    need(2, "snap MS NAME");
+    if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
+    if (!ValidShotName(args[1])) {
+      throw ScriptError{line_no, "NAME may hold letters, digits, '-', '_' and '.'"};
+    }
+    item.kind = ScriptItem::Kind::Snap;
+    item.name = std::string(args[1]);
+  } else if (word == "clock") {
+    need(1, "clock TICKS");
+    if (!ParseNumber(args[0], item.ticks)) {
+      throw ScriptError{line_no, "TICKS must be a whole number"};
+    }
+    item.kind = ScriptItem::Kind::Clock;
+  } else if (word == "quit") {
+    need(1, "quit MS");
+    if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
+    item.kind = ScriptItem::Kind::Quit;
+  } else {
+    throw ScriptError{line_no, "unknown command: " + std::string(word)};
+  }
+  return item;
+}
+
 }  // namespace
 
 Key KeyForChar(char c) {
@@ -109,89 +200,13 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     if (body.empty() || body.front() == '#') continue;
     const size_t sp = body.find_first_of(" \t");
     const std::string_view word = body.substr(0, sp);
-    std::string_view rest = sp == std::string_view::npos ? std::string_view{} : body.substr(sp + 1);
     if (word == "type") {
-      // The rest of the line exactly, after the one separating space.
-      const size_t at = line.find("type") + 5;
-      std::string_view typed = at <= line.size() ? line.substr(at) : std::string_view{};
-      if (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-      if (typed.empty()) throw ScriptError{line_no, "type needs a text"};
-      for (char c : typed) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
-          throw ScriptError{line_no, "type takes printable characters only"};
-        }
-        ScriptItem item;
-        item.kind = ScriptItem::Kind::Key;
-        item.key = KeyForChar(c);
-        item.line = line_no;
-        items.push_back(item);
-      }
+      AppendTypedKeys(line, line_no, items);
       continue;
     }
-    if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
-      rest = rest.substr(0, hash);
-    }
-    rest = Trim(rest);
-
-    std::vector<std::string_view> args;
-    while (!rest.empty()) {
-      const size_t e = rest.find_first_of(" \t");
-      args.push_back(rest.substr(0, e));
-      rest = e == std::string_view::npos ? std::string_view{} : Trim(rest.substr(e + 1));
-    }
-    auto need = [&](size_t n, const char* usage) {
-      if (args.size() != n) throw ScriptError{line_no, std::string("usage: ") + usage};
-    };
-
-    ScriptItem item;
-    item.line = line_no;
-    if (word == "key") {
-      need(1, "key NAME");
-      const std::optional<Key> key = KeyFromName(args[0]);
-      if (!key) throw ScriptError{line_no, "unknown key name: " + std::string(args[0])};
-      item.kind = ScriptItem::Kind::Key;
-      item.key = *key;
-    } else if (word == "click" || word == "rclick" || word == "move") {
-      need(2, (std::string(word) + " X Y").c_str());
-      if (!ParseNumber(args[0], item.x) || !ParseNumber(args[1], item.y) || item.x < 0 ||
-          item.y < 0 || item.x >= kScreenWidth || item.y >= kScreenHeight) {
-        throw ScriptError{line_no, "X and Y must be screen pixels, 0..639 and 0..349"};
-      }
-      item.kind = word == "move" ? ScriptItem::Kind::Move : ScriptItem::Kind::Press;
-      item.buttons = word == "rclick" ? 2 : 1;
-    } else if (word == "wait") {
-      need(1, "wait MS");
-      if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
-      item.kind = ScriptItem::Kind::Wait;
-    } else if (word == "shot") {
-      need(1, "shot NAME");
-      if (!ValidShotName(args[0])) {
-        throw ScriptError{line_no, "NAME may hold letters, digits, '-', '_' and '.'"};
-      }
-      item.kind = ScriptItem::Kind::Shot;
-      item.name = std::string(args[0]);
-    } else if (word == "snap") {
-      need(2, "snap MS NAME");
-      if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
-      if (!ValidShotName(args[1])) {
-        throw ScriptError{line_no, "NAME may hold letters, digits, '-', '_' and '.'"};
-      }
-      item.kind = ScriptItem::Kind::Snap;
-      item.name = std::string(args[1]);
-    } else if (word == "clock") {
-      need(1, "clock TICKS");
-      if (!ParseNumber(args[0], item.ticks)) {
-        throw ScriptError{line_no, "TICKS must be a whole number"};
-      }
-      item.kind = ScriptItem::Kind::Clock;
-    } else if (word == "quit") {
-      need(1, "quit MS");
-      if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
-      item.kind = ScriptItem::Kind::Quit;
-    } else {
-      throw ScriptError{line_no, "unknown command: " + std::string(word)};
-    }
-    items.push_back(item);
+    const std::string_view rest =
+        sp == std::string_view::npos ? std::string_view{} : body.substr(sp + 1);
+    items.push_back(ParseCommand(word, SplitArguments(rest), line_no));
   }
   return items;
 }

@@ -15,36 +15,17 @@
 #include <vector>
 
 #include "platform/quit_signal.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_layout.h"
-#include "platform/sdl/square_synth.h"
 #include "platform/sdl/x11_window.h"
 
 namespace talvo {
-
-// The sound card side, shared with the audio callback under the device lock.
-struct SdlAudio {
-  SDL_AudioDeviceID device = 0;
-  bool failed = false;  // no sound card: tones are silent waits
-  int rate = 0;
-  int buffer = 0;  // samples the callback renders at a time
-  std::unique_ptr<SquareSynth> synth;
-  int64_t wake_below = -1;      // the callback wakes the waiting thread once Pending() is this low
-  bool wake_when_idle = false;  // ... or once the last tone has played out and faded
-  uint32_t wake_event = 0;
-  // Lengths are summed in milliseconds and converted as a whole, so rounding never adds up over a
-  // song.
-  uint64_t queued_ms = 0;
-  int64_t queued_samples = 0;
-  bool behind = false;  // the last tone ended on our clock, the card still playing it
-};
 
 namespace {
 
 constexpr size_t kTypeAhead = 15;  // keys the BIOS buffer held; presses are kept as many
 constexpr int kToneSlackMs = 20;   // how much longer than asked a tone may take on a slow card
-constexpr int kAudioRate = 48000;
-constexpr int kAudioBuffer = 512;
 
 // Video drivers that put nothing in front of the player.
 bool ShowsNothing(const char* driver) {
@@ -69,25 +50,6 @@ void DefaultWindowSize(int* w, int* h) {
   }
   *w = 640;
   *h = 480;
-}
-
-void SDLCALL AudioCallback(void* user, Uint8* stream, int len) {
-  auto* audio = static_cast<SdlAudio*>(user);
-  audio->synth->Render(reinterpret_cast<int16_t*>(stream), len / 2);
-  bool wake = false;
-  if (audio->wake_below >= 0 && audio->synth->Pending() <= audio->wake_below) {
-    audio->wake_below = -1;
-    wake = true;
-  }
-  if (audio->wake_when_idle && audio->synth->Idle()) {
-    audio->wake_when_idle = false;
-    wake = true;
-  }
-  if (wake) {
-    SDL_Event event{};
-    event.type = audio->wake_event;
-    SDL_PushEvent(&event);
-  }
 }
 
 // Sleeps until the quit signal's pipe (quit_signal.h) becomes readable, then wakes the game's event
@@ -122,7 +84,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not) {
   return backend;
 }
 
-SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()), audio_(new SdlAudio) {}
+SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()) {}
 
 SdlBackend::~SdlBackend() {
   if (quit_watcher_.joinable()) {
@@ -133,7 +95,7 @@ SdlBackend::~SdlBackend() {
   for (int fd : stop_pipe_) {
     if (fd >= 0) close(fd);
   }
-  CloseAudio();
+  audio_.reset();  // the sound card is let go before SDL shuts down
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -187,8 +149,8 @@ bool SdlBackend::Open(std::string* why_not) {
   if (QuitSignalFd() >= 0 && pipe2(stop_pipe_, O_CLOEXEC) == 0)
     quit_watcher_ = std::thread(WatchQuitSignal, QuitSignalFd(), stop_pipe_[0]);
 
-  audio_->wake_event = wake_event_;
-  OpenAudio();
+  audio_ = std::make_unique<SdlAudio>(wake_event_);
+  audio_->Open();
   return true;
 }
 
@@ -198,8 +160,7 @@ std::string SdlBackend::VideoDriver() const {
 }
 
 std::string SdlBackend::AudioDriver() const {
-  const char* d = audio_->device != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
-  return d ? d : "";
+  return audio_->DriverName();
 }
 
 std::string SdlBackend::RendererName() const {
@@ -480,95 +441,105 @@ void SdlBackend::Handle(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          layout_stale_ = true;  // the picture is laid out again for the window's real size
-          dirty_ = true;
-          break;
-        default:
-          break;
-      }
+      HandleWindowEvent(e.window.event);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       dirty_ = true;  // a GPU renderer showing the surface lost what it showed
       break;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& ks = e.key.keysym;
-      if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
-        if (e.key.repeat == 0) ToggleFullscreen();  // ours, never the game's
-        text_scan_ = 0;
-        drop_text_ = true;
-        break;
-      }
-      KeyDown down = TranslateKeyDown(ks.sym, ks.mod);
-      text_scan_ = down.text_scan;
-      drop_text_ = down.drop_text;
-      if (down.key) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::Key;
-        event.key = *down.key;
-        event.at = EventTime(e.key.timestamp);
-        Queue(event);
-      }
+    case SDL_KEYDOWN:
+      HandleKeyDown(e.key);
       break;
-    }
-    case SDL_TEXTINPUT: {
-      if (drop_text_) break;
-      for (const Key& key : KeysForText(e.text.text, text_scan_)) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::Key;
-        event.key = key;
-        event.at = EventTime(e.text.timestamp);
-        Queue(event);
-      }
-      text_scan_ = 0;
+    case SDL_TEXTINPUT:
+      HandleTextInput(e.text);
       break;
-    }
-    case SDL_MOUSEMOTION: {
-      if (warped_ && e.motion.x == warp_wx_ && e.motion.y == warp_wy_) {
-        warped_ = false;  // the warp's own echo: the game knows where the pointer is
-        break;
-      }
-      ScreenPoint p = WindowToScreen(Layout(), e.motion.x, e.motion.y);
-      InputEvent event;
-      event.kind = InputEvent::Kind::Motion;
-      event.x = p.x;
-      event.y = p.y;
-      event.at = EventTime(e.motion.timestamp);
-      Queue(event);
+    case SDL_MOUSEMOTION:
+      HandleMotion(e.motion);
       break;
-    }
-    case SDL_MOUSEBUTTONDOWN: {
-      int buttons = e.button.button == SDL_BUTTON_LEFT    ? 1
-                    : e.button.button == SDL_BUTTON_RIGHT ? 2
-                                                          : 0;
-      if (buttons == 0) break;
-      ScreenPoint p = WindowToScreen(Layout(), e.button.x, e.button.y);
-      InputEvent event;
-      event.kind = InputEvent::Kind::Press;
-      event.buttons = buttons;
-      event.x = p.x;
-      event.y = p.y;
-      event.at = EventTime(e.button.timestamp);
-      Queue(event);
+    case SDL_MOUSEBUTTONDOWN:
+      HandlePress(e.button);
       break;
-    }
     case SDL_AUDIODEVICEREMOVED:
-      if (e.adevice.iscapture == 0 && e.adevice.which == audio_->device) CloseAudio();
+      if (e.adevice.iscapture == 0 && audio_ != nullptr) audio_->DeviceRemoved(e.adevice.which);
       break;
     default:
       break;  // the audio callback's wake-up among them: it only ends the wait
   }
+}
+
+void SdlBackend::HandleWindowEvent(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      layout_stale_ = true;  // the picture is laid out again for the window's real size
+      dirty_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::QueueKey(const Key& key, uint32_t timestamp) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Key;
+  event.key = key;
+  event.at = EventTime(timestamp);
+  Queue(event);
+}
+
+void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& e) {
+  const SDL_Keysym& ks = e.keysym;
+  if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
+    if (e.repeat == 0) ToggleFullscreen();  // ours, never the game's
+    text_scan_ = 0;
+    drop_text_ = true;
+    return;
+  }
+  KeyDown down = TranslateKeyDown(ks.sym, ks.mod);
+  text_scan_ = down.text_scan;
+  drop_text_ = down.drop_text;
+  if (down.key) QueueKey(*down.key, e.timestamp);
+}
+
+void SdlBackend::HandleTextInput(const SDL_TextInputEvent& e) {
+  if (drop_text_) return;
+  for (const Key& key : KeysForText(e.text, text_scan_)) QueueKey(key, e.timestamp);
+  text_scan_ = 0;
+}
+
+void SdlBackend::HandleMotion(const SDL_MouseMotionEvent& e) {
+  if (warped_ && e.x == warp_wx_ && e.y == warp_wy_) {
+    warped_ = false;  // the warp's own echo: the game knows where the pointer is
+    return;
+  }
+  ScreenPoint p = WindowToScreen(Layout(), e.x, e.y);
+  InputEvent event;
+  event.kind = InputEvent::Kind::Motion;
+  event.x = p.x;
+  event.y = p.y;
+  event.at = EventTime(e.timestamp);
+  Queue(event);
+}
+
+void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
+  int buttons = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_RIGHT ? 2 : 0;
+  if (buttons == 0) return;
+  ScreenPoint p = WindowToScreen(Layout(), e.x, e.y);
+  InputEvent event;
+  event.kind = InputEvent::Kind::Press;
+  event.buttons = buttons;
+  event.x = p.x;
+  event.y = p.y;
+  event.at = EventTime(e.timestamp);
+  Queue(event);
 }
 
 std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
@@ -579,7 +550,7 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
     if (auto event = Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
-    RestAudio();  // the game waits for the player now, sounding nothing
+    audio_->Rest();  // the game waits for the player now, sounding nothing
     wait = deadline_ms == kForever ? -1 : static_cast<int64_t>(deadline_ms - now);
   }
 }
@@ -627,70 +598,13 @@ void SdlBackend::Console(std::string_view text) {
 
 // --- Sound -------------------------------------------------------------------------------------
 
-bool SdlBackend::OpenAudio() {
-  SdlAudio& a = *audio_;
-  if (a.device != 0) return true;
-  if (a.failed) return false;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    a.failed = true;
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = kAudioBuffer;
-  want.callback = AudioCallback;
-  want.userdata = &a;
-  SDL_AudioSpec have{};
-  // Any rate and buffer the card likes (SDL converts the format and channels if it must).
-  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (a.device == 0) {
-    a.failed = true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  // The callback has not run yet (the device starts paused): set up for the rate we got.
-  a.rate = have.freq;
-  a.buffer = have.samples;
-  a.synth = std::make_unique<SquareSynth>(a.rate);
-  a.queued_ms = 0;
-  a.queued_samples = 0;
-  a.wake_below = -1;
-  a.wake_when_idle = false;
-  SDL_PauseAudioDevice(a.device, 0);
-  return true;
-}
-
-void SdlBackend::CloseAudio() {
-  if (audio_ == nullptr || audio_->device == 0) return;
-  SDL_CloseAudioDevice(audio_->device);
-  audio_->device = 0;
-  audio_->synth.reset();
-}
-
-void SdlBackend::RestAudio() {
-  // SDL's audio thread wakes for every buffer while a device is open, even a paused one: while the
-  // game waits for the player the card is let go as soon as the last tone has played out and
-  // faded, and opened again for the next tone, which fades in from silence. A song never waits for
-  // input between its notes (it only looks), so its tones follow each other on the open card.
-  SdlAudio& a = *audio_;
-  if (a.device == 0) return;
-  SDL_LockAudioDevice(a.device);
-  const bool idle = a.synth->Idle();
-  a.wake_when_idle = !idle;  // the callback wakes the wait when it is
-  SDL_UnlockAudioDevice(a.device);
-  if (idle) CloseAudio();
-}
-
 void SdlBackend::Tone(int freq_hz, int ms) {
   CheckQuit();
   if (ms <= 0) {
     Pump(0);
     return;
   }
-  if (!OpenAudio()) {
+  if (!audio_->Open()) {
     Wait(ms);
     return;
   }
@@ -700,59 +614,34 @@ void SdlBackend::Tone(int freq_hz, int ms) {
   // not hold the game up: the tone never takes much longer than it should, and what the card fell
   // behind by is dropped when the next tone comes (more than the lead is still queued only then),
   // so the sound catches up with the game at once.
-  SdlAudio& a = *audio_;
-  const int64_t lead = a.buffer;
-  SDL_LockAudioDevice(a.device);
-  a.wake_when_idle = false;
-  if (a.synth->Pending() > lead) a.synth->Clear();
-  if (a.synth->Pending() == 0) {
-    a.queued_ms = 0;
-    a.queued_samples = 0;
-  }
-  a.queued_ms += static_cast<uint64_t>(ms);
-  int64_t total = static_cast<int64_t>(a.queued_ms * static_cast<uint64_t>(a.rate) / 1000);
-  a.synth->Queue(SpeakerFrequency(freq_hz), total - a.queued_samples);
-  a.queued_samples = total;
-  SDL_UnlockAudioDevice(a.device);
+  audio_->Queue(freq_hz, ms);
 
   // On a card that is behind, the game keeps to its own time exactly.
-  const int slack = a.behind ? 0 : kToneSlackMs;
+  const int slack = tone_behind_ ? 0 : kToneSlackMs;
   const uint64_t latest = NowMs() + static_cast<uint64_t>(ms + slack);
-  a.behind = false;
+  tone_behind_ = false;
   try {
     for (;;) {
-      if (a.device == 0) {  // the card went away meanwhile: wait out the rest in silence
+      if (!audio_->IsOpen()) {  // the card went away meanwhile: wait out the rest in silence
         uint64_t now = NowMs();
         if (now + slack < latest) Wait(static_cast<int>(latest - slack - now));
         break;
       }
-      SDL_LockAudioDevice(a.device);
-      int64_t pending = a.synth->Pending();
-      a.wake_below = pending > lead ? lead : -1;
-      SDL_UnlockAudioDevice(a.device);
+      const int64_t left_ms = audio_->MsLeftOfTone();
       uint64_t now = NowMs();
-      if (pending <= lead) break;
+      if (left_ms == 0) break;
       if (now >= latest) {
-        a.behind = true;
+        tone_behind_ = true;
         break;
       }
-      int64_t wait = ((pending - lead) * 1000 + a.rate - 1) / a.rate;
-      wait = std::min<int64_t>(wait, static_cast<int64_t>(latest - now));
+      const int64_t wait = std::min<int64_t>(left_ms, static_cast<int64_t>(latest - now));
       Pump(std::max<int64_t>(wait, 1));
     }
   } catch (const PlayerQuit&) {
-    if (a.device != 0) {
-      SDL_LockAudioDevice(a.device);
-      a.synth->Clear();  // fades out
-      SDL_UnlockAudioDevice(a.device);
-    }
+    audio_->FadeOut();
     throw;
   }
-  if (a.device != 0) {
-    SDL_LockAudioDevice(a.device);
-    a.wake_below = -1;  // no wake-up left over for a later wait
-    SDL_UnlockAudioDevice(a.device);
-  }
+  audio_->ForgetWake();
 }
 
 }  // namespace talvo

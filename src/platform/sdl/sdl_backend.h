@@ -32,10 +32,14 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_KeyboardEvent;
+struct SDL_TextInputEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_MouseButtonEvent;
 
 namespace talvo {
 
-struct SdlAudio;
+class SdlAudio;
 
 // Opens the window and the sound card. nullptr with the reason when no display a player could see
 // can be opened (no DISPLAY, or SDL could only offer its offscreen or dummy video). Having no sound
@@ -71,16 +75,20 @@ class SdlBackend final : public Backend {
 
   SdlBackend();
   bool Open(std::string* why_not);
-  bool OpenAudio();
-  void CloseAudio();
-  // A wait for the player begins: lets the sound card go once nothing sounds any more.
-  void RestAudio();
 
   // Waits up to wait_ms for an event (0: only looks, below 0: for as long as it takes), handles
   // everything pending, draws the window again if it needs it, then throws PlayerQuit if the
   // player or the system asked to quit.
   void Pump(int64_t wait_ms);
   void Handle(const SDL_Event& event);
+  // The kinds of event Handle passes on: the window's own, and the player's keys, text, pointer
+  // moves and presses, queued as inputs.
+  void HandleWindowEvent(uint8_t event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleTextInput(const SDL_TextInputEvent& event);
+  void HandleMotion(const SDL_MouseMotionEvent& event);
+  void HandlePress(const SDL_MouseButtonEvent& event);
+  void QueueKey(const Key& key, uint32_t timestamp);  // with the time of SDL's stamp
   void CheckQuit();
   void Queue(const InputEvent& event);
   uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
@@ -115,8 +123,9 @@ class SdlBackend final : public Backend {
   int warp_wx_ = 0, warp_wy_ = 0;
   bool quit_ = false;
 
-  std::unique_ptr<SdlAudio> audio_;
-  uint32_t wake_event_ = 0;  // pushed by the audio callback when a tone has nearly played
+  std::unique_ptr<SdlAudio> audio_;  // the sound card (sdl_audio.h)
+  uint32_t wake_event_ = 0;          // pushed by the audio callback when a tone has nearly played
+  bool tone_behind_ = false;         // the last tone ended on our clock, the card still playing it
 
   // Turns a quit signal into SDL's quit event; told to end through stop_pipe_.
   std::thread quit_watcher_;

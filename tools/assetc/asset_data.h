@@ -1,5 +1,5 @@
-// Reading the game's font (BDF) and picture (XPM) sources for assetc, the build-time compiler
-// that turns them into the tables of src/platform/assets.
+// What assetc, the build-time compiler that turns the game's font (BDF) and picture (XPM) sources
+// into the tables of src/platform/assets, reads them into, and how it reports a fault in one.
 #pragma once
 
 #include <array>
@@ -50,16 +50,5 @@ inline constexpr std::array<uint32_t, 16> kEgaPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 inline constexpr uint8_t kTransparentPixel = 0xFF;
-
-// Parse one BDF 2.1 font whose encodings are the game's 8-bit codes. Throws AssetError.
-FontData ParseBdf(std::string_view text, std::string_view file);
-
-// Parse one XPM 3 picture whose colours are EGA palette colours or None. Throws AssetError.
-PictureData ParseXpm(std::string_view text, std::string_view file);
-
-// The C++ source defining FindFont, FindPicture, AllFonts, AllPictures and SystemFont over the
-// given assets. Throws AssetError for duplicate names or a missing system font.
-std::string GenerateCpp(const std::vector<FontData>& fonts,
-                        const std::vector<PictureData>& pictures, std::string_view system_font);
 
 }  // namespace talvo::assetc

@@ -1,0 +1,193 @@
+// Whole files replaced atomically, and the write lock of a data file. See atomic_write.h.
+#include "platform/records/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/records/failure_reason.h"
+#include "platform/records/record_format.h"
+
+namespace talvo {
+namespace {
+
+using record_detail::ErrnoText;
+using record_detail::Fail;
+
+// A name for a temporary of `prefix` that no file has yet, created with O_EXCL (so never a link
+// followed and never another copy's temporary): gives its descriptor, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& prefix, std::filesystem::path& temp) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^
+                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    std::string suffix(6, 'a');
+    for (char& c : suffix) {
+      c = kLetters[x % 36];
+      x /= 36;
+    }
+    temp = prefix;
+    temp += suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+uint8_t IoError(std::string* why, std::string reason) {
+  Fail(why, std::move(reason));
+  return kRecordIoError;
+}
+
+}  // namespace
+
+void (*WriteHookForTests)() = nullptr;
+
+uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, int mode,
+                    std::string* why) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return IoError(why, "a folder is in the file's place");
+    if (S_ISREG(st.st_mode)) {
+      mode = static_cast<int>(st.st_mode & 07777);
+      // Renaming would replace a file that its owner made read-only; refuse as writing in place
+      // would.
+      if (::access(path.c_str(), W_OK) != 0) return IoError(why, ErrnoText("file not writable"));
+    }
+  } else if (errno != ENOENT) {
+    return IoError(why, ErrnoText("cannot stat"));
+  }
+
+  std::filesystem::path temp;
+  const int fd = CreateTemporary(TempPrefixFor(path), temp);
+  if (fd < 0) return IoError(why, ErrnoText("cannot create the temporary file"));
+  auto give_up = [&](std::string reason) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return IoError(why, std::move(reason));
+  };
+  if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+    return give_up(ErrnoText("cannot set the permissions"));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return give_up(ErrnoText("cannot write"));  // EFBIG past a file size limit, ENOSPC, ...
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return give_up(ErrnoText("cannot flush"));
+  if (WriteHookForTests) WriteHookForTests();
+  if (::close(fd) != 0) {
+    const std::string reason = ErrnoText("cannot close");
+    ::unlink(temp.c_str());
+    return IoError(why, reason);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string reason = ErrnoText("cannot rename the temporary file");
+    ::unlink(temp.c_str());
+    return IoError(why, reason);
+  }
+  // The new file is in place; flushing the folder makes the rename itself durable. Some file
+  // systems cannot flush a folder; the file is replaced all the same, so that is not a failure.
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return kRecordDone;
+}
+
+WriteLock::~WriteLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+}
+
+uint8_t WriteLock::Take(const std::filesystem::path& path, unsigned mode, std::string* why) {
+  const std::filesystem::path lock = LockPathFor(path);
+  // Never a link followed, never a wait on a FIFO; made with the data file's bits, so that
+  // whoever may write the data file may open its lock for writing too.
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
+  if (fd_ < 0 && errno == EACCES) fd_ = ::open(lock.c_str(), O_RDONLY | flags);
+  if (fd_ < 0) return IoError(why, ErrnoText("cannot open the lock file"));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    return IoError(why, "the lock file is not a regular file");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return kRecordDone;
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return kRecordDone;
+    if (errno != EWOULDBLOCK && errno != EINTR) return IoError(why, ErrnoText("cannot lock"));
+    if (std::chrono::steady_clock::now() >= deadline) {
+      Fail(why, "another copy of the game holds the lock");
+      return kRecordBusy;
+    }
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(20)) pause *= 2;
+  }
+}
+
+void RemoveLeftTemporaries(const std::filesystem::path& path) {
+  const std::string prefix = TempPrefixFor(path).filename().string();
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
+}
+
+std::filesystem::path TempPrefixFor(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += ".tmp.";
+  return temp;
+}
+
+std::filesystem::path LockPathFor(const std::filesystem::path& path) {
+  std::filesystem::path lock = path;
+  lock += ".lock";
+  return lock;
+}
+
+uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_view bytes,
+                            std::string* why) {
+  // A link is followed, so the file it names is replaced and the link stays.
+  std::filesystem::path path = path_in;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto target = std::filesystem::canonical(path, ec);
+    if (ec) return IoError(why, "cannot follow the link: " + ec.message());
+    path = target;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return IoError(why, "not a regular file");
+  return ReplaceFile(path, bytes, -1, why);
+}
+
+}  // namespace talvo
