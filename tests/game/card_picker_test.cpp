@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {

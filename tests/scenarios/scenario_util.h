@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../game/deal_fixture.h"
+#include "deal_fixture.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"

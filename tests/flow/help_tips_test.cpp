@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "state/game_state.h"
 #include "state/value_rules.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {

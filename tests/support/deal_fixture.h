@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "flow/help_tips.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
@@ -26,6 +25,7 @@
 #include "platform/screen/screen.h"
 #include "procs/text_helpers.h"
 #include "state/game.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace deal {

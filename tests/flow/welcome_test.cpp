@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "deal_fixture.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
 #include "state/value_rules.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {

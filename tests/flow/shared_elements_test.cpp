@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {
