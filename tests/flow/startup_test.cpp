@@ -20,6 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/quit_signal.h"
 #include "platform/records/layouts.h"
+#include "temp_dir.h"
 #include "test_files.h"
 
 namespace talvo {
@@ -70,22 +71,13 @@ const std::vector<Scheme> kFiveSchemes{{"Talvo Classic", {42, 14, 47, 27, 38}},
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvo-startup-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int CountLines(std::string_view what) const {
     int n = 0;
     for (const std::string& line : backend_.Log()) n += line.find(what) != std::string::npos;
     return n;
   }
 
-  fs::path dir_;
+  TempDir dir_{"startup"};
   HeadlessBackend backend_;
 };
 

@@ -16,9 +16,12 @@
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/text_helpers.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
+
+using test_keys::kTab, test_keys::kEnter, test_keys::kEsc;
 
 using deal::DealGame;
 using deal::kOptions;
@@ -30,10 +33,6 @@ using deal::kWager50;
 using deal::kWager75;
 using deal::MenuButton;
 using deal::TicketsButton;
-
-const Key kTab{15, 9};
-const Key kEnter{28, 13};
-const Key kEsc{1, 27};
 
 void Choose(DealGame& d, int button) {
   const deal::Point p = MenuButton(button);

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "state/game_state.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {

@@ -11,22 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
+#include "test_game.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
+
+using test_keys::kUp, test_keys::kDown, test_keys::kLeft, test_keys::kRight, test_keys::kPgUp,
+    test_keys::kPgDn, test_keys::kHome, test_keys::kEnd, test_keys::kTab, test_keys::kBackspace,
+    test_keys::kEnter, test_keys::kCtrlT, test_keys::kLetterA;
 
 constexpr int kTable = 3;       // the table's colour before the grid is drawn
 constexpr int kButton = 2;      // face of a card button
 constexpr int kMoneyPanel = 8;  // what the right part of the table showed before the first pick
 constexpr std::array<int, 4> kColumnX{75, 156, 237, 318};
-
-constexpr Key kUp{72, 0}, kDown{80, 0}, kLeft{75, 0}, kRight{77, 0}, kPgUp{73, 0}, kPgDn{81, 0},
-    kHome{71, 0}, kEnd{79, 0}, kTab{15, 9}, kBackspace{14, 8}, kEnter{28, 13}, kCtrlT{20, 20},
-    kLetterA{30, 'a'};
 
 // The 52 card captions as the betting menu prepares them: suit symbol, two spaces, value.
 void BuildCardCaptions(GameState& s) {

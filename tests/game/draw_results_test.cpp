@@ -16,17 +16,16 @@
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
+using test_keys::kEsc, test_keys::kEnter, test_keys::kLetterA;
+
 using deal::Banner;
 using deal::Card;
 using deal::DealGame;
-
-const Key kEsc{1, 27};
-const Key kEnter{28, 13};
-const Key kLetterA{30, 'a'};
 
 constexpr char kSkull = static_cast<char>(0xE6);
 

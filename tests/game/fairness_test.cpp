@@ -18,11 +18,11 @@
 #include <array>
 #include <random>
 
-#include "../procs/test_game.h"
 #include "game/draw_results.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
 #include "state/game.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {

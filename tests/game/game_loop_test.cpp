@@ -20,16 +20,17 @@
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
 #include "test_files.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
+
+using test_keys::kEnter;
 
 namespace fs = std::filesystem;
 using deal::Card;
 using deal::DealGame;
 using Picks = std::array<int16_t, 4>;
-
-const Key kEnter{28, 13};
 
 // One deal as the player plays it with the mouse: the wager, the ticket count, for every ticket its
 // four cards (in the order given) and the completion button, then the results' banner.

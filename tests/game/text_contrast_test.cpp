@@ -36,6 +36,7 @@
 #include "procs/text_helpers.h"
 #include "startup/startup.h"
 #include "state/game.h"
+#include "temp_dir.h"
 #include "test_files.h"
 
 namespace talvo {
@@ -541,15 +542,7 @@ std::string ColorName(const Written& w, int color) {
 
 class ShippedSchemes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("talvo-contrast-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path folder_;
+  TempDir folder_{"contrast"};
 };
 
 TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {

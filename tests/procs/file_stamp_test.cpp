@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "test_game.h"
 
 namespace talvo {
@@ -65,18 +66,10 @@ constexpr Stamp kQuitStamp{1993, 8, 1, 8, 0, 0};
 
 class FileStampTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/talvo-procs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::permissions(dir_, fs::perms(0755));  // other users may look in (the read-only case)
-    t_.emplace(HeadlessBackend::Options{}, dir_);
-  }
+  void SetUp() override { t_.emplace(HeadlessBackend::Options{}, dir_); }
   void TearDown() override {
     t_.reset();
     for (const fs::path& p : immutable_) SetImmutable(p, false);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   Game& g() { return t_->g; }
@@ -135,7 +128,7 @@ class FileStampTest : public ::testing::Test {
     return ok;
   }
 
-  fs::path dir_;
+  TempDir dir_{"procs"};  // others may look in (the read-only case)
   std::optional<TestGame> t_;
   std::vector<fs::path> immutable_;
 };

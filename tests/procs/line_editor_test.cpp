@@ -14,6 +14,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 #include "state/game.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
@@ -24,14 +25,12 @@ constexpr int16_t kRight = 300;
 constexpr int16_t kBottom = 72;  // not used by the editor
 constexpr int kBackground = 15;  // the window background the screen starts with
 
-const Key kEnter{28, 13};
-const Key kEsc{1, 27};
-const Key kBackspace{14, 8};
-const Key kDelete{83, 0};
-const Key kLeftArrow{75, 0};
-const Key kRightArrow{77, 0};
-const Key kUpArrow{72, 0};
-const Key kF1{59, 0};
+using test_keys::kEnter, test_keys::kEsc, test_keys::kBackspace, test_keys::kDelete, test_keys::kF1;
+
+// The arrows by names of their own: kLeft and kRight are the line's edges here.
+const Key kLeftArrow{kScanLeft, 0};
+const Key kRightArrow{kScanRight, 0};
+const Key kUpArrow{kScanUp, 0};
 
 const Font* NarrowFont() {
   const Font* f = FindFont("Helv Narrow 8pt");

@@ -333,7 +333,7 @@ TEST(RecordFileTest, MissingFileIsNotFoundAndNothingIsCreated) {
   EXPECT_EQ(f.Open(dir / "NOFOLDER" / "TALVO.SNG", SongLayout()), kRecordNotFound);
   EXPECT_EQ(f.Write(), kRecordNotOpen);
   EXPECT_EQ(f.Append(), kRecordNotOpen);
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
 TEST(RecordFileTest, AFailedOpenClosesTheFileThatWasOpen) {

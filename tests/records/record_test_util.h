@@ -1,5 +1,6 @@
-// Small helpers shared by the record-file tests: a scratch folder, whole-file reads and writes, and
-// records of the two game layouts made byte by byte (so the tests do not trust the code they test).
+// Small helpers shared by the record-file tests: a scratch folder (TempDir), whole-file reads and
+// writes, and records of the two game layouts made byte by byte (so the tests do not trust the code
+// they test).
 #pragma once
 
 #include <stdlib.h>
@@ -16,36 +17,12 @@
 
 #include "platform/records/layouts.h"
 #include "platform/records/record_file.h"
+#include "temp_dir.h"
 #include "test_files.h"
 
 namespace talvo::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed (permissions restored) at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "talvo-records-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    chmod(path_.c_str(), 0755);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != decltype(it)(); ++it)
-      if (it->is_directory(ec)) chmod(it->path().c_str(), 0755);
-    chmod(path_.c_str(), 0755);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_backend.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
-const Key kEnter{28, 13};
-const Key kEsc{1, 27};
-const Key kTab{15, 9};
-const Key kShiftTab{15, 0};
-const Key kDown{80, 0};
-const Key kUp{72, 0};
+using test_keys::kEnter, test_keys::kEsc, test_keys::kTab, test_keys::kShiftTab, test_keys::kDown,
+    test_keys::kUp;
 
 // Three buttons like the welcome screen's, placed at cell row 24, column 35 (pixel 280, 192).
 const Panel kPanel{

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/records/layouts.h"
+#include "temp_dir.h"
 #include "test_files.h"
 
 namespace talvo {
@@ -26,14 +27,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class HarnessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvo-harness-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "game");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "game"); }
 
   // Runs talvo-headless with the arguments; returns its exit code.
   int Run(const std::string& args, const std::string& script) {
@@ -54,7 +48,7 @@ class HarnessTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
+  TempDir dir_{"harness"};
 };
 
 TEST_F(HarnessTest, ABadScriptNamesItsLineAndExitsTwo) {

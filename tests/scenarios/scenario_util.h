@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "../game/deal_fixture.h"
+#include "deal_fixture.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
 #include "state/game.h"
+#include "temp_dir.h"
 #include "test_files.h"
 #include "values/value_rules.h"
 
@@ -177,17 +178,11 @@ inline int MoneyDiffering(const Shot& shot, double bankroll) {
 // on it. Each run keeps its log, its shots and what it wrote to stderr under a name of its own.
 class ScenarioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("talvo-scenario-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    FreshGame();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { FreshGame(); }
 
   // The game's folder with the shipped files, and nothing else.
   virtual void FreshGame() {
-    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(dir_.path);
     std::filesystem::create_directories(GameDir());
     for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
       std::filesystem::copy_file(kBin / name, GameDir() / name);
@@ -230,7 +225,7 @@ class ScenarioTest : public ::testing::Test {
   std::filesystem::path GameDir() const { return dir_ / "game"; }
   std::filesystem::path Dat() const { return GameDir() / "TALVO.DAT"; }
 
-  std::filesystem::path dir_;
+  TempDir dir_{"scenario"};
   std::string dat_before_;  // the shipped TALVO.DAT
 };
 

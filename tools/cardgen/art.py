@@ -6,6 +6,7 @@ import courts
 import shapes
 from canvas import Canvas
 from shapes import BLACK, RED, WHITE, YELLOW
+from xpm_writer import to_xpm as grid_to_xpm
 
 CARD_W, CARD_H = 72, 96
 SUITS = ("hearts", "clubs", "diamonds", "spades")  # the game's suit order
@@ -38,24 +39,13 @@ PIP_COLUMN_STEP = 14  # pixels from the middle column to a side column
 PIP_TOP = 8           # top row of the top pips; the bottom pips end as far from the bottom edge
 
 
-# The XPM characters for the colour numbers used.
-XPM_KEYS = [(None, " ", "None"), (BLACK, "#", "#000000"), (RED, "r", "#AA0000"),
-            (YELLOW, "y", "#FFFF55"), (WHITE, ".", "#FFFFFF")]
+# The XPM characters for the colour numbers used, and their standard EGA values.
+XPM_KEYS = {None: " ", BLACK: "#", RED: "r", YELLOW: "y", WHITE: "."}
+XPM_RGB = {BLACK: "#000000", RED: "#AA0000", YELLOW: "#FFFF55", WHITE: "#FFFFFF"}
 
 
 def to_xpm(name, canvas):
-    used = {c for row in canvas.px for c in row}
-    keys = [k for k in XPM_KEYS if k[0] in used]
-    unknown = used - {k[0] for k in XPM_KEYS}
-    assert not unknown, "%s uses colours %s" % (name, unknown)
-    char = {k[0]: k[1] for k in keys}
-    lines = ["/* XPM */", "static char *%s[] = {" % name,
-             '"%d %d %d 1",' % (canvas.w, canvas.h, len(keys))]
-    lines += ['"%s c %s",' % (k[1], k[2]) for k in keys]
-    for j, row in enumerate(canvas.px):
-        lines.append('"%s"%s' % ("".join(char[c] for c in row), "," if j + 1 < canvas.h else ""))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
+    return grid_to_xpm(name, canvas.px, XPM_KEYS, XPM_RGB)
 
 
 def blank_card():

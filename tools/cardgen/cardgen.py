@@ -22,8 +22,11 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 import argparse
 import os
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+
 import art
 import sheet
+from xpm_writer import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets", "pictures")
@@ -40,23 +43,11 @@ def main():
     args = ap.parse_args()
 
     pictures = art.all_pictures()
-    stale = []
+    stale = False
     for name, canvas in pictures:
-        text = art.to_xpm(name, canvas)
         path = os.path.join(args.out, name + ".xpm")
-        if args.check:
-            try:
-                with open(path, encoding="ascii") as f:
-                    if f.read() != text:
-                        stale.append(path)
-            except OSError:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="ascii", newline="\n") as f:
-                f.write(text)
+        stale |= write_or_check(path, art.to_xpm(name, canvas), args.check)
     if args.check:
-        for path in stale:
-            print("differs: " + path)
         return 1 if stale else 0
     if args.sheet:
         sheet.contact_sheet(args.out, [name for name, _ in pictures], args.sheet, args.zoom)

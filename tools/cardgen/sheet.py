@@ -8,8 +8,8 @@ Transparent pixels show the table's colour.
 
 import os
 import re
-import struct
-import zlib
+
+from png_writer import write_png
 
 # The colour number an XPM colour value stands for (the standard EGA palette).
 EGA_RGB = ["#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500",
@@ -37,20 +37,6 @@ def read_xpm(path):
     for s in strings[1 + ncolours:1 + ncolours + h]:
         rows.append([colours[s[i:i + cpp]] for i in range(0, w * cpp, cpp)])
     return w, h, rows
-
-
-def write_png(path, width, height, rgb_rows):
-    raw = b"".join(b"\0" + bytes(row) for row in rgb_rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
 
 
 def contact_sheet(folder, names, out, zoom=1):

@@ -17,6 +17,11 @@ import argparse
 import math
 import os
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+
+from png_writer import write_png as write_rgb_png
+from xpm_writer import xpm_text
+
 W, H = 87, 48
 ASPECT = 1.37
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -130,20 +135,12 @@ def paint():
 
 
 def write_xpm(rows, path):
-    lines = ["/* XPM */", "static char *skull[] = {",
-             '"%d %d 3 1",' % (W, H),
-             '"  c None",',
-             '". c #FFFFFF",',
-             '"# c #000000",']
-    for i, r in enumerate(rows):
-        lines.append('"%s"%s' % (r, "," if i + 1 < len(rows) else ""))
-    lines.append("};")
-    with open(path, "w", encoding="ascii") as f:
-        f.write("\n".join(lines) + "\n")
+    text = xpm_text("skull", W, H, [(" ", "None"), (".", "#FFFFFF"), ("#", "#000000")], rows)
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(text)
 
 
 def write_png(rows, path):
-    import preview  # the small PNG writer of the font scripts
     colours = {" ": [190, 190, 190], ".": [255, 255, 255], "#": [0, 0, 0]}
     sx, sy = 4, 5
     out = []
@@ -152,7 +149,7 @@ def write_png(rows, path):
         for ch in r:
             line.extend(colours[ch] * sx)
         out.extend([line] * sy)
-    preview.write_png(path, W * sx, H * sy, out)
+    write_rgb_png(path, W * sx, H * sy, out)
 
 
 def main():

@@ -6,14 +6,14 @@
 Only for looking at fonts while making them; the game's own sample is tools/assetc's font-sample.
 """
 
+import os
 import sys
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
-
-import struct
-import zlib
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 
 import bdf
+from png_writer import write_png
 
 
 def text_pixels(font, text):
@@ -30,19 +30,6 @@ def text_pixels(font, text):
                     pts.append((pen + g.x_off + x, top + y))
         pen += g.advance
     return pts, pen
-
-
-def write_png(path, width, height, rgb_rows):
-    raw = b"".join(b"\0" + bytes(r) for r in rgb_rows)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def main():

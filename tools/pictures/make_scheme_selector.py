@@ -27,7 +27,9 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 import argparse
 import os
 
-from xpm import to_xpm, write_or_check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+
+from xpm_writer import to_xpm, write_or_check
 
 W, H = 177, 32
 NAME = "scheme_selector"

@@ -30,10 +30,11 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 import argparse
 import math
 import os
-import struct
-import zlib
 
-from xpm import to_xpm, write_or_check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+
+from png_writer import write_png as write_rgb_png
+from xpm_writer import to_xpm, write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets", "pictures")
@@ -285,25 +286,13 @@ def write_png(path, pictures):
                 hidden = x >= shown_w or y >= shown_h  # cut off on the screen
                 canvas[gap + y][left + x] = (200, 200, 200) if hidden else shades[c]
         left += len(g[0]) + gap
-    raw = bytearray()
+    rows = []
     for row in canvas:
         line = bytearray()
         for rgb in row:
             line.extend(bytes(rgb) * sx)
-        for _ in range(sy):
-            raw.append(0)
-            raw.extend(line)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width * sx, height * sy, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+        rows.extend([line] * sy)
+    write_rgb_png(path, width * sx, height * sy, rows)
 
 
 def main():

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "deal_fixture.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
+#include "test_game.h"
 #include "values/value_rules.h"
 
 namespace talvo {

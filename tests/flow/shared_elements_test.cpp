@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
 #include "state/game_state.h"
+#include "temp_dir.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace {
@@ -58,10 +59,6 @@ size_t CountColor(const Framebuffer& fb, int color) {
 class Song : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("talvo_song_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     const RecordLayout& layout = SongLayout();
     std::vector<std::vector<uint8_t>> notes;
     for (int n = 1; n <= 145; ++n) {
@@ -79,16 +76,13 @@ class Song : public ::testing::Test {
     t_ = std::make_unique<Table>(HeadlessBackend::Options{}, dir_);
     ASSERT_EQ(t_->rt.OpenRecordFile(t_->g.s.SongFile, "TALVO.SNG", layout), kRecordDone);
   }
-  void TearDown() override {
-    t_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { t_.reset(); }
   // Puts the song at record n, as a caller does before its loop.
   void StartAt(int32_t n) {
     t_->g.s.SongRecordNo = t_->rt.MoveToRecord(t_->g.s.SongFile, RecordMove::To, n);
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_{"song"};
   std::unique_ptr<Table> t_;
 };
 

@@ -15,16 +15,14 @@
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
-using deal::DealGame;
+using test_keys::kEsc, test_keys::kEnter, test_keys::kLetterA, test_keys::kSpace;
 
-const Key kEsc{1, 27};
-const Key kEnter{28, 13};
-const Key kLetterA{30, 'a'};
-const Key kSpace{57, ' '};
+using deal::DealGame;
 
 constexpr int kCardBacks = 45;
 constexpr int kPreviousScreen = 7;  // what the welcome screen is taken to have left

@@ -17,13 +17,14 @@
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
-using deal::DealGame;
+using test_keys::kEsc;
 
-const Key kEsc{1, 27};
+using deal::DealGame;
 
 using deal::Box;
 using deal::CountColor;

@@ -16,16 +16,15 @@
 #include "procs/text_helpers.h"
 #include "state/game.h"
 #include "state/game_state.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
 constexpr int kBackground = 9;
 constexpr int16_t kCaptionColor = 14;
-const Key kTab{15, 9};
-const Key kEnter{28, 13};
-const Key kEsc{1, 27};
-const Key kDown{80, 0};
+
+using test_keys::kTab, test_keys::kEnter, test_keys::kEsc, test_keys::kDown;
 
 // The headless backend with a hook that runs each time the game asks for input: the test's way to
 // look at the screen and the pointer while the grid is waiting.

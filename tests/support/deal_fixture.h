@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "flow/help_tips.h"
 #include "options/color_schemes.h"
 #include "platform/headless/headless_backend.h"
@@ -26,11 +25,14 @@
 #include "platform/screen/screen.h"
 #include "procs/text_helpers.h"
 #include "state/game.h"
+#include "temp_dir.h"
+#include "test_game.h"
 
 namespace talvo {
 namespace deal {
 
 namespace fs = std::filesystem;
+using ::talvo::TempDir;  // the folder of each game, removed afterwards
 
 // The note of TALVO.SNG record n: a frequency that names it, so the log shows which notes played.
 inline int16_t NoteFrequency(int record) {
@@ -101,18 +103,8 @@ inline void MakeDataFiles(const fs::path& dir) {
 // its time) and copied for each game: record 1 holds $100.00, sound and help on, and the scheme
 // "Scheme 1"; the song's 142 notes last 120 ms each.
 inline const fs::path& DataFileTemplate() {
-  struct Folder {
-    Folder() {
-      path = fs::temp_directory_path() / ("talvo-game-data-" + std::to_string(::getpid()));
-      fs::remove_all(path);
-      fs::create_directories(path);
-      MakeDataFiles(path);
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-    fs::path path;
+  struct Folder : TempDir {
+    Folder() : TempDir("game-data") { MakeDataFiles(path); }
   };
   static const Folder folder;
   return folder.path;
@@ -174,23 +166,6 @@ inline void ExpectStamped(const fs::path& dir) {
         << name;
   }
 }
-
-// A folder of the test's own, removed afterwards.
-struct TempDir {
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("talvo-game-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
 
 // --- Places on the screen ---------------------------------------------------------------------
 

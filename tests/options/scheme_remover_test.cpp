@@ -15,23 +15,19 @@
 #include "child_process.h"
 #include "deal_fixture.h"
 #include "options/color_schemes.h"
-#include "platform/keys.h"
 #include "platform/records/layouts.h"
 #include "test_files.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
+using test_keys::kEsc, test_keys::kEnter, test_keys::kTab, test_keys::kShiftTab, test_keys::kUp,
+    test_keys::kDown, test_keys::kLeft, test_keys::kRight, test_keys::kHome, test_keys::kEnd,
+    test_keys::kPgUp, test_keys::kPgDn, test_keys::kDelete;
+
 namespace fs = std::filesystem;
 using deal::DealGame;
-
-const Key kEsc{kScanEsc, kCharEsc};
-const Key kEnter{kScanEnter, kCharEnter};
-const Key kTab{kScanTab, kCharTab};
-const Key kShiftTab{kScanTab, 0};
-const Key kUp{kScanUp, 0}, kDown{kScanDown, 0}, kLeft{kScanLeft, 0}, kRight{kScanRight, 0};
-const Key kHome{kScanHome, 0}, kEnd{kScanEnd, 0}, kPgUp{kScanPgUp, 0}, kPgDn{kScanPgDn, 0};
-const Key kDelete{kScanDelete, 0};
 
 // --- Where the player clicks, and what the screen shows there ---------------------------------
 

@@ -17,14 +17,14 @@
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
 #include "test_files.h"
+#include "test_keys.h"
 
 namespace talvo {
 namespace {
 
-using deal::DealGame;
+using test_keys::kEnter, test_keys::kEsc;
 
-const Key kEnter{28, 13};
-const Key kEsc{1, 27};
+using deal::DealGame;
 
 using deal::Box;
 using deal::Differing;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/screen/screen.h"
+#include "temp_dir.h"
 
 namespace talvo {
 namespace {
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 
 HeadlessBackend Scripted(std::string_view script, HeadlessBackend::Options options = {}) {
   return HeadlessBackend(ParseScript(script), std::move(options));
-}
-
-fs::path TempDir(const char* name) {
-  fs::path dir =
-      fs::temp_directory_path() / (std::string("talvo-") + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 TEST(Script, KeyNames) {
@@ -254,7 +247,7 @@ TEST(Headless, TheClockSeedsTheTickCounter) {
 }
 
 TEST(Headless, ShotsAndSnapsCatchTheScreenAsShown) {
-  const fs::path dir = TempDir("shots");
+  const TempDir dir("shots");
   HeadlessBackend b =
       Scripted("shot first\nkey a\nshot after-a\nsnap 250 quarter\nwait 1000\nkey b\nshot last\n",
                HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
@@ -273,7 +266,6 @@ TEST(Headless, ShotsAndSnapsCatchTheScreenAsShown) {
   EXPECT_TRUE(fs::exists(dir / "last.png"));
   EXPECT_TRUE(fs::exists(dir / "end.png"));
   EXPECT_GT(fs::file_size(dir / "end.png"), 100u);
-  fs::remove_all(dir);
 }
 
 // The colour of one pixel of a PNG shot, as 0xRRGGBB.
@@ -296,7 +288,7 @@ uint32_t PngPixel(const fs::path& path, int x, int y) {
 }
 
 TEST(Headless, AShotAfterAClickShowsTheScreenAfterTheGameTookTheClick) {
-  const fs::path dir = TempDir("click-shot");
+  const TempDir dir("click-shot");
   HeadlessBackend b =
       Scripted("click 10 10\nshot after-click\nkey a\n",
                HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
@@ -308,11 +300,10 @@ TEST(Headless, AShotAfterAClickShowsTheScreenAfterTheGameTookTheClick) {
   screen.FillRect(4, 0, 0, 640, 350);  // what the game does with the click
   ASSERT_TRUE(screen.NextInput(InputFilter::KeysAndPresses, Backend::kForever));
   EXPECT_EQ(PngPixel(dir / "after-click.png", 100, 100), 0xAA0000u);
-  fs::remove_all(dir);
 }
 
 TEST(Headless, ShotsStillPendingAtTheEndShowTheLastScreen) {
-  const fs::path dir = TempDir("end-shot");
+  const TempDir dir("end-shot");
   HeadlessBackend b =
       Scripted("key a\nshot last\n",
                HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
@@ -323,7 +314,6 @@ TEST(Headless, ShotsStillPendingAtTheEndShowTheLastScreen) {
   }
   b.FlushShots();  // after the screen is gone
   EXPECT_EQ(PngPixel(dir / "last.png", 320, 175), 0xFFFF55u);
-  fs::remove_all(dir);
 }
 
 TEST(Headless, PaletteAndConsoleAreLogged) {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "../procs/test_game.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "state/game_state.h"
+#include "test_game.h"
 #include "values/value_rules.h"
 
 namespace talvo {
