@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include runs down the layers of the code
-# (scripts/check-layers.py), builds Talvo and runs every test: the normal build, then the same tests
+# (scripts/check-layers.py) and that every C and C++ file is formatted (scripts/check-format.sh),
+# builds Talvo and runs every test: the normal build, then the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz (clang's libFuzzer)
 # of the data-file reader, talvo-data's text parser and the headless script parser, side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/check-layers.py
+scripts/check-format.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
