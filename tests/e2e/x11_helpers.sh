@@ -8,7 +8,9 @@
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # -noreset: the server would otherwise start afresh each time its last client leaves (the check
+  # below, a test's xdotool), refusing connections for that moment.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take some seconds to bring the server up.
   for _ in $(seq 1 400); do [ -s "$number_file" ] && break; sleep 0.05; done
@@ -17,8 +19,12 @@ start_xvfb() {
   rm -f "$number_file"
   [ -n "$number" ] || { echo "Xvfb did not come up"; return 1; }
   export DISPLAY=":$number"
-  for _ in $(seq 1 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer"; return 1; }
+  local answered=""
+  for _ in $(seq 1 400); do
+    if xdpyinfo >/dev/null 2>&1; then answered=yes; break; fi
+    sleep 0.05
+  done
+  [ -n "$answered" ] || { echo "Xvfb on $DISPLAY does not answer"; return 1; }
   # The window's system libraries (D-Bus and the like) keep some memory until the process ends; our
   # own code's leaks are looked for by every headless test of the sanitizer build.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
