@@ -28,7 +28,7 @@ for bin in "$@"; do
   i=$((i + 1))
   mkdir -p "$work/$i"
   cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/$i/"
-  names+=("$(cd "$bin/../.." && basename "$PWD")/$(basename "$bin")")
+  names+=("$(build_name "$bin")")
   dirs+=("$work/$i")
 done
 

@@ -66,7 +66,7 @@ measure() {
 declare -a rows
 run_build() {
   local bin=$1 name tag
-  name=$(cd "$bin/../.." 2>/dev/null && basename "$PWD")/$(basename "$bin")
+  name=$(build_name "$bin")
   tag=${name//\//_}
   work=$(mktemp -d)
   cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
@@ -116,9 +116,7 @@ shot_and_measure() {
   rows+=("$name $1 $(measure "$talvo_pid")")
 }
 
-trap '[ -n "${talvo_pid:-}" ] && kill "$talvo_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
-talvo_pid=""
-xvfb_pid=""
+stop_left_on_exit
 for bin in "$@"; do run_build "$bin"; done
 
 echo "At rest for $seconds s on each screen (audio: $SDL_AUDIODRIVER); screenshots in $shots"

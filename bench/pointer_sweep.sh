@@ -23,10 +23,10 @@ cpu_ns() {
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-trap '[ -n "${talvo_pid:-}" ] && kill "$talvo_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+stop_left_on_exit
 declare -a rows
 for bin in "$@"; do
-  name=$(cd "$bin/../.." 2>/dev/null && basename "$PWD")/$(basename "$bin")
+  name=$(build_name "$bin")
   talvo=$bin/talvo
   work=$(mktemp -d)
   xvfb_pid=""

@@ -149,3 +149,15 @@ start_game() {
   find_talvo_window
   sleep 1.5
 }
+
+# build_name BIN: how a benchmark names a build's bin folder in its table: the folder above the build
+# folder, then the bin folder's name (e.g. main/bin).
+build_name() { echo "$(cd "$1/../.." 2>/dev/null && basename "$PWD")/$(basename "$1")"; }
+
+# stop_left_on_exit: when a benchmark that starts one build after another ends, whatever is left of
+# the talvo ($talvo_pid) and the Xvfb ($xvfb_pid) it started last is stopped.
+stop_left_on_exit() {
+  talvo_pid=""
+  xvfb_pid=""
+  trap '[ -n "${talvo_pid:-}" ] && kill "$talvo_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+}
