@@ -14,7 +14,8 @@
 
 namespace {
 
-// The page's side: the canvas, the sleep the game's waits hand the browser, the speaker.
+// The page's side: the canvas, the sleep the game's waits hand the browser, the speaker. The
+// JavaScript compares with == and != only: clang-format splits its === and !== apart.
 
 // Gets the page ready: the audio context starts with the player's first press (browsers allow
 // sound only after a gesture), the canvas keeps the right button's presses for the game.
@@ -33,7 +34,7 @@ EM_JS(void, talvo_page_init, (), {
       Module.talvoGain.gain.value = 0.08;
       Module.talvoGain.connect(Module.talvoAudio.destination);
     }
-    if (Module.talvoAudio.state != = 'running') Module.talvoAudio.resume();
+    if (Module.talvoAudio.state != 'running') Module.talvoAudio.resume();
   };
   [ 'keydown', 'mousedown', 'touchstart' ].forEach(
       function(type) { window.addEventListener(type, startAudio, true); });
@@ -70,7 +71,7 @@ EM_JS(void, talvo_wake, (), {
 // Before the first press there is no sound yet, and the game never waits for it.
 EM_JS(void, talvo_tone, (int freq, int ms), {
   var ctx = Module.talvoAudio;
-  if (!ctx || ctx.state != = 'running') return;
+  if (!ctx || ctx.state != 'running') return;
   var start = Math.max(ctx.currentTime, Module.talvoToneEnd);
   // A sound that fell behind the game (the tab was in the background) catches up at once.
   if (start > ctx.currentTime + 0.25) start = ctx.currentTime;
