@@ -18,15 +18,18 @@ import sys
 LAYERS = [
     # Numbers, texts and lists as the game's variables hold them; the panel choice.
     ("values", ["src/values/"], []),
-    # The interface to the machine, the key codes, the quit signal.
-    ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal."], []),
+    # The interface to the machine, the key codes, the quit signal; what the backends share (the
+    # typed characters as keys, the pointer's arrow).
+    ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal.",
+                 "src/platform/typed_keys.", "src/platform/pointer_arrow.h"], []),
     ("assets", ["src/platform/assets/"], []),
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),
     ("runtime", ["src/platform/runtime/"], ["screen", "records", "values"]),
-    # The two backends implement backend.h and know nothing above it; only programs pick one.
+    # The backends implement backend.h and know nothing above it; only programs pick one.
     ("headless", ["src/platform/headless/"], ["backend"]),
     ("sdl", ["src/platform/sdl/"], ["backend"]),
+    ("web", ["src/platform/web/"], ["backend"]),
     # The game's small procedures: they draw on the screen and wait on the runtime, and never see
     # the game state.
     ("procs", ["src/procs/"], ["runtime"]),
@@ -40,6 +43,7 @@ LAYERS = [
     ("startup", ["src/startup/"], ["game"]),
     # Programs: each one on its own.
     ("talvo", ["src/main.cpp"], ["startup", "sdl"]),
+    ("talvo-web", ["src/web_main.cpp"], ["startup", "web"]),
     ("talvo-sdl-demo", ["tools/talvo-sdl-demo/"], ["sdl", "assets"]),
     ("talvo-headless", ["tools/talvo-headless/"], ["startup", "headless"]),
     ("talvo-data", ["tools/talvo-data/"], ["records"]),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/typed_keys.h"
 
 namespace talvo {
 
@@ -29,14 +30,5 @@ struct KeyDown {
 
 // sym and mod are SDL_Keycode and SDL_Keymod values.
 KeyDown TranslateKeyDown(int32_t sym, uint16_t mod);
-
-// The characters of a piece of typed text (UTF-8), as keys: ASCII 32..126 with their US scan codes,
-// the Latin-1 letters the PC's code page 437 has as those codes (scan 0, as the BIOS reports a
-// character it did not get from one key), anything else dropped. text_scan, when not 0, is the scan
-// of the first character (from TranslateKeyDown).
-std::vector<Key> KeysForText(std::string_view utf8, int text_scan = 0);
-
-// The US set-1 scan code of the key that types this ASCII character, 0 if none.
-int UsScanForChar(char c);
 
 }  // namespace talvo

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/pointer_arrow.h"
 
 namespace talvo {
 
@@ -87,29 +88,5 @@ struct WindowPoint {
   bool operator==(const WindowPoint&) const = default;
 };
 WindowPoint ScreenToWindow(const WindowLayout& layout, int sx, int sy);
-
-// The pointer: a classic arrow with its hot spot at the tip (top-left), in screen pixels.
-inline constexpr int kArrowWidth = 11;
-inline constexpr int kArrowHeight = 17;
-// '#' black outline, '.' white fill, ' ' transparent.
-inline constexpr const char* kArrow[kArrowHeight] = {
-    "#          ",  //
-    "##         ",  //
-    "#.#        ",  //
-    "#..#       ",  //
-    "#...#      ",  //
-    "#....#     ",  //
-    "#.....#    ",  //
-    "#......#   ",  //
-    "#.......#  ",  //
-    "#........# ",  //
-    "#.....#####",  //
-    "#..#..#    ",  //
-    "#.# #..#   ",  //
-    "##  #..#   ",  //
-    "     #..#  ",  //
-    "     #..#  ",  //
-    "      ##   ",  //
-};
 
 }  // namespace talvo
