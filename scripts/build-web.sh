@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game as a web page into build-web/site/ (index.html, index.js, index.wasm and
-# index.data with TALVO.DAT and TALVO.SNG), with Debian's Emscripten (scripts/install-web-deps.sh).
+# index.data with TALVO.DAT and TALVO.SNG), with Debian's Emscripten (scripts/install-deps.sh).
 # The build-time tools (assetc, talvo-data) run on this machine: a native build of them comes first,
 # in build-web/host/.   Usage: scripts/build-web.sh [-jN]
 set -euo pipefail

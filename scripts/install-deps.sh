@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing Talvo need, when any is missing.
+# Installs the Debian packages that building, playing and testing Talvo need, when any is missing:
+# the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests).
 # Runs as root, or through sudo.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   clang libclang-rt-14-dev clang-format
   python3
+  emscripten chromium
 )
 
 missing=()

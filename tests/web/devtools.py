@@ -7,6 +7,8 @@ call() sends a command and waits for its answer, send() and result() do the same
 command a dialog holds up answers only once the dialog is dealt with), and wait_event() waits for
 an event such as Page.javascriptDialogOpening or Runtime.consoleAPICalled. Screenshots come back
 as an Image of RGB pixels, decoded by ImageMagick's convert.
+
+Run by itself it drives a page by hand:  devtools.py URL wait:3 click:500,430 key:Escape shot:a.png
 """
 
 import base64
@@ -16,6 +18,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.parse
@@ -436,3 +439,35 @@ def cpu_seconds(pid):
         stat = f.read()
     fields = stat[stat.rindex(")") + 2 :].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def main(argv):
+    """By hand: devtools.py URL STEP...  with the steps wait:SECONDS, click:X,Y (CSS pixels of a
+    1000 x 600 viewport), key:NAME (Escape, Enter, a letter...), shot:FILE.png, eval:EXPRESSION."""
+    if len(argv) < 2:
+        sys.exit(main.__doc__)
+    browser = Chromium()
+    try:
+        page = browser.page
+        page.navigate(argv[1])
+        for step in argv[2:]:
+            kind, _, arg = step.partition(":")
+            if kind == "wait":
+                time.sleep(float(arg))
+            elif kind == "click":
+                page.mouse_click(*map(float, arg.split(",")))
+            elif kind == "key":
+                page.press_key(arg)
+            elif kind == "shot":
+                page.screenshot().save(arg)
+                print("shot", arg)
+            elif kind == "eval":
+                print(json.dumps(page.evaluate(arg, await_promise=True)))
+            else:
+                sys.exit(f"unknown step {step!r}\n{main.__doc__}")
+    finally:
+        browser.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv)
