@@ -1,5 +1,7 @@
 #include "flow/data_files.h"
 
+#include <vector>
+
 #include "platform/records/layouts.h"
 #include "procs/file_stamp.h"
 
@@ -14,6 +16,20 @@ uint8_t SaveSettingsRecord(Game& g) {
   s.DatFile.SetInt(kFieldHelp, s.HelpOff);
   s.DatStatus = g.rt.WriteRecord(s.DatFile);
   return s.DatStatus;
+}
+
+void KeepSettingsRecord(Game& g) {
+  GameState& s = g.s;
+  if (!s.DatFile.IsOpen()) return;
+  const int32_t position = s.DatFile.Position();
+  const std::vector<uint8_t> buffer = s.DatFile.Buffer();
+  const auto record_no = s.DatRecordNo;
+  const auto status = s.DatStatus;
+  SaveSettingsRecord(g);
+  g.rt.MoveToRecord(s.DatFile, RecordMove::To, position);
+  s.DatFile.SetBuffer(buffer);
+  s.DatRecordNo = record_no;
+  s.DatStatus = status;
 }
 
 void CloseDataFiles(Game& g) {

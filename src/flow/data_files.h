@@ -11,6 +11,11 @@ namespace talvo {
 // refused.
 uint8_t SaveSettingsRecord(Game& g);
 
+// Record 1 saved as SaveSettingsRecord saves it, at a moment the game did not choose (the program
+// may be ended without warning): whatever the game was doing with TALVO.DAT is left as it was, its
+// position, the record in the buffer, DatRecordNo and DatStatus. Nothing when the file is closed.
+void KeepSettingsRecord(Game& g);
+
 // Closes TALVO.DAT, then TALVO.SNG.
 void CloseDataFiles(Game& g);
 

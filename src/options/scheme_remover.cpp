@@ -184,7 +184,8 @@ class SchemeRemover {
 
     // What other copies of the game saved or removed since this one last read the file.
     const std::vector<std::vector<uint8_t>> before = AllRecords();
-    if (s_.DatFile.Refresh() == kRecordDone && AllRecords() != before) FollowShownRecord();
+    if (g_.rt.RefreshRecordFile(s_.DatFile) == kRecordDone && AllRecords() != before)
+      FollowShownRecord();
     ReadSchemes();
     end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
     // The scheme the options screen shows is picked first, when it is one of the list.

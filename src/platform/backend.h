@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -146,6 +147,23 @@ class Backend {
 
   // Text for the console (the no-driver message), each line already ended by CR LF.
   virtual void Console(std::string_view text) = 0;
+
+  // --- Where the data files really live ---------------------------------------------------------
+  // On the desktop the files in the game's folder are the files themselves, and these do nothing.
+  // A web page's folder holds copies of files kept in the browser's storage, where another tab of
+  // the game may change them too. Before the game reads its files again from the folder or changes
+  // them, FilesBegin brings the copies up to date and keeps other tabs out; FilesEnd lets them in
+  // again, and after a change (`changed`) makes it last first: the game goes on only then. FilesEnd
+  // returns false when the change could not be kept, and the game reports the write as failed.
+  virtual void FilesBegin() {}
+  virtual bool FilesEnd(bool /*changed*/) { return true; }
+
+  // Some programs are ended without any blocking call seeing it coming: a web page is closed or
+  // reloaded, or hidden, where the browser may drop it. A backend that knows the signs calls `keep`
+  // when one comes; `keep` writes what quitting keeps (the bankroll and the settings), and the game
+  // goes on as before. The program sets it once its files are open, and clears it (an empty
+  // function) before they close.
+  virtual void SetKeepOnSuddenEnd(std::function<void()> /*keep*/) {}
 
   static constexpr uint64_t kForever = UINT64_MAX;
 };

@@ -196,6 +196,16 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
   Screen screen(backend);
   Runtime runtime(screen, game_dir);
   auto game = std::make_unique<Game>(runtime);
+  // A program ended without warning keeps what quitting would have kept.
+  struct KeepWhileRunning {
+    Backend& backend;
+    explicit KeepWhileRunning(Backend& b, Game& g) : backend(b) {
+      backend.SetKeepOnSuddenEnd([&g] { KeepSettingsRecord(g); });
+    }
+    ~KeepWhileRunning() { backend.SetKeepOnSuddenEnd({}); }
+    KeepWhileRunning(const KeepWhileRunning&) = delete;
+    KeepWhileRunning& operator=(const KeepWhileRunning&) = delete;
+  } keep(backend, *game);
   try {
     StartUp(*game);
   } catch (const PlayerQuit&) {

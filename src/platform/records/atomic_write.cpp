@@ -22,6 +22,18 @@ namespace {
 using record_detail::ErrnoText;
 using record_detail::Fail;
 
+// Makes what was written through the descriptor durable. In a web page the folder lives in memory,
+// and the backend stores it in the browser once the whole change is made (FilesEnd); Emscripten's
+// own fsync would store the whole folder at every call, waiting on the browser in the middle of it.
+int Flush(int fd) {
+#ifdef __EMSCRIPTEN__
+  (void)fd;
+  return 0;
+#else
+  return ::fsync(fd);
+#endif
+}
+
 // A name for a temporary of `prefix` that no file has yet, created with O_EXCL (so never a link
 // followed and never another copy's temporary): gives its descriptor, or -1 with errno set.
 int CreateTemporary(const std::filesystem::path& prefix, std::filesystem::path& temp) {
@@ -91,7 +103,7 @@ uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return give_up(ErrnoText("cannot flush"));
+  if (Flush(fd) != 0) return give_up(ErrnoText("cannot flush"));
   if (WriteHookForTests) WriteHookForTests();
   if (::close(fd) != 0) {
     const std::string reason = ErrnoText("cannot close");
@@ -109,7 +121,7 @@ uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
   if (folder.empty()) folder = ".";
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    Flush(dir);
     ::close(dir);
   }
   return kRecordDone;

@@ -31,9 +31,35 @@ Runtime::Runtime(Screen& screen, std::filesystem::path game_dir)
 // --- Record files
 // ------------------------------------------------------------------------------------
 
+template <class Call>
+uint8_t Runtime::OnDisk(bool changes, Call call) {
+  Backend& backend = screen_.backend();
+  backend.FilesBegin();
+  const uint8_t status = call();
+  const bool kept = backend.FilesEnd(changes && status == kRecordDone);
+  return kept ? status : static_cast<uint8_t>(kRecordIoError);
+}
+
 uint8_t Runtime::OpenRecordFile(RecordFile& file, std::string_view name,
                                 const RecordLayout& layout) {
-  return file.Open(game_dir_ / std::filesystem::path(std::string(name)), layout);
+  const std::filesystem::path path = game_dir_ / std::filesystem::path(std::string(name));
+  return OnDisk(false, [&] { return file.Open(path, layout); });
+}
+
+uint8_t Runtime::WriteRecord(RecordFile& file) {
+  return OnDisk(true, [&] { return file.Write(); });
+}
+
+uint8_t Runtime::AppendRecord(RecordFile& file) {
+  return OnDisk(true, [&] { return file.Append(); });
+}
+
+uint8_t Runtime::RemoveRecord(RecordFile& file, int32_t n) {
+  return OnDisk(true, [&] { return file.Remove(n); });
+}
+
+uint8_t Runtime::RefreshRecordFile(RecordFile& file) {
+  return OnDisk(false, [&] { return file.Refresh(); });
 }
 
 int32_t Runtime::MoveToRecord(RecordFile& file, RecordMove move, int32_t n) {

@@ -51,13 +51,17 @@ class Runtime {
 
   // --- Record files: names are plain file names in the game's own directory
   // ------------------------
+  // Every call that reads the disk or changes it runs between the backend's FilesBegin and
+  // FilesEnd; a change the backend could not keep is a failed write (kRecordIoError).
   uint8_t OpenRecordFile(RecordFile& file, std::string_view name, const RecordLayout& layout);
   int32_t MoveToRecord(RecordFile& file, RecordMove move, int32_t n = 0);
   uint8_t ReloadRecord(RecordFile& file) { return file.Reload(); }
-  uint8_t WriteRecord(RecordFile& file) { return file.Write(); }
-  uint8_t AppendRecord(RecordFile& file) { return file.Append(); }
+  uint8_t WriteRecord(RecordFile& file);
+  uint8_t AppendRecord(RecordFile& file);
   // Record n taken out, the later ones moving up (see RecordFile::Remove).
-  uint8_t RemoveRecord(RecordFile& file, int32_t n) { return file.Remove(n); }
+  uint8_t RemoveRecord(RecordFile& file, int32_t n);
+  // The file read again from the disk, with what other copies of the game saved since.
+  uint8_t RefreshRecordFile(RecordFile& file);
   uint8_t CloseRecordFile(RecordFile& file) { return file.Close(); }
 
   // --- Lists
@@ -110,6 +114,10 @@ class Runtime {
   void Terminate();
 
  private:
+  // Runs one record file call that reads the disk (changes: false) or may change it.
+  template <class Call>
+  uint8_t OnDisk(bool changes, Call call);
+
   Screen& screen_;
   std::filesystem::path game_dir_;
   std::vector<Rect> frames_;  // absolute pixel rectangles; empty = the whole screen

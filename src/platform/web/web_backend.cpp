@@ -1,7 +1,9 @@
 #include "platform/web/web_backend.h"
 
+#include <dirent.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +20,12 @@ namespace {
 // JavaScript compares with == and != only: clang-format splits its === and !== apart.
 
 // Gets the page ready: the audio context starts with the player's first press (browsers allow
-// sound only after a gesture), the canvas keeps the right button's presses for the game.
-EM_JS(void, talvo_page_init, (), {
+// sound only after a gesture), the canvas keeps the right button's presses for the game, Alt+Enter
+// and the page's button toggle full screen, and hiding or leaving the page keeps the game.
+EM_JS(void, talvo_page_init, (void* backend), {
   Module.talvoWake = null;
   Module.talvoToneEnd = 0;
+  Module.talvoSyncs = 0;
   var canvas = document.getElementById('canvas');
   canvas.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
@@ -38,10 +42,152 @@ EM_JS(void, talvo_page_init, (), {
   };
   [ 'keydown', 'mousedown', 'touchstart' ].forEach(
       function(type) { window.addEventListener(type, startAudio, true); });
+
+  var toggleFullScreen = function() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function(){});
+    }
+  };
+  window.addEventListener(
+      'keydown',
+      function(e) {
+        if (e.key == 'Enter' && e.altKey && !e.ctrlKey) toggleFullScreen();
+      },
+      true);
+  var button = document.getElementById('fullscreen');
+  if (button) {
+    button.addEventListener(
+        'click', function() {
+          toggleFullScreen();
+          canvas.focus();
+        });
+  }
+
+  // The signs that the page may be gone without another word: hidden (a tab in the background,
+  // a phone's browser put away, which may drop it), or left (closed, reloaded).
+  var keep = function() {
+    _talvo_keep_now(backend);
+  };
+  document.addEventListener(
+      'visibilitychange', function() {
+        if (document.visibilityState == 'hidden') keep();
+      });
+  window.addEventListener('pagehide', keep);
+
+  // The folder in the browser's storage. A pull brings in what is stored, every file as stored
+  // (the times stored say nothing: quitting gives every file the same old date); a push stores
+  // what changed here.
+  Module.talvoSync = function(populate) {
+    return new Promise(function(resolve) {
+      FS.syncfs(
+          populate, function(err) {
+            if (err)
+              console.error('Talvo: the saved game could not be ' +
+                            (populate ? 'read: ' : 'stored: ') + err);
+            resolve(err ? 0 : 1);
+          });
+    });
+  };
+  Module.talvoPull = function() {
+    var dir = Module.talvoFolder;
+    FS.readdir(dir).forEach(function(name) {
+      var path = dir + '/' + name;
+      if (FS.isFile(FS.stat(path).mode)) FS.utime(path, 0, 0);
+    });
+    return Module.talvoSync(true);
+  };
+  // One tab of the game at a time reads and changes the stored files.
+  Module.talvoLock = function() {
+    if (!navigator.locks) return Promise.resolve(function(){});
+    return new Promise(function(held) {
+      navigator.locks.request(
+          'talvo-files', function() { return new Promise(function(release) { held(release); }); });
+    });
+  };
+  // Other tabs of the game hear of every change stored, and bring their folders up to date.
+  if (window.BroadcastChannel) {
+    Module.talvoChannel = new BroadcastChannel('talvo-files');
+    Module.talvoChannel.onmessage = function() {
+      Module.talvoLock().then(
+          function(release) { return Module.talvoPull().then(release, release); });
+    };
+  }
+  Module.talvoStored = function() {
+    Module.talvoSyncs++;
+    if (Module.talvoChannel) Module.talvoChannel.postMessage('stored');
+  };
+});
+
+// Mounts the browser's storage at the folder and reads what it holds (1), or 0 when the browser
+// keeps nothing for the page.
+EM_ASYNC_JS(int, talvo_storage_open, (const char* folder), {
+  var path = UTF8ToString(folder);
+  try {
+    FS.mkdirTree(path);
+    FS.mount(IDBFS, {}, path);
+  } catch (e) {
+    console.error('Talvo: no storage for the saved game: ' + e);
+    return 0;
+  }
+  Module.talvoFolder = path;
+  return await Module.talvoSync(true);
+});
+
+// Stores the folder's changes (1), or 0 when that failed.
+EM_ASYNC_JS(int, talvo_storage_push, (), {
+  var ok = await Module.talvoSync(false);
+  if (ok) Module.talvoStored();
+  return ok;
+});
+
+// Takes the lock of the stored files, then brings the folder up to date.
+EM_ASYNC_JS(void, talvo_files_begin, (), {
+  Module.talvoRelease = await Module.talvoLock();
+  await Module.talvoPull();
+});
+
+EM_JS(void, talvo_files_release, (), {
+  var release = Module.talvoRelease;
+  Module.talvoRelease = null;
+  if (release) release();
+});
+
+// Stores every file of the folder in one go, started at once: the page may have no time for
+// more (it is being hidden or closed). Nothing when the saved game is being reset.
+EM_JS(void, talvo_storage_put_now, (), {
+  var dir = Module.talvoFolder;
+  var db = dir && IDBFS.dbs[dir];
+  if (!db || Module.talvoResetting) return;
+  try {
+    var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+    FS.readdir(dir).forEach(function(name) {
+      var path = dir + '/' + name;
+      var stat = FS.stat(path);
+      if (!FS.isFile(stat.mode)) return;
+      var contents = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
+      store.put({timestamp : stat.mtime, mode : stat.mode, contents : contents}, path);
+    });
+    tx.oncomplete = function() {
+      Module.talvoStored();
+    };
+    if (tx.commit) tx.commit();
+  } catch (e) {
+    console.error('Talvo: the saved game could not be stored: ' + e);
+  }
+});
+
+// The game has ended: the page says so.
+EM_JS(void, talvo_page_ended, (), {
+  var note = document.getElementById('ended');
+  if (note) note.hidden = false;
 });
 
 // Sends the screen rectangle of the picture (640 x 350 RGBA in the program's memory) to the canvas.
 EM_JS(void, talvo_put, (const void* pixels, int x, int y, int w, int h), {
+  if (Module.talvoFirstFrameMs == null) Module.talvoFirstFrameMs = performance.now();
   if (!Module.talvoContext) {
     Module.talvoContext = document.getElementById('canvas').getContext('2d', {alpha : false});
   }
@@ -119,10 +265,50 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
   return EM_TRUE;
 }
 
+// A tap is a left click where the finger came down (the page scrolls or zooms nothing).
+EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* e, void* user) {
+  auto* backend = static_cast<talvo::WebBackend*>(user);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    ScreenPixel p = ScreenPoint(t.targetX, t.targetY);
+    backend->QueueMotion(p.x, p.y);
+    backend->QueuePress(1, p.x, p.y);
+    break;
+  }
+  return EM_TRUE;
+}
+
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* user) {
   ScreenPixel p = ScreenPoint(e->targetX, e->targetY);
   static_cast<talvo::WebBackend*>(user)->QueueMotion(p.x, p.y);
   return EM_FALSE;
+}
+
+// The names of the regular files in a folder.
+std::vector<std::string> RegularFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      struct stat st {};
+      const std::string path = folder + "/" + entry->d_name;
+      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return;
+  if (FILE* out = std::fopen(to.c_str(), "wb")) {
+    char block[4096];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+    std::fclose(out);
+  }
+  std::fclose(in);
 }
 
 constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b) {
@@ -138,16 +324,61 @@ WebBackend::WebBackend()
       picture_(std::make_unique<std::array<uint32_t, kScreenWidth * kScreenHeight>>()) {
   colours_[16] = Rgba(0, 0, 0);
   colours_[17] = Rgba(255, 255, 255);
-  talvo_page_init();
+  talvo_page_init(this);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKeyDown);
   emscripten_set_mousedown_callback("#canvas", this, EM_TRUE, OnMouseDown);
   emscripten_set_mousemove_callback("#canvas", this, EM_TRUE, OnMouseMove);
+  emscripten_set_touchstart_callback("#canvas", this, EM_TRUE, OnTouchStart);
 }
 
 WebBackend::~WebBackend() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, nullptr);
   emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchstart_callback("#canvas", nullptr, EM_TRUE, nullptr);
+}
+
+bool WebBackend::OpenStorage(const std::string& folder, const std::string& shipped) {
+  storage_ = talvo_storage_open(folder.c_str()) != 0;
+  if (!RegularFiles(folder).empty()) return storage_;
+  // The first visit: the files shipped with the page.
+  for (const std::string& name : RegularFiles(shipped)) {
+    CopyFile(shipped + "/" + name, folder + "/" + name);
+  }
+  if (storage_) storage_ = talvo_storage_push() != 0;
+  return storage_;
+}
+
+void WebBackend::FilesBegin() {
+  if (!storage_ || keeping_) return;
+  files_busy_ = true;
+  talvo_files_begin();
+}
+
+bool WebBackend::FilesEnd(bool changed) {
+  if (!storage_) return !changed;
+  if (keeping_) {
+    if (changed) talvo_storage_put_now();
+    return true;  // there is no one to tell if it fails: the page is going
+  }
+  const bool kept = !changed || talvo_storage_push() != 0;
+  talvo_files_release();
+  files_busy_ = false;
+  return kept;
+}
+
+void WebBackend::KeepNow() {
+  // In the middle of the game's own reading or change of the files the game is about to go on:
+  // this is no moment to change them as well.
+  if (!keep_ || files_busy_ || keeping_) return;
+  keeping_ = true;
+  keep_();
+  keeping_ = false;
+}
+
+void WebBackend::Ended() {
+  if (storage_) talvo_storage_push();  // as the files are now: a pull would undo the stamps
+  talvo_page_ended();
 }
 
 uint64_t WebBackend::NowMs() {
@@ -191,6 +422,17 @@ void WebBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
   if (pointer.visible) parts.push_back(pointer_box(pointer));  // drawn over whatever changed
   shown_pointer_ = pointer;
   for (const Rect& r : parts) Draw(r.Intersect(kScreenRect));
+}
+
+void WebBackend::ScreenClosed(const Framebuffer& fb, const EgaPalette& /*palette*/) {
+  // The program has ended: the last frame stays on the page, without our pointer over it.
+  if (shown_pointer_.visible) {
+    shown_ = &fb;
+    const PointerView p = shown_pointer_;
+    shown_pointer_.visible = false;
+    Draw(Rect{p.x, p.y, p.x + kArrowWidth - 1, p.y + kArrowHeight - 1}.Intersect(kScreenRect));
+  }
+  shown_ = nullptr;
 }
 
 void WebBackend::Draw(const Rect& r) {
@@ -293,3 +535,8 @@ void WebBackend::Console(std::string_view text) {
 }
 
 }  // namespace talvo
+
+// The page's handlers of its hiding and closing call here.
+extern "C" EMSCRIPTEN_KEEPALIVE void talvo_keep_now(void* backend) {
+  static_cast<talvo::WebBackend*>(backend)->KeepNow();
+}

@@ -6,15 +6,26 @@
 // for the player does no work at all, and the game's code stays as blocking as on the desktop.
 //
 // The page (shell.html) lays the canvas out at 4:3 in the window, sharp (pixelated), and hides the
-// system cursor over it: the pointer is ours, drawn over the frame at present time.
+// system cursor over it: the pointer is ours, drawn over the frame at present time. Alt+Enter and
+// the page's button toggle the browser's full screen; a tap on a touch screen is a left click.
+//
+// The data files: the game's folder is kept in the browser's storage (IndexedDB, through
+// Emscripten's IDBFS). On the first visit the files shipped with the page are copied in. Every
+// change the game makes is stored before the game goes on, under a lock that keeps other tabs of the
+// game out, after the folder was brought up to date with what they stored. When the page is hidden
+// or goes away (a tab closed, the page reloaded, a phone putting the browser away) the game writes
+// record 1 as quitting would, and it is stored at once, so that closing the tab loses no more than
+// closing the desktop's window.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,11 +44,26 @@ class WebBackend final : public Backend {
   uint32_t Ticks() override;
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
                std::span<const Rect> changed) override;
+  void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return true; }
   void Console(std::string_view text) override;
+  void FilesBegin() override;
+  bool FilesEnd(bool changed) override;
+  void SetKeepOnSuddenEnd(std::function<void()> keep) override { keep_ = std::move(keep); }
+
+  // Mounts the browser's storage at `folder` and brings its files in; on the first visit (nothing
+  // stored yet) the files of `shipped` are copied in and stored. False when the browser keeps no
+  // storage for the page: the game then plays from the shipped files, and every change it makes is
+  // reported as a failed write.
+  bool OpenStorage(const std::string& folder, const std::string& shipped);
+  // The game has ended: the folder stored once more (the stamps quitting gives the files), and the
+  // page says so.
+  void Ended();
+  // The page is being hidden or closed: what quitting keeps is written and stored now.
+  void KeepNow();
 
   // What the page's event handlers hand over (in screen pixels for the mouse).
   void QueueKey(const Key& key);
@@ -57,6 +83,10 @@ class WebBackend final : public Backend {
   PointerView shown_pointer_;
   bool first_present_ = true;
   std::deque<InputEvent> inputs_;
+  bool storage_ = false;     // the browser keeps the folder
+  bool files_busy_ = false;  // between FilesBegin and FilesEnd
+  bool keeping_ = false;     // inside KeepNow: nothing may wait
+  std::function<void()> keep_;
 };
 
 }  // namespace talvo

@@ -42,6 +42,7 @@ bool TypesOneCharacter(std::string_view key) {
 std::vector<Key> TranslateBrowserKey(const BrowserKey& k) {
   // Ctrl with right Alt is how AltGr arrives on some systems: what it types is a character.
   const bool alt_gr = k.ctrl && k.alt;
+  if (k.key == "Enter" && k.alt && !k.ctrl) return {};  // the page's full screen, as on the desktop
   if (k.key == "Enter") return {Key{28, k.ctrl ? 10 : 13}};
   if (k.key == "Tab") return {Key{15, k.shift ? 0 : 9}};
   if (k.key == "Backspace") return {Key{14, k.ctrl ? 127 : 8}};
