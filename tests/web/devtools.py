@@ -120,7 +120,7 @@ class WebSocket:
         return True
 
     def _frame(self):
-        """Takes one whole frame off the buffer: (fin, opcode, payload), or None for too few bytes."""
+        """Takes a whole frame off the buffer: (fin, opcode, payload); None for too few bytes."""
         if len(self.buf) < 2:
             return None
         b0, b1 = self.buf[0], self.buf[1]
@@ -157,7 +157,8 @@ class WebSocket:
         mask = os.urandom(4)
         # XOR the whole payload with the repeated mask at once: big integers are quick.
         repeated = (mask * (n // 4 + 1))[:n]
-        masked = (int.from_bytes(payload, "big") ^ int.from_bytes(repeated, "big")).to_bytes(n, "big")
+        masked = int.from_bytes(payload, "big") ^ int.from_bytes(repeated, "big")
+        masked = masked.to_bytes(n, "big")
         self.sock.sendall(head + mask + masked)
 
     def send(self, text):
@@ -292,6 +293,35 @@ class Page:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=1)
 
+    def click_answering_dialog(self, x, y, accept, timeout=30):
+        """A click at (x, y) that opens a JavaScript dialog (alert, confirm, prompt), which is
+        then accepted or dismissed; returns the dialog's params (its type, its message). The
+        click's own answer waits until the dialog is closed."""
+        self.drop_events("Page.javascriptDialogOpening")
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                  clickCount=1)
+        released = self.send("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y,
+                             button="left", clickCount=1)
+        dialog = self.wait_event("Page.javascriptDialogOpening", timeout=timeout)
+        self.call("Page.handleJavaScriptDialog", accept=accept)
+        self.result(released, timeout)
+        return dialog
+
+    def console_errors(self):
+        """The errors the page reported so far: console.error's texts and uncaught exceptions."""
+        self.poll_events()
+        errors = []
+        for method, params in self.events:
+            if method == "Runtime.consoleAPICalled" and params.get("type") == "error":
+                errors.append(" ".join(str(a.get("value", a.get("description", "")))
+                                       for a in params.get("args", [])))
+            elif method == "Runtime.exceptionThrown":
+                details = params.get("exceptionDetails", {})
+                exception = details.get("exception", {})
+                errors.append(exception.get("description") or details.get("text"))
+        return errors
+
     def mouse_move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
 
@@ -390,7 +420,7 @@ class Chromium:
         return wait_until(tab, timeout, what="chromium's first tab")
 
     def renderer_pids(self):
-        """The ids of this browser's renderer processes (its descendants run with --type=renderer)."""
+        """The ids of this browser's renderer processes (descendants run with --type=renderer)."""
         children = {}
         for entry in os.listdir("/proc"):
             if not entry.isdigit():

@@ -94,7 +94,7 @@ class Site:
         self.server.server_close()
 
 
-# --- The headless game: what the screens should look like, the data files as text ---------------
+# --- The headless game: what the screens should look like, the data files as text -----------------
 
 
 def shipped(name):
@@ -117,7 +117,8 @@ def run_headless(script, dat=None):
             with open(os.path.join(game, "TALVO.DAT"), "wb") as f:
                 f.write(dat)
         run = subprocess.run(
-            [os.path.join(BIN, "talvo-headless"), "--shots", shots, game, os.path.join(HERE, script)],
+            [os.path.join(BIN, "talvo-headless"), "--shots", shots, game,
+             os.path.join(HERE, script)],
             capture_output=True, text=True, timeout=120,
         )
         if run.returncode != 0:
@@ -181,7 +182,7 @@ def screens_of_file(dat):
     return run_headless("start_help_off.script", dat=build_dat(recs))
 
 
-# --- Comparing screens, the pointer allowed ------------------------------------------------------
+# --- Comparing screens, the pointer allowed -------------------------------------------------------
 
 
 def read_arrow():
@@ -224,7 +225,9 @@ def differences(shown, expected, part):
             a = shown.rgb[(y * SCREEN_W + left) * 3 : (y * SCREEN_W + right) * 3]
             b = expected.rgb[(y * SCREEN_W + left) * 3 : (y * SCREEN_W + right) * 3]
             if a != b:
-                diffs += [(left + i // 3, y) for i in range(0, len(a), 3) if a[i : i + 3] != b[i : i + 3]]
+                diffs += [
+                    (left + i // 3, y) for i in range(0, len(a), 3) if a[i : i + 3] != b[i : i + 3]
+                ]
     return diffs
 
 
@@ -234,7 +237,7 @@ def shows(shown, expected, part=FULL):
     return not diffs or arrow_explains(shown, diffs)
 
 
-# --- The canvas on the page ------------------------------------------------------------------------
+# --- The canvas on the page -----------------------------------------------------------------------
 
 
 class Canvas:
@@ -288,7 +291,7 @@ class Canvas:
         return devtools.Image(SCREEN_W, SCREEN_H, b"".join(rows))
 
 
-# --- The player ------------------------------------------------------------------------------------
+# --- The player -----------------------------------------------------------------------------------
 
 
 # Probes set up before the page's first script: the time of the latest drawing on a canvas, every
@@ -329,7 +332,8 @@ PAGE_PROBES = """
 """
 
 # Reads and writes a file the page keeps in IndexedDB (the database "/talvo", its store FILE_DATA,
-# keyed by path: {timestamp, mode, contents}), the contents as base64.
+# keyed by path: {timestamp, mode, contents}), the contents as base64 (whatever typed array holds
+# them: Emscripten's storage may keep them as signed bytes).
 STORED_FILES = """
 window.talvoTestIdb = {
   open() {
@@ -348,7 +352,7 @@ window.talvoTestIdb = {
         let out = null;
         work(tx.objectStore('FILE_DATA'), value => { out = value; });
         tx.oncomplete = () => resolve(out);
-        tx.onerror = () => reject(tx.error);
+        tx.onabort = () => reject(tx.error || new Error('the transaction was aborted'));
       });
     } finally {
       db.close();
@@ -360,9 +364,11 @@ window.talvoTestIdb = {
       request.onsuccess = () => {
         const entry = request.result;
         if (!entry) return;
+        const c = entry.contents;
+        const bytes = c ? new Uint8Array(c.buffer, c.byteOffset, c.byteLength) : [];
         let text = '';
-        for (const byte of entry.contents || []) text += String.fromCharCode(byte);
-        done({mode: entry.mode, timestamp: entry.timestamp.getTime(), contents: btoa(text)});
+        for (const byte of bytes) text += String.fromCharCode(byte);
+        done({mode: entry.mode, timestamp: String(entry.timestamp), contents: btoa(text)});
       };
     });
   },

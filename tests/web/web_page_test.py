@@ -53,6 +53,9 @@ class PageTest(unittest.TestCase):
         self.player = Player(server, self.id().split(".")[-1])
         self.addCleanup(self.player.close)
 
+    def tearDown(self):
+        self.assertEqual(self.player.page.console_errors(), [], "errors the page reported")
+
     def play_a_deal(self, shots):
         """From the betting menu: "$.25", "1 Ticket", the 2 of hearts, the 3 of clubs, the 4 of
         diamonds and the 5 of spades, the ticket's completion button (the browser keeps Ctrl+T for
@@ -90,7 +93,8 @@ class WelcomeTest(PageTest):
               file=sys.stderr)
         self.assertLessEqual(drawn, 3000, "the welcome screen within 3 s of the page's start")
 
-        # Windows wider and narrower than 4:3: the canvas fills the height or the width, centred.
+        # Windows wider and narrower than 4:3: the canvas, at 4:3, fills the width or the height
+        # above the page's bar of controls, centred with the bar under it.
         for width, height in ((1000, 600), (700, 900), (1280, 720)):
             with self.subTest(window=(width, height)):
                 p.page.call(
@@ -102,11 +106,14 @@ class WelcomeTest(PageTest):
                     what="the new window size",
                 )
                 canvas = p.canvas()
-                w, h = min(width, height * 4 / 3), min(height, width * 3 / 4)
+                bar = p.page.evaluate(
+                    "document.getElementById('controls').getBoundingClientRect().height"
+                )
+                w, h = min(width, (height - bar) * 4 / 3), min(height - bar, width * 3 / 4)
                 self.assertAlmostEqual(canvas.width, w, delta=1)
                 self.assertAlmostEqual(canvas.height, h, delta=1)
                 self.assertAlmostEqual(canvas.left, (width - w) / 2, delta=1)
-                self.assertAlmostEqual(canvas.top, (height - h) / 2, delta=1)
+                self.assertAlmostEqual(canvas.top, (height - h - bar) / 2, delta=1)
                 shot = p.page.screenshot()
                 # Known points: the title band, its cyan letters, the white board, the black
                 # border, a button's face.
@@ -173,7 +180,9 @@ class ReloadTest(PageTest):
         p.page.type_text("Mine")
         p.press("Enter")
         p.wait_screen(shots["saved"], outside(MONEY), what="Mine saved")
-        p.wait_stored("TALVO.DAT", lambda d: records(d)[-1][1] == "Mine", "the scheme stored")
+        saved = p.wait_stored("TALVO.DAT", lambda d: records(d)[-1][1] == "Mine", "Mine stored")
+        # Record 1 waits for Quit, or for the page to be left.
+        self.assertEqual(records(saved)[0], records(talvo_page.shipped("TALVO.DAT"))[0])
         p.click(359, 300)  # "Play Game"
         before = p.wait_screen(shots["menu_twilight"], outside(MONEY), what="the menu in Mine")
 
@@ -210,7 +219,7 @@ class DamagedFileTest(PageTest):
         self.assertNotEqual(talvo_page.talvo_data("dump", "FILE", data=damaged).returncode, 0)
         p.store("TALVO.DAT", damaged)
         entry = p.stored_entry("TALVO.DAT")
-        self.assertEqual(entry["contents"], damaged)
+        self.assertEqual(entry["contents"], damaged, "the damaged file stored")
         sorry = talvo_page.run_headless("damaged_file.script", dat=damaged)["sorry"]
 
         # Left while the window shows, and after the game ended: the file stays as it is.
@@ -220,7 +229,42 @@ class DamagedFileTest(PageTest):
                 p.wait_screen(sorry, what="the Sorry window")
                 time.sleep(leave_after_s)
                 p.page.navigate(server.blank)
-                self.assertEqual(p.stored_entry("TALVO.DAT"), entry)
+                after = p.stored_entry("TALVO.DAT")
+                self.assertEqual(after["contents"], damaged)
+                self.assertEqual(after["mode"], entry["mode"])
+
+
+class ResetTest(PageTest):
+    def test_reset_asks_first_then_brings_back_the_files_the_game_came_with(self):
+        p = self.player
+        p.open_game()
+        p.press("s")
+        sound_off = reference("saved_settings.script")["sound_off"]
+        p.wait_screen(sound_off, what="Sound Off")
+        p.page.reload()  # leaving the page kept record 1, with the sound off
+        p.wait_screen(sound_off, what="Sound Off after the reload")
+        kept = p.stored("TALVO.DAT")
+        self.assertEqual(records(kept)[0][4], "1")
+
+        link = p.page.evaluate("document.getElementById('reset').getBoundingClientRect().toJSON()")
+        x, y = link["left"] + link["width"] / 2, link["top"] + link["height"] / 2
+        p.page.evaluate("window.talvoTestSamePage = true")
+        dialog = p.page.click_answering_dialog(x, y, accept=False)
+        self.assertEqual(dialog["type"], "confirm")
+        print(f"\nthe reset asks: {dialog['message']!r}", file=sys.stderr)
+        # Refused: the page goes on, its files as they were.
+        self.assertTrue(p.page.evaluate("window.talvoTestSamePage"))
+        self.assertEqual(p.stored("TALVO.DAT"), kept)
+        p.wait_screen(sound_off, what="Sound Off after the refused reset")
+
+        # Accepted: the page starts again as on a first visit.
+        p.page.drop_events("Page.loadEventFired")
+        p.page.click_answering_dialog(x, y, accept=True)
+        p.page.wait_event("Page.loadEventFired", timeout=talvo_page.WAIT_S)
+        first_visit = reference("deal.script")["welcome"]
+        p.wait_screen(first_visit, what="the welcome screen of a first visit")
+        shipped = talvo_page.shipped("TALVO.DAT")
+        p.wait_stored("TALVO.DAT", lambda d: d == shipped, "the shipped TALVO.DAT stored again")
 
 
 class IdleTest(unittest.TestCase):
