@@ -511,7 +511,7 @@ class Player:
             await_promise=True,
         )
 
-    def wait_stored(self, name, condition, what):
+    def wait_stored(self, name, what, condition=lambda data: True):
         """Waits until the stored file is there and condition(contents) holds; returns it."""
 
         def ready():

@@ -20,7 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 import talvo_page  # noqa: E402
-from talvo_page import FULL, Player, outside, records, reference, shows  # noqa: E402
+from talvo_page import Player, outside, records, reference, shows  # noqa: E402
 
 SITE = None  # the built page's folder, from the command line
 server = None
@@ -145,8 +145,8 @@ class DealTest(PageTest):
         p.first_start_to_menu()
         menu = self.play_a_deal(shots)
         p.click(305, 182)  # "Quit"
-        dat = p.wait_stored("TALVO.DAT", lambda d: d != talvo_page.shipped("TALVO.DAT"),
-                            "TALVO.DAT stored at Quit")
+        shipped = talvo_page.shipped("TALVO.DAT")
+        dat = p.wait_stored("TALVO.DAT", "TALVO.DAT stored at Quit", lambda d: d != shipped)
         record = records(dat)[0]
         print(f"\nrecord 1 stored at Quit: {record}", file=sys.stderr)
         self.assertIn(float(record[3]), ONE_QUARTER_TICKET)
@@ -180,7 +180,7 @@ class ReloadTest(PageTest):
         p.page.type_text("Mine")
         p.press("Enter")
         p.wait_screen(shots["saved"], outside(MONEY), what="Mine saved")
-        saved = p.wait_stored("TALVO.DAT", lambda d: records(d)[-1][1] == "Mine", "Mine stored")
+        saved = p.wait_stored("TALVO.DAT", "Mine stored", lambda d: records(d)[-1][1] == "Mine")
         # Record 1 waits for Quit, or for the page to be left.
         self.assertEqual(records(saved)[0], records(talvo_page.shipped("TALVO.DAT"))[0])
         p.click(359, 300)  # "Play Game"
@@ -188,7 +188,7 @@ class ReloadTest(PageTest):
 
         p.page.reload()
         # Leaving the page saved what Quit would: record 1 holds the bankroll and the settings.
-        stored = p.wait_stored("TALVO.DAT", lambda d: True, "TALVO.DAT")
+        stored = p.wait_stored("TALVO.DAT", "TALVO.DAT")
         recs = records(stored)
         print(f"\nrecord 1 after the reload: {recs[0]}", file=sys.stderr)
         self.assertIn(float(recs[0][3]), ONE_QUARTER_TICKET)
@@ -209,7 +209,7 @@ class DamagedFileTest(PageTest):
     def test_a_damaged_stored_file_gets_the_sorry_window_and_stays_as_it_is(self):
         p = self.player
         p.open_game()  # a first visit: the page stores the shipped files
-        p.wait_stored("TALVO.DAT", lambda d: True, "the shipped TALVO.DAT stored")
+        p.wait_stored("TALVO.DAT", "the shipped TALVO.DAT stored")
         # On a page of the same origin, where no game runs: a byte of the last record flipped.
         p.page.navigate(server.blank)
         good = p.stored("TALVO.DAT")
@@ -223,11 +223,15 @@ class DamagedFileTest(PageTest):
         sorry = talvo_page.run_headless("damaged_file.script", dat=damaged)["sorry"]
 
         # Left while the window shows, and after the game ended: the file stays as it is.
-        for leave_after_s in (0, 8):
-            with self.subTest(leave_after_s=leave_after_s):
+        for leave in ("at once", "once the game ended"):
+            with self.subTest(leave=leave):
                 p.page.navigate(server.game)
                 p.wait_screen(sorry, what="the Sorry window")
-                time.sleep(leave_after_s)
+                if leave != "at once":
+                    devtools.wait_until(
+                        lambda: p.page.evaluate("!document.getElementById('ended').hidden"),
+                        talvo_page.WAIT_S, interval=0.2, what="the page's note that the game ended",
+                    )
                 p.page.navigate(server.blank)
                 after = p.stored_entry("TALVO.DAT")
                 self.assertEqual(after["contents"], damaged)
@@ -264,7 +268,7 @@ class ResetTest(PageTest):
         first_visit = reference("deal.script")["welcome"]
         p.wait_screen(first_visit, what="the welcome screen of a first visit")
         shipped = talvo_page.shipped("TALVO.DAT")
-        p.wait_stored("TALVO.DAT", lambda d: d == shipped, "the shipped TALVO.DAT stored again")
+        p.wait_stored("TALVO.DAT", "the shipped TALVO.DAT stored again", lambda d: d == shipped)
 
 
 class IdleTest(unittest.TestCase):
