@@ -26,5 +26,5 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
 cmake --build build-fuzz -j"$jobs" --target record_fuzz data_text_fuzz script_fuzz
 ctest --test-dir build-fuzz --output-on-failure -j3 -R '_fuzz_short$'
 
-scripts/build-web.sh -j"$jobs"
+TALVO_HOST_BUILD=build scripts/build-web.sh -j"$jobs"
 python3 tests/web/web_page_test.py build-web/site build/bin

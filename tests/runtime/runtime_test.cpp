@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/headless/headless_backend.h"
+#include "platform/records/layouts.h"
+#include "temp_dir.h"
 #include "test_keys.h"
 
 namespace talvo {
@@ -23,6 +29,76 @@ class RuntimeTest : public ::testing::Test {
   Screen screen{backend};
   Runtime rt{screen, "."};
 };
+
+// A backend whose data files are copies of files kept elsewhere: it notes each FilesBegin and
+// FilesEnd, brings in another copy's record at FilesBegin when told to, and can refuse to keep
+// changes.
+class StoringBackend : public HeadlessBackend {
+ public:
+  void FilesBegin() override {
+    calls.push_back("begin");
+    if (bring_in) bring_in();
+  }
+  bool FilesEnd(bool changed) override {
+    calls.push_back(changed ? "end changed" : "end");
+    return !(changed && refuse);
+  }
+  std::vector<std::string> calls;
+  std::function<void()> bring_in;
+  bool refuse = false;
+};
+
+TEST(RuntimeFilesTest, EveryCallThatReadsOrChangesTheDiskRunsBetweenFilesBeginAndFilesEnd) {
+  struct Case {
+    const char* what;
+    std::function<uint8_t(Runtime&, RecordFile&)> call;
+    const char* end;        // what FilesEnd was told
+    uint8_t kept, refused;  // the call's status, and when the backend refuses to keep changes
+    int32_t count;          // the records in memory after it, when it was done
+  };
+  const Case cases[] = {
+      {"write", [](Runtime& rt, RecordFile& f) { return rt.WriteRecord(f); }, "end changed",
+       kRecordDone, kRecordIoError, 3},
+      {"append", [](Runtime& rt, RecordFile& f) { return rt.AppendRecord(f); }, "end changed",
+       kRecordDone, kRecordIoError, 4},
+      {"remove", [](Runtime& rt, RecordFile& f) { return rt.RemoveRecord(f, 2); }, "end changed",
+       kRecordDone, kRecordIoError, 2},
+      {"refresh", [](Runtime& rt, RecordFile& f) { return rt.RefreshRecordFile(f); }, "end",
+       kRecordDone, kRecordDone, 3},
+      {"a write that fails by itself",
+       [](Runtime& rt, RecordFile& f) { return rt.RemoveRecord(f, 9); }, "end", kRecordNoRecord,
+       kRecordNoRecord, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool refuse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (refuse ? ", refused" : ""));
+      TempDir dir("runtime-files");
+      const std::vector<uint8_t> empty(SettingsLayout().record_size, 0);
+      ASSERT_EQ(RecordFile::Create(dir.path / "TALVO.DAT", SettingsLayout(), {empty, empty}),
+                kRecordDone);
+      StoringBackend backend;
+      Screen screen(backend);
+      Runtime rt(screen, dir.path);
+      RecordFile file;
+      ASSERT_EQ(rt.OpenRecordFile(file, "TALVO.DAT", SettingsLayout()), kRecordDone);
+      EXPECT_EQ(backend.calls, (std::vector<std::string>{"begin", "end"})) << "the open";
+      backend.calls.clear();
+      // Another copy's record arrives at FilesBegin: the call must see it on the disk.
+      backend.bring_in = [&] {
+        RecordFile other;
+        ASSERT_EQ(other.Open(dir.path / "TALVO.DAT", SettingsLayout()), kRecordDone);
+        ASSERT_EQ(other.Append(), kRecordDone);
+      };
+      backend.refuse = refuse;
+      file.MoveFirst();
+      EXPECT_EQ(c.call(rt, file), refuse ? c.refused : c.kept);
+      EXPECT_EQ(backend.calls, (std::vector<std::string>{"begin", c.end}));
+      if (c.kept == kRecordDone && !refuse) {
+        EXPECT_EQ(file.Count(), c.count) << "the record brought in at FilesBegin is counted";
+      }
+    }
+  }
+}
 
 TEST_F(RuntimeTest, PanelChoices) {
   struct Case {

@@ -42,10 +42,14 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options
       case ScriptItem::Kind::Quit:
         quit_at_ = std::min(quit_at_.value_or(item.ms), item.ms);
         break;
+      case ScriptItem::Kind::Hide:
+        hides_.push_back(item.ms);
+        break;
     }
   }
   std::stable_sort(snaps_.begin(), snaps_.end(),
                    [](const Snap& a, const Snap& b) { return a.at < b.at; });
+  std::sort(hides_.begin(), hides_.end());
 }
 
 void HeadlessBackend::QueueKey(Key key, uint64_t at) {
@@ -148,6 +152,14 @@ void HeadlessBackend::Advance(uint64_t ms) {
 }
 
 void HeadlessBackend::AdvanceTo(uint64_t t) {
+  // The page is hidden while the game waits: what quitting keeps is written then, and the game
+  // goes on with its wait.
+  while (!hides_.empty() && hides_.front() <= t) {
+    now_ = std::max(now_, hides_.front());
+    hides_.pop_front();
+    LogLine("hide");
+    if (keep_) keep_();
+  }
   while (!snaps_.empty() && snaps_.front().at <= t) {
     if (options_.shots_dir) WriteShot(*options_.shots_dir / (snaps_.front().name + ".png"));
     snaps_.pop_front();

@@ -18,12 +18,12 @@ namespace talvo {
 
 // One line of a script, parsed.
 struct ScriptItem {
-  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock, Quit };
+  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock, Quit, Hide };
   Kind kind = Kind::Key;
   Key key;
   int buttons = 0;
   int x = 0, y = 0;
-  uint64_t ms = 0;     // Wait, Snap, Quit
+  uint64_t ms = 0;     // Wait, Snap, Quit, Hide
   uint32_t ticks = 0;  // Clock
   std::string name;    // Shot, Snap
   int line = 0;
@@ -65,6 +65,8 @@ class HeadlessBackend : public Backend {
   void Wait(int ms) override;
   bool HasMouse() override { return options_.mouse; }
   void Console(std::string_view text) override;
+  // The script's `hide MS` calls it (logged as "hide"), as a web page does when it is hidden.
+  void SetKeepOnSuddenEnd(std::function<void()> keep) override { keep_ = std::move(keep); }
 
   // Queues more input for tests that drive the game directly. Push*: it arrives now, typed ahead of
   // whatever the game shows next.
@@ -132,6 +134,8 @@ class HeadlessBackend : public Backend {
     uint64_t at;
   };
   std::deque<Snap> snaps_;
+  std::deque<uint64_t> hides_;  // the script's `hide MS` times, in order
+  std::function<void()> keep_;
   size_t seq_count_ = 0;
   std::vector<bool> taken_;
   size_t first_untaken_ = 0;  // every input before this one has been taken

@@ -145,6 +145,10 @@ ScriptItem ParseCommand(std::string_view word, const std::vector<std::string_vie
     need(1, "quit MS");
     if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
     item.kind = ScriptItem::Kind::Quit;
+  } else if (word == "hide") {
+    need(1, "hide MS");
+    if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
+    item.kind = ScriptItem::Kind::Hide;
   } else {
     throw ScriptError{line_no, "unknown command: " + std::string(word)};
   }

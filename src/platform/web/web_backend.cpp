@@ -214,22 +214,34 @@ EM_JS(void, talvo_wake, (), {
 });
 
 // A speaker tone of exactly that length, queued right after the one before on the audio clock.
-// Before the first press there is no sound yet, and the game never waits for it.
-EM_JS(void, talvo_tone, (int freq, int ms), {
+// Gives the milliseconds until it has sounded, or -1 when there is no sound: before the first
+// press, when the browser has none, or suspended.
+EM_JS(double, talvo_tone, (int freq, int ms), {
   var ctx = Module.talvoAudio;
-  if (!ctx || ctx.state != 'running') return;
+  if (!ctx || ctx.state != 'running') return -1;
   var start = Math.max(ctx.currentTime, Module.talvoToneEnd);
   // A sound that fell behind the game (the tab was in the background) catches up at once.
   if (start > ctx.currentTime + 0.25) start = ctx.currentTime;
   var end = start + ms / 1000;
   Module.talvoToneEnd = end;
-  if (freq <= 0) return;  // a rest
-  var osc = ctx.createOscillator();
-  osc.type = 'square';
-  osc.frequency.value = freq;
-  osc.connect(Module.talvoGain);
-  osc.start(start);
-  osc.stop(end);
+  if (freq > 0) {  // else a rest
+    var osc = ctx.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = freq;
+    osc.connect(Module.talvoGain);
+    osc.start(start);
+    osc.stop(end);
+  }
+  return (end - ctx.currentTime) * 1000;
+});
+
+// A rest of that length after the tones still to sound: the milliseconds until it is over, or -1
+// when nothing sounds now (no sound at all, or the last tone is over).
+EM_JS(double, talvo_rest, (int ms), {
+  var ctx = Module.talvoAudio;
+  if (!ctx || ctx.state != 'running' || Module.talvoToneEnd <= ctx.currentTime) return -1;
+  Module.talvoToneEnd += ms / 1000;
+  return (Module.talvoToneEnd - ctx.currentTime) * 1000;
 });
 
 struct ScreenPixel {
@@ -515,6 +527,13 @@ std::optional<InputEvent> WebBackend::NextInput(InputFilter filter, uint64_t dea
 }
 
 void WebBackend::Wait(int ms) {
+  // While a tone still sounds the wait is a rest after it on the audio clock, so that the game's
+  // next tone comes as long after that one as the game says.
+  const double sounding_ms = ms > 0 ? talvo_rest(ms) : -1;
+  Sleep(sounding_ms < 0 ? ms : LeadOf(sounding_ms, ms));
+}
+
+void WebBackend::Sleep(int ms) {
   const uint64_t until = NowMs() + static_cast<uint64_t>(std::max(ms, 0));
   for (;;) {
     uint64_t now = NowMs();
@@ -525,8 +544,16 @@ void WebBackend::Wait(int ms) {
 
 void WebBackend::Tone(int freq_hz, int ms) {
   if (ms <= 0) return;
-  talvo_tone(freq_hz, ms);
-  Wait(ms);  // the game keeps its own time, whatever the audio does
+  const double sounding_ms = talvo_tone(freq_hz, ms);
+  Sleep(sounding_ms < 0 ? ms : LeadOf(sounding_ms, ms));
+}
+
+int WebBackend::LeadOf(double sounding_ms, int ms) {
+  // The game comes back a little before the sound ends, so that its next tone is queued in time
+  // and the notes follow each other without a gap (a timer wakes late, the audio clock does not).
+  // It never waits longer than it asked, and never on the audio: without sound, the time it asked.
+  constexpr double kLeadMs = 30;
+  return static_cast<int>(std::clamp(sounding_ms - kLeadMs, 0.0, static_cast<double>(ms)));
 }
 
 void WebBackend::Console(std::string_view text) {

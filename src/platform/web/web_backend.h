@@ -71,6 +71,10 @@ class WebBackend final : public Backend {
   void QueueMotion(int x, int y);
 
  private:
+  // Sleeps for that long; inputs that come meanwhile stay queued.
+  void Sleep(int ms);
+  // How long to sleep for a tone or a rest of `ms` that is over in `sounding_ms` on the audio clock.
+  static int LeadOf(double sounding_ms, int ms);
   void Queue(const InputEvent& event);
   std::optional<InputEvent> Take(InputFilter filter);
   // Colours the screen rectangle into the picture and sends it to the canvas.
