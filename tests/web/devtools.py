@@ -52,11 +52,9 @@ class Image:
 
     @classmethod
     def from_png(cls, png):
-        size = subprocess.run(
-            ["convert", "png:-", "-format", "%w %h", "info:"],
-            input=png, capture_output=True, check=True
-        ).stdout.split()
-        width, height = int(size[0]), int(size[1])
+        if png[:8] != b"\x89PNG\r\n\x1a\n" or png[12:16] != b"IHDR":
+            raise ValueError("not a PNG")
+        width, height = struct.unpack(">II", png[16:24])
         rgb = subprocess.run(
             ["convert", "png:-", "-depth", "8", "rgb:-"], input=png, capture_output=True, check=True
         ).stdout
@@ -98,8 +96,10 @@ class WebSocket:
         self.sock.sendall(request.encode())
         self.buf = b""
         self.parts = []  # the fragments of the message being received
+        deadline = time.monotonic() + timeout
         while b"\r\n\r\n" not in self.buf:
-            self._read(time.monotonic() + timeout)
+            if not self._read(deadline):
+                raise DevToolsError("the browser did not answer the WebSocket handshake")
         head, self.buf = self.buf.split(b"\r\n\r\n", 1)
         if b" 101 " not in head.split(b"\r\n", 1)[0]:
             raise DevToolsError(f"the WebSocket handshake was refused: {head[:200]!r}")
