@@ -30,6 +30,12 @@ EM_JS(void, talvo_page_init, (void* backend), {
   var canvas = document.getElementById('canvas');
   canvas.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
+  // A press on the game gives it the keyboard back (the game's handlers keep the browser from
+  // doing so itself).
+  [ 'mousedown', 'touchstart' ].forEach(function(type) {
+    canvas.addEventListener(
+        type, function() { canvas.focus(); });
+  });
   var startAudio = function() {
     var Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return;
@@ -288,7 +294,15 @@ ScreenPixel ScreenPoint(double tx, double ty) {
   return ScreenPixel{x, y};
 }
 
+// Whether the keyboard is on one of the page's own controls (the player tabbed or clicked there):
+// its keys are the control's then.
+EM_JS(int, talvo_page_control_focused, (), {
+  var a = document.activeElement;
+  return a && (a.tagName == 'BUTTON' || a.tagName == 'A') ? 1 : 0;
+});
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
+  if (talvo_page_control_focused()) return EM_FALSE;
   auto* backend = static_cast<talvo::WebBackend*>(user);
   std::vector<talvo::Key> keys = talvo::TranslateBrowserKey(
       {e->key, e->code, e->ctrlKey != 0, e->shiftKey != 0, e->altKey != 0});
