@@ -24,11 +24,18 @@ namespace {
 // and the page's button toggle full screen, and hiding or leaving the page keeps the game.
 EM_JS(void, talvo_page_init, (void* backend), {
   Module.talvoWake = null;
-  Module.talvoToneEnd = 0;
+  Module.talvoToneEnd = 0;   // the end of the tones and rests queued, on the audio clock
+  Module.talvoSoundEnd = 0;  // the end of the last tone that sounds
   Module.talvoSyncs = 0;
   var canvas = document.getElementById('canvas');
   canvas.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
+  // A press on the game gives it the keyboard back (the game's handlers keep the browser from
+  // doing so itself).
+  [ 'mousedown', 'touchstart' ].forEach(function(type) {
+    canvas.addEventListener(
+        type, function() { canvas.focus(); });
+  });
   var startAudio = function() {
     var Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return;
@@ -38,7 +45,8 @@ EM_JS(void, talvo_page_init, (void* backend), {
       Module.talvoGain.gain.value = 0.08;
       Module.talvoGain.connect(Module.talvoAudio.destination);
     }
-    if (Module.talvoAudio.state != 'running') Module.talvoAudio.resume();
+    // Resting between tones (talvo_quiet) it waits for the next tone.
+    if (Module.talvoAudio.state != 'running' && !Module.talvoResting) Module.talvoAudio.resume();
   };
   [ 'keydown', 'mousedown', 'touchstart' ].forEach(
       function(type) { window.addEventListener(type, startAudio, true); });
@@ -218,7 +226,15 @@ EM_JS(void, talvo_wake, (), {
 // press, when the browser has none, or suspended.
 EM_JS(double, talvo_tone, (int freq, int ms), {
   var ctx = Module.talvoAudio;
-  if (!ctx || ctx.state != 'running') return -1;
+  if (!ctx) return -1;
+  if (Module.talvoResting) {
+    // The tone sounds as soon as the audio runs again, and so do those that come meanwhile.
+    Module.talvoResting = false;
+    Module.talvoWaking = true;
+    ctx.resume().finally(function() { Module.talvoWaking = false; });
+  } else if (ctx.state != 'running' && !Module.talvoWaking) {
+    return -1;
+  }
   var start = Math.max(ctx.currentTime, Module.talvoToneEnd);
   // A sound that fell behind the game (the tab was in the background) catches up at once.
   if (start > ctx.currentTime + 0.25) start = ctx.currentTime;
@@ -231,8 +247,27 @@ EM_JS(double, talvo_tone, (int freq, int ms), {
     osc.connect(Module.talvoGain);
     osc.start(start);
     osc.stop(end);
+    Module.talvoSoundEnd = end;
   }
   return (end - ctx.currentTime) * 1000;
+});
+
+// The game waits for the player: once nothing sounds any more, the audio stops running until the
+// next tone (a running audio context works all the time, even on silence).
+EM_JS(void, talvo_quiet, (), {
+  var ctx = Module.talvoAudio;
+  if (!ctx || ctx.state != 'running' || Module.talvoResting) return;
+  var rest = function() {
+    if (ctx.state != 'running' || Module.talvoResting) return;
+    var left = Module.talvoSoundEnd - ctx.currentTime;
+    if (left > 0) {
+      setTimeout(rest, left * 1000 + 20);
+    } else {
+      Module.talvoResting = true;
+      ctx.suspend();
+    }
+  };
+  rest();
 });
 
 // A rest of that length after the tones still to sound: the milliseconds until it is over, or -1
@@ -259,7 +294,15 @@ ScreenPixel ScreenPoint(double tx, double ty) {
   return ScreenPixel{x, y};
 }
 
+// Whether the keyboard is on one of the page's own controls (the player tabbed or clicked there):
+// its keys are the control's then.
+EM_JS(int, talvo_page_control_focused, (), {
+  var a = document.activeElement;
+  return a && (a.tagName == 'BUTTON' || a.tagName == 'A') ? 1 : 0;
+});
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
+  if (talvo_page_control_focused()) return EM_FALSE;
   auto* backend = static_cast<talvo::WebBackend*>(user);
   std::vector<talvo::Key> keys = talvo::TranslateBrowserKey(
       {e->key, e->code, e->ctrlKey != 0, e->shiftKey != 0, e->altKey != 0});
@@ -522,6 +565,7 @@ std::optional<InputEvent> WebBackend::NextInput(InputFilter filter, uint64_t dea
     if (auto event = Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
+    talvo_quiet();
     talvo_sleep(deadline_ms == kForever ? -1.0 : static_cast<double>(deadline_ms - now));
   }
 }
