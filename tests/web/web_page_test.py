@@ -330,10 +330,12 @@ class IdleTest(unittest.TestCase):
         self.assertLess(f["script"], 0.05 * f["seconds"])
         self.assertLess(f["task"], 0.05 * f["seconds"])
 
-    @unittest.expectedFailure  # the page keeps its audio context running between tones
+    # The page suspends its audio when the game waits, but not when a tone has just woken it: the
+    # tone of the help window closed on the way here leaves it running. Remove the mark once fixed.
+    @unittest.expectedFailure
     def test_no_sound_output_runs_at_rest(self):
-        # A running audio context renders silence all the time on a thread of its own (about 1.5%
-        # of a core in headless Chromium); between tones it can be suspended.
+        # A running audio context renders silence all the time on a thread of its own (1 to 2% of
+        # a core in headless Chromium, most of the renderer's CPU at rest).
         self.assertNotIn("running", self.figures["audio"])
 
 
