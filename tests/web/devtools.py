@@ -293,6 +293,11 @@ class Page:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=1)
 
+    def tap(self, x, y):
+        """A finger down and up at (x, y) in CSS pixels of the viewport, as on a touch screen."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def click_answering_dialog(self, x, y, accept, timeout=30):
         """A click at (x, y) that opens a JavaScript dialog (alert, confirm, prompt), which is
         then accepted or dismissed; returns the dialog's params (its type, its message). The
@@ -336,21 +341,22 @@ class Page:
         "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, None),
         "ArrowRight": ("ArrowRight", "ArrowRight", 39, None),
     }
-    CTRL = 2  # Input.dispatchKeyEvent's modifier bit
+    ALT, CTRL = 1, 2  # Input.dispatchKeyEvent's modifier bits
 
-    def press_key(self, name, ctrl=False):
-        """A key pressed and released: one of KEYS, or a single letter, digit or space."""
+    def press_key(self, name, ctrl=False, alt=False):
+        """A key pressed and released: one of KEYS, or a single letter, digit or space; with Ctrl
+        or Alt held."""
         if name in self.KEYS:
             key, code, vk, text = self.KEYS[name]
         elif len(name) == 1 and (name.isalnum() or name == " "):
             key = name
             code = "Space" if name == " " else ("Digit" if name.isdigit() else "Key") + name.upper()
             vk = ord(name.upper())
-            text = None if ctrl else name
+            text = None if ctrl or alt else name
         else:
             raise ValueError(f"no key named {name!r}")
         params = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
-        params["modifiers"] = self.CTRL if ctrl else 0
+        params["modifiers"] = (self.CTRL if ctrl else 0) | (self.ALT if alt else 0)
         if text is not None:
             self.call("Input.dispatchKeyEvent", type="keyDown", text=text, **params)
         else:

@@ -468,8 +468,13 @@ class Player:
         time.sleep(max(0.0, self.shown_at + CLICK_GUARD_S - time.monotonic()))
         self.page.mouse_click(*self.canvas().click_point(x, y))
 
-    def press(self, key, ctrl=False):
-        self.page.press_key(key, ctrl=ctrl)
+    def tap(self, x, y):
+        """A tap on screen pixel (x, y), no sooner than the game takes it."""
+        time.sleep(max(0.0, self.shown_at + CLICK_GUARD_S - time.monotonic()))
+        self.page.tap(*self.canvas().click_point(x, y))
+
+    def press(self, key, ctrl=False, alt=False):
+        self.page.press_key(key, ctrl=ctrl, alt=alt)
 
     def open_game(self, url=None):
         """Opens the page and waits for the welcome screen of the shipped files."""

@@ -35,6 +35,9 @@ TEST(WebKeysTest, BrowserKeysBecomeThePcKeysOrNothing) {
       {{"7", "Numpad7"}, {{71, '7'}}},
       {{"+", "NumpadAdd"}, {{78, '+'}}},
       {{"t", "KeyT", /*ctrl=*/true}, {{20, 20}}},
+      // Browsers keep Ctrl+T for a new tab: Alt+T is the game's Ctrl+T, wherever T lies.
+      {{"t", "KeyT", false, false, /*alt=*/true}, {{20, 20}}},
+      {{"T", "KeyT", false, true, true}, {{20, 20}}},
       // AltGr arrives as Ctrl with Alt: what it types is a character.
       {{"@", "Digit2", true, false, true}, {{3, '@'}}},
       // The browser's own and the modifiers alone: nothing for the game.

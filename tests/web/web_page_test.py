@@ -58,7 +58,7 @@ class PageTest(unittest.TestCase):
 
     def play_a_deal(self, shots):
         """From the betting menu: "$.25", "1 Ticket", the 2 of hearts, the 3 of clubs, the 4 of
-        diamonds and the 5 of spades, the ticket's completion button (the browser keeps Ctrl+T for
+        diamonds and the 5 of spades, the ticket completed with Alt+T (the browser keeps Ctrl+T for
         a new tab and never gives it to a page), the results, the banner; returns the menu then.
         With help on, the tips on the tickets and on the picker come on the way, closed with Esc."""
         p = self.player
@@ -75,7 +75,7 @@ class PageTest(unittest.TestCase):
         for x, y in ((80, 25), (161, 39), (242, 53), (323, 67)):
             p.click(x, y)
         p.wait_screen(shots["picked"], what="a card of each suit picked")
-        p.click(525, 110)  # "Ticket 1"
+        p.press("t", alt=True)  # the picker's Ctrl+T
         p.wait_screen(shots["results"], RESULTS_FIXED, what="the results")
         p.click(243, 148)  # the banner
         return p.wait_screen(shots["menu_after"], outside(MONEY), what="the menu after the deal")
@@ -271,6 +271,42 @@ class ResetTest(PageTest):
         p.wait_stored("TALVO.DAT", "the shipped TALVO.DAT stored again", lambda d: d == shipped)
 
 
+class TouchAndFullScreenTest(PageTest):
+    def test_a_tap_is_a_left_click(self):
+        p = self.player
+        p.open_game()
+        p.tap(322, 253)  # "Play Game"
+        p.wait_screen(reference("deal.script")["opening_help"], what="the opening's help")
+
+    def test_the_button_and_alt_enter_switch_full_screen_and_the_game_gets_no_key(self):
+        p = self.player
+        welcome = p.open_game()
+        button = p.page.evaluate(
+            "document.getElementById('fullscreen').getBoundingClientRect().toJSON()"
+        )
+        p.page.mouse_click(button["left"] + button["width"] / 2, button["top"] + button["height"] / 2)
+        full = "document.fullscreenElement !== null"
+        devtools.wait_until(lambda: p.page.evaluate(full), talvo_page.WAIT_S, what="full screen")
+        # In full screen the bar of controls is gone and the screen fills the window at 4:3.
+        layout = p.page.evaluate(
+            "[document.getElementById('controls').offsetHeight, innerWidth, innerHeight,"
+            " document.getElementById('canvas').getBoundingClientRect().toJSON()]"
+        )
+        bar, width, height, canvas = layout
+        self.assertEqual(bar, 0)
+        self.assertAlmostEqual(canvas["width"], min(width, height * 4 / 3), delta=1)
+        self.assertAlmostEqual(canvas["height"], min(height, width * 3 / 4), delta=1)
+        # Alt+Enter leaves it again; the welcome screen took no Enter from it.
+        p.press("Enter", alt=True)
+        devtools.wait_until(
+            lambda: not p.page.evaluate(full), talvo_page.WAIT_S, what="full screen left"
+        )
+        time.sleep(1.0)  # long enough for an Enter to have chosen a button
+        self.assertTrue(talvo_page.shows(p.screen(), welcome), "still the welcome screen")
+        p.press("Enter", alt=True)
+        devtools.wait_until(lambda: p.page.evaluate(full), talvo_page.WAIT_S, what="Alt+Enter")
+
+
 class IdleTest(unittest.TestCase):
     """The betting menu at rest, measured once for 10 s."""
 
@@ -330,9 +366,6 @@ class IdleTest(unittest.TestCase):
         self.assertLess(f["script"], 0.05 * f["seconds"])
         self.assertLess(f["task"], 0.05 * f["seconds"])
 
-    # The page suspends its audio when the game waits, but not when a tone has just woken it: the
-    # tone of the help window closed on the way here leaves it running. Remove the mark once fixed.
-    @unittest.expectedFailure
     def test_no_sound_output_runs_at_rest(self):
         # A running audio context renders silence all the time on a thread of its own (1 to 2% of
         # a core in headless Chromium, most of the renderer's CPU at rest).

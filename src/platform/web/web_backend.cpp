@@ -46,7 +46,12 @@ EM_JS(void, talvo_page_init, (void* backend), {
       Module.talvoGain.connect(Module.talvoAudio.destination);
     }
     // Resting between tones (talvo_quiet) it waits for the next tone.
-    if (Module.talvoAudio.state != 'running' && !Module.talvoResting) Module.talvoAudio.resume();
+    if (Module.talvoAudio.state != 'running' && !Module.talvoResting) Module.talvoAudioOn();
+  };
+  // The audio runs again; the rest that follows waits for it (talvo_quiet).
+  Module.talvoAudioOn = function() {
+    Module.talvoWaking =
+        Module.talvoAudio.resume().finally(function() { Module.talvoWaking = null; });
   };
   [ 'keydown', 'mousedown', 'touchstart' ].forEach(
       function(type) { window.addEventListener(type, startAudio, true); });
@@ -230,8 +235,7 @@ EM_JS(double, talvo_tone, (int freq, int ms), {
   if (Module.talvoResting) {
     // The tone sounds as soon as the audio runs again, and so do those that come meanwhile.
     Module.talvoResting = false;
-    Module.talvoWaking = true;
-    ctx.resume().finally(function() { Module.talvoWaking = false; });
+    Module.talvoAudioOn();
   } else if (ctx.state != 'running' && !Module.talvoWaking) {
     return -1;
   }
@@ -256,9 +260,12 @@ EM_JS(double, talvo_tone, (int freq, int ms), {
 // next tone (a running audio context works all the time, even on silence).
 EM_JS(void, talvo_quiet, (), {
   var ctx = Module.talvoAudio;
-  if (!ctx || ctx.state != 'running' || Module.talvoResting) return;
+  if (!ctx) return;
   var rest = function() {
-    if (ctx.state != 'running' || Module.talvoResting) return;
+    if (Module.talvoResting) return;
+    // Still waking up from the last rest (a tone came): rest again once it runs.
+    if (Module.talvoWaking) return Module.talvoWaking.then(rest);
+    if (ctx.state != 'running') return;
     var left = Module.talvoSoundEnd - ctx.currentTime;
     if (left > 0) {
       setTimeout(rest, left * 1000 + 20);

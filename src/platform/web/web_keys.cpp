@@ -50,6 +50,8 @@ std::vector<Key> TranslateBrowserKey(const BrowserKey& k) {
     if (n.name == k.key) return {Key{n.scan, n.ch}};
   }
   if (!TypesOneCharacter(k.key)) return {};
+  // Browsers keep Ctrl+T for a new tab, out of the page's reach: Alt+T is the card picker's Ctrl+T.
+  if (k.alt && !k.ctrl && k.code == "KeyT") return {Key{20, 20}};
   if (!alt_gr && (k.alt || k.ctrl)) {
     // Ctrl with a letter is the letter's control character; Alt's keys are not the game's.
     if (k.ctrl && !k.alt && k.code.size() == 4 && k.code.substr(0, 3) == "Key") {

@@ -23,7 +23,9 @@ struct BrowserKey {
 };
 
 // The keys the game gets for one key going down: none for keys the game never saw (F-keys,
-// modifiers alone, Alt with a letter), which the page then keeps for the browser.
+// modifiers alone, Alt with a letter), which the page then keeps for the browser. Alt+T gives the
+// game Ctrl+T (browsers keep Ctrl+T itself for a new tab); Alt+Enter gives it nothing (the page's
+// full screen).
 std::vector<Key> TranslateBrowserKey(const BrowserKey& k);
 
 }  // namespace talvo
