@@ -23,7 +23,7 @@ std::filesystem::path ExecutableDir(const char* argv0) {
 int main(int /*argc*/, char** argv) {
   talvo::InstallQuitSignals();
   std::string why;
-  std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend(&why);
+  std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend({}, &why);
   if (!backend) {
     // No display to show the game on: the screen driver's own words, and nothing else is touched.
     std::fputs("THE SCREEN DRIVER IS NOT PRESENT.\r\nTHIS PROGRAM CANNOT CONTINUE.\r\n", stdout);

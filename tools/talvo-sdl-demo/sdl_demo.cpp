@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   }
   InstallQuitSignals();
   std::string why;
-  auto backend = CreateSdlBackend(&why);
+  auto backend = CreateSdlBackend({}, &why);
   if (!backend) {
     std::printf("no window: %s\n", why.c_str());
     return 3;

@@ -74,8 +74,8 @@ void WatchQuitSignal(int quit_fd, int stop_fd) {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not) {
-  std::unique_ptr<SdlBackend> backend(new SdlBackend());
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string* why_not) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
   std::string reason;
   if (!backend->Open(&reason)) {
     if (why_not != nullptr) *why_not = reason;
@@ -84,7 +84,8 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not) {
   return backend;
 }
 
-SdlBackend::SdlBackend() : shown_(std::make_unique<Framebuffer>()) {}
+SdlBackend::SdlBackend(SdlOptions options)
+    : options_(std::move(options)), shown_(std::make_unique<Framebuffer>()) {}
 
 SdlBackend::~SdlBackend() {
   if (quit_watcher_.joinable()) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,10 +42,18 @@ namespace talvo {
 
 class SdlAudio;
 
+// How the window starts, from the command line; the defaults are a plain `talvo`.
+struct SdlOptions {
+  bool fullscreen = false;  // --fullscreen
+  int window_width = 0;     // --window WxH; 0: the default size for the desktop
+  int window_height = 0;
+  std::filesystem::path screenshot_dir;  // where Ctrl+F5 writes; empty: no screenshots
+};
+
 // Opens the window and the sound card. nullptr with the reason when no display a player could see
 // can be opened (no DISPLAY, or SDL could only offer its offscreen or dummy video). Having no sound
 // card is no reason: tones are then silent waits of the same length.
-std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not);
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string* why_not);
 
 class SdlBackend final : public Backend {
  public:
@@ -71,10 +80,11 @@ class SdlBackend final : public Backend {
   std::string RendererName() const;
 
  private:
-  friend std::unique_ptr<Backend> CreateSdlBackend(std::string* why_not);
+  friend std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string* why_not);
 
-  SdlBackend();
+  explicit SdlBackend(SdlOptions options);
   bool Open(std::string* why_not);
+  SdlOptions options_;
 
   // Waits up to wait_ms for an event (0: only looks, below 0: for as long as it takes), handles
   // everything pending, draws the window again if it needs it, then throws PlayerQuit if the
