@@ -23,12 +23,15 @@ std::filesystem::path ExecutableDir(const char* argv0) {
 int main(int /*argc*/, char** argv) {
   talvo::InstallQuitSignals();
   std::string why;
-  std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend({}, &why);
+  const std::filesystem::path game_dir = ExecutableDir(argv[0]);
+  talvo::SdlOptions options;
+  options.screenshot_dir = game_dir / "screenshots";  // Ctrl+F5
+  std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend(options, &why);
   if (!backend) {
     // No display to show the game on: the screen driver's own words, and nothing else is touched.
     std::fputs("THE SCREEN DRIVER IS NOT PRESENT.\r\nTHIS PROGRAM CANNOT CONTINUE.\r\n", stdout);
     std::fflush(stdout);
     return 0;
   }
-  return talvo::RunTalvo(*backend, ExecutableDir(argv[0]));
+  return talvo::RunTalvo(*backend, game_dir);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/quit_signal.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_layout.h"
@@ -24,8 +25,11 @@ namespace talvo {
 
 namespace {
 
-constexpr size_t kTypeAhead = 15;  // keys the BIOS buffer held; presses are kept as many
-constexpr int kToneSlackMs = 20;   // how much longer than asked a tone may take on a slow card
+constexpr size_t kTypeAhead = 15;   // keys the BIOS buffer held; presses are kept as many
+constexpr int kToneSlackMs = 20;    // how much longer than asked a tone may take on a slow card
+constexpr int kTitleNoteMs = 2000;  // how long the title bar tells where a screen shot went
+
+constexpr const char* kTitle = "Talvo";
 
 // Video drivers that put nothing in front of the player.
 bool ShowsNothing(const char* driver) {
@@ -129,7 +133,7 @@ bool SdlBackend::Open(std::string* why_not) {
   }
   int w = 0, h = 0;
   DefaultWindowSize(&w, &h);
-  window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     *why_not = std::string("cannot open a window: ") + SDL_GetError();
@@ -379,6 +383,27 @@ void SdlBackend::ToggleFullscreen() {
     SDL_SetWindowSize(window_, real_w, real_h);
 }
 
+void SdlBackend::TakeScreenshot() {
+  if (options_.screenshot_dir.empty()) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  SavedScreenshot saved;
+  std::string why;
+  // The frame as last presented, in the palette it was shown in; our pointer is not part of it.
+  const std::string note =
+      SaveScreenshot(options_.screenshot_dir, *shown_, shown_palette_, local, &saved, &why)
+          ? "screenshot saved to " + saved.screen.string()
+          : "screenshot failed: " + why;
+  SetTitle(std::string(kTitle) + " \u2014 " + note);
+  title_note_until_ = NowMs() + kTitleNoteMs;
+}
+
+void SdlBackend::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+  X11SetTitle(window_, title.c_str());  // under X, what SDL could not say in the "C" locale
+}
+
 // --- Events ------------------------------------------------------------------------------------
 
 void SdlBackend::CheckQuit() {
@@ -388,6 +413,13 @@ void SdlBackend::CheckQuit() {
 
 void SdlBackend::Pump(int64_t wait_ms) {
   CheckQuit();
+  // A note in the title bar ends the wait when it is to go, and only then: no other wake-up.
+  if (title_note_until_ != 0 && wait_ms != 0) {
+    const uint64_t now = NowMs();
+    const int64_t left =
+        title_note_until_ > now ? static_cast<int64_t>(title_note_until_ - now) : 0;
+    wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
+  }
   SDL_Event event;
   if (wait_ms < 0) {
     if (SDL_WaitEvent(&event) == 1) Handle(event);
@@ -396,6 +428,10 @@ void SdlBackend::Pump(int64_t wait_ms) {
     if (SDL_WaitEventTimeout(&event, timeout) == 1) Handle(event);
   }
   for (int n = 0; n < 1000 && SDL_PollEvent(&event) == 1; ++n) Handle(event);
+  if (title_note_until_ != 0 && NowMs() >= title_note_until_) {
+    title_note_until_ = 0;
+    SetTitle(kTitle);
+  }
   if (dirty_) Redraw();
   CheckQuit();
 }
@@ -500,6 +536,12 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& e) {
   const SDL_Keysym& ks = e.keysym;
   if ((ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER) && (ks.mod & KMOD_ALT) != 0) {
     if (e.repeat == 0) ToggleFullscreen();  // ours, never the game's
+    text_scan_ = 0;
+    drop_text_ = true;
+    return;
+  }
+  if (ks.sym == SDLK_F5 && (ks.mod & KMOD_CTRL) != 0) {
+    if (e.repeat == 0) TakeScreenshot();  // ours too
     text_scan_ = 0;
     drop_text_ = true;
     return;

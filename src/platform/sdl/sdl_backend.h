@@ -14,6 +14,11 @@
 // textures. A player who wants the surface shown through a GPU renderer can still ask for one with
 // SDL_FRAMEBUFFER_ACCELERATION=1 (or a renderer's name), or SDL_RENDER_DRIVER=opengl.
 //
+// Two keys are the window's own and never reach the game: Alt+Enter switches full screen, Ctrl+F5
+// writes a screen shot (screenshot.h) into SdlOptions::screenshot_dir and says in the title bar
+// where it went, or why it failed, for two seconds; the wait under way then wakes once, when the
+// note is to go.
+//
 // One SdlBackend at a time per process (SDL is initialised and shut down with it).
 #pragma once
 
@@ -107,6 +112,10 @@ class SdlBackend final : public Backend {
   // show the screen rectangles given, or all of it when none are.
   void Redraw(std::span<const Rect> only = {});
   void ToggleFullscreen();
+  // Ctrl+F5: the frame last presented into options_.screenshot_dir (screenshot.h), and the title
+  // bar says where for a moment, or why it failed.
+  void TakeScreenshot();
+  void SetTitle(const std::string& title);  // UTF-8
   // Where the picture is in the window and how mouse positions map to the screen, made again from
   // the window's real size after any change of size and every full-screen request.
   const WindowLayout& Layout();
@@ -132,6 +141,7 @@ class SdlBackend final : public Backend {
   bool warped_ = false;     // a warp's own motion event is still to come
   int warp_wx_ = 0, warp_wy_ = 0;
   bool quit_ = false;
+  uint64_t title_note_until_ = 0;  // when the title bar's note on a screen shot goes; 0: none
 
   std::unique_ptr<SdlAudio> audio_;  // the sound card (sdl_audio.h)
   uint32_t wake_event_ = 0;          // pushed by the audio callback when a tone has nearly played

@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>  // brings in Xlib when SDL was built for X
 
+#include <cstring>
+
+#if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
 namespace talvo {
 
 bool X11WindowSize(SDL_Window* window, int* w, int* h) {
@@ -21,6 +27,31 @@ bool X11WindowSize(SDL_Window* window, int* w, int* h) {
   (void)window;
   (void)w;
   (void)h;
+  return false;
+#endif
+}
+
+bool X11SetTitle(SDL_Window* window, const char* utf8) {
+#if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
+  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  const int length = static_cast<int>(std::strlen(utf8));
+  // The window manager's name for it, and the older one, both in UTF-8 as they are.
+  XChangeProperty(display, info.info.x11.window, net_wm_name, utf8_string, 8, PropModeReplace,
+                  bytes, length);
+  XChangeProperty(display, info.info.x11.window, XA_WM_NAME, utf8_string, 8, PropModeReplace, bytes,
+                  length);
+  XFlush(display);
+  return true;
+#else
+  (void)window;
+  (void)utf8;
   return false;
 #endif
 }

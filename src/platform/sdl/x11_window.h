@@ -1,3 +1,5 @@
+// What SDL 2 does not get right for us under X.
+//
 // The window's size as the X server has it. SDL 2 keeps the size it was last told, which is not
 // always the window's: under X with no window manager a full-screen request goes unanswered and the
 // window keeps its size, yet SDL takes it to have the desktop's (sdl_layout.h, WindowSizes).
@@ -10,5 +12,10 @@ namespace talvo {
 // The window's width and height in pixels, asked of the X server; false when the window is not an
 // X window (another video driver, or a build without X).
 bool X11WindowSize(SDL_Window* window, int* w, int* h);
+
+// Sets the window's title (UTF-8) on the X server itself. SDL 2 converts a title through the C
+// library's locale, which the game leaves at "C": there a title beyond ASCII reaches X mangled or
+// not at all. False when the window is not an X window.
+bool X11SetTitle(SDL_Window* window, const char* utf8);
 
 }  // namespace talvo

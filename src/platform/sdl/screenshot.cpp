@@ -1,0 +1,205 @@
+#include "platform/sdl/screenshot.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace talvo {
+
+namespace {
+
+// libpng reports a failure by jumping back to the setjmp of the encoder; it prints nothing.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp /*message*/) {
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  try {
+    out->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");  // no exception may cross libpng's C frames
+  }
+}
+void FlushNothing(png_structp /*png*/) {}
+
+std::string SystemError(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+// Writes `bytes` to a new file of our own in `folder` (created with O_EXCL, 0666 less the umask)
+// and makes sure they are on the disk; its path in `temp`. 0, or the errno of what failed, with
+// nothing left behind.
+int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
+                   std::filesystem::path* temp) {
+  static unsigned counter = 0;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    *temp =
+        folder / (".talvo-shot.tmp." + std::to_string(getpid()) + "." + std::to_string(counter++));
+    fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int error = 0;
+  for (size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    } else if (n == 0) {
+      error = EIO;
+    }
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) unlink(temp->c_str());
+  return error;
+}
+
+// Gives the temporary its name if nobody has that name yet: 0, EEXIST when the name is taken, or
+// the errno of what failed. The temporary is gone afterwards either way.
+int PlaceUnderFreeName(const std::filesystem::path& temp, const std::filesystem::path& name) {
+  int error = 0;
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system that cannot refuse to replace in a rename: a new link to the file is
+      // refused when the name is taken.
+      error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+    }
+  }
+  unlink(temp.c_str());  // gone already after a rename; after a link, the name keeps the file
+  return error;
+}
+
+}  // namespace
+
+std::vector<uint8_t> StretchShot(const Framebuffer& fb) {
+  std::vector<uint8_t> out(static_cast<size_t>(kStretchedShotWidth) * kStretchedShotHeight);
+  for (int r = 0; r < kStretchedShotHeight; ++r) {
+    const uint8_t* row =
+        fb.data() + static_cast<ptrdiff_t>(r * kScreenHeight / kStretchedShotHeight) * kScreenWidth;
+    uint8_t* to = out.data() + static_cast<ptrdiff_t>(r) * kStretchedShotWidth;
+    for (int x = 0; x < kScreenWidth; ++x) to[2 * x] = to[2 * x + 1] = row[x];
+  }
+  return out;
+}
+
+bool EncodePalettePng(int width, int height, std::span<const uint8_t> pixels,
+                      const EgaPalette& palette, std::string* png_out) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return false;
+  png_out->clear();
+  png_color colours[16];
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = EgaToRgb(palette[i] & 63);
+    colours[i] = png_color{c.r, c.g, c.b};
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, png_out, &AppendPng, &FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, 16);
+  // Rows of a few colour numbers in long runs: unfiltered they compress best.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, pixels.data() + static_cast<ptrdiff_t>(y) * width);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string ScreenshotName(const std::tm& when, int n, bool stretched) {
+  char stamp[80];  // room for any int the fields may hold
+  std::snprintf(stamp, sizeof stamp, "talvo-%04d%02d%02d-%02d%02d%02d", when.tm_year + 1900,
+                when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+  std::string name = stamp;
+  if (n > 1) name += "-" + std::to_string(n);
+  if (stretched) name += "-1280x960";
+  return name + ".png";
+}
+
+bool SaveScreenshot(const std::filesystem::path& folder, const Framebuffer& fb,
+                    const EgaPalette& palette, const std::tm& when, SavedScreenshot* saved,
+                    std::string* why) {
+  bool made_folder = false;
+  auto fail = [&](std::string reason) {
+    if (made_folder) rmdir(folder.c_str());  // a failed shot leaves no empty folder either
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  std::string screen_png, stretched_png;
+  std::vector<uint8_t> stretched;
+  try {
+    stretched = StretchShot(fb);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
+  if (!EncodePalettePng(kScreenWidth, kScreenHeight, fb, palette, &screen_png) ||
+      !EncodePalettePng(kStretchedShotWidth, kStretchedShotHeight, stretched, palette,
+                        &stretched_png))
+    return fail("cannot make the picture");
+
+  if (mkdir(folder.c_str(), 0755) == 0) {
+    made_folder = true;
+  } else if (errno != EEXIST) {
+    return fail(SystemError("cannot make " + folder.string(), errno));
+  }
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return fail(SystemError(folder.string(), errno));
+  if (!S_ISDIR(st.st_mode)) return fail(folder.string() + " is not a folder");
+
+  // The two pictures take the first number whose two names are both free.
+  for (int n = 1; n < 1000; ++n) {
+    const std::filesystem::path screen_name = folder / ScreenshotName(when, n, false);
+    const std::filesystem::path stretched_name = folder / ScreenshotName(when, n, true);
+    std::filesystem::path temp;
+    if (int error = WriteTemporary(folder, screen_png, &temp); error != 0)
+      return fail(SystemError("cannot write in " + folder.string(), error));
+    if (int error = PlaceUnderFreeName(temp, screen_name); error == EEXIST) {
+      continue;
+    } else if (error != 0) {
+      return fail(SystemError("cannot write " + screen_name.string(), error));
+    }
+    int error = WriteTemporary(folder, stretched_png, &temp);
+    if (error != 0) {
+      unlink(screen_name.c_str());
+      return fail(SystemError("cannot write in " + folder.string(), error));
+    }
+    error = PlaceUnderFreeName(temp, stretched_name);
+    if (error == EEXIST) {
+      unlink(screen_name.c_str());
+      continue;
+    }
+    if (error != 0) {
+      unlink(screen_name.c_str());
+      return fail(SystemError("cannot write " + stretched_name.string(), error));
+    }
+    if (saved != nullptr) *saved = SavedScreenshot{screen_name, stretched_name};
+    return true;
+  }
+  return fail("a thousand shots within one second");
+}
+
+}  // namespace talvo
