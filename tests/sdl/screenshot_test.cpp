@@ -196,7 +196,7 @@ TEST(Screenshot, ASecondShotWithinTheSecondIsNumberedAndReplacesNothing) {
   EXPECT_EQ(third.stretched.filename(), "talvo-20261221-081500-4-1280x960.png");
   EXPECT_EQ(Contents(folder / "talvo-20261221-081500-3-1280x960.png"), "not ours");
   EXPECT_FALSE(fs::exists(folder / "talvo-20261221-081500-3.png"))
-      << "number 3's screen picture, placed before its pair turned out taken, is gone again";
+      << "number 3's screen picture, named before its pair's name turned out taken, is gone";
   EXPECT_EQ(Listing(folder).size(), 7u) << "three pairs and the stranger, no temporaries";
 }
 
@@ -239,7 +239,7 @@ TEST(Screenshot, AFolderThatCannotBeWrittenLeavesEverythingAsItWas) {
   }
 }
 
-// A write that fails half-way, after the first picture is in place (the disk full, here a limit
+// A write that fails half-way, after the first picture is on the disk (the disk full, here a limit
 // on file sizes between the two pictures' sizes): neither picture stays, nor the folder it made.
 TEST(Screenshot, AWriteThatFailsHalfWayLeavesNothing) {
   const Framebuffer fb = Fixture();

@@ -66,20 +66,16 @@ int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
   return error;
 }
 
-// Gives the temporary its name if nobody has that name yet: 0, EEXIST when the name is taken, or
-// the errno of what failed. The temporary is gone afterwards either way.
+// Gives the temporary its name if nobody has that name yet: 0 (the temporary is gone then),
+// EEXIST when the name is taken, or the errno of what failed (the temporary is still there).
 int PlaceUnderFreeName(const std::filesystem::path& temp, const std::filesystem::path& name) {
-  int error = 0;
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-    error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-      // A file system that cannot refuse to replace in a rename: a new link to the file is
-      // refused when the name is taken.
-      error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
-    }
-  }
-  unlink(temp.c_str());  // gone already after a rename; after a link, the name keeps the file
-  return error;
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot refuse to replace in a rename: a new link to the file is refused
+  // when the name is taken.
+  if (link(temp.c_str(), name.c_str()) != 0) return errno;
+  unlink(temp.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -170,36 +166,43 @@ bool SaveScreenshot(const std::filesystem::path& folder, const Framebuffer& fb,
   if (stat(folder.c_str(), &st) != 0) return fail(SystemError(folder.string(), errno));
   if (!S_ISDIR(st.st_mode)) return fail(folder.string() + " is not a folder");
 
-  // The two pictures take the first number whose two names are both free.
+  // Both pictures are whole on the disk before either takes its name.
+  std::filesystem::path screen_temp, stretched_temp;
+  if (int error = WriteTemporary(folder, screen_png, &screen_temp); error != 0)
+    return fail(SystemError("cannot write in " + folder.string(), error));
+  if (int error = WriteTemporary(folder, stretched_png, &stretched_temp); error != 0) {
+    unlink(screen_temp.c_str());
+    return fail(SystemError("cannot write in " + folder.string(), error));
+  }
+  auto fail_dropping_both = [&](std::string reason) {
+    unlink(screen_temp.c_str());
+    unlink(stretched_temp.c_str());
+    return fail(std::move(reason));
+  };
+  // They take the first number whose two names are both free.
   for (int n = 1; n < 1000; ++n) {
     const std::filesystem::path screen_name = folder / ScreenshotName(when, n, false);
     const std::filesystem::path stretched_name = folder / ScreenshotName(when, n, true);
-    std::filesystem::path temp;
-    if (int error = WriteTemporary(folder, screen_png, &temp); error != 0)
-      return fail(SystemError("cannot write in " + folder.string(), error));
-    if (int error = PlaceUnderFreeName(temp, screen_name); error == EEXIST) {
-      continue;
-    } else if (error != 0) {
-      return fail(SystemError("cannot write " + screen_name.string(), error));
+    int error = PlaceUnderFreeName(screen_temp, screen_name);
+    if (error == EEXIST) continue;
+    if (error != 0)
+      return fail_dropping_both(SystemError("cannot write " + screen_name.string(), error));
+    error = PlaceUnderFreeName(stretched_temp, stretched_name);
+    if (error == 0) {
+      if (saved != nullptr) *saved = SavedScreenshot{screen_name, stretched_name};
+      return true;
     }
-    int error = WriteTemporary(folder, stretched_png, &temp);
-    if (error != 0) {
+    // The screen picture goes back under its temporary name (the file is ours), for the next
+    // number or to be removed.
+    if (rename(screen_name.c_str(), screen_temp.c_str()) != 0) {
+      const int back = errno;
       unlink(screen_name.c_str());
-      return fail(SystemError("cannot write in " + folder.string(), error));
+      if (error == EEXIST) error = back;  // nothing left to place under the next number
     }
-    error = PlaceUnderFreeName(temp, stretched_name);
-    if (error == EEXIST) {
-      unlink(screen_name.c_str());
-      continue;
-    }
-    if (error != 0) {
-      unlink(screen_name.c_str());
-      return fail(SystemError("cannot write " + stretched_name.string(), error));
-    }
-    if (saved != nullptr) *saved = SavedScreenshot{screen_name, stretched_name};
-    return true;
+    if (error == EEXIST) continue;
+    return fail_dropping_both(SystemError("cannot write " + stretched_name.string(), error));
   }
-  return fail("a thousand shots within one second");
+  return fail_dropping_both("a thousand shots within one second");
 }
 
 }  // namespace talvo

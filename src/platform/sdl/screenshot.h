@@ -5,8 +5,9 @@
 // second is talvo-YYYYMMDD-HHMMSS-2.png (and -2-1280x960.png), then -3, and so on: a shot never
 // replaces a file that is there.
 //
-// Each picture is written whole to a temporary file of its own in the folder, then given its name
-// only if that name is free; a shot that fails leaves nothing behind, not one of the two pictures.
+// Both pictures are written whole to temporary files of their own in the folder before either is
+// given its name, and a name only if nobody has it; a shot that fails leaves nothing behind, not
+// one of the two pictures, nor the folder if it made it.
 //
 // Our pointer is drawn over the frame, never into it, and is not in the shot.
 //
