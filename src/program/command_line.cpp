@@ -35,9 +35,16 @@ CommandLine Fail(std::string line) {
   return result;
 }
 
-// One whole number of digits alone, no sign, no spaces; nullopt past the largest side.
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// One whole number of digits alone, no sign, no spaces; any number of digits (one past the largest
+// side for a number an int cannot hold).
 std::optional<int> Side(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  if (!AllDigits(digits)) return std::nullopt;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() > 9) return kMaxWindowSide + 1;
   int value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -85,7 +92,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       }
       if (o.name.starts_with(name)) matches.push_back(&o);
     }
-    if (matches.empty()) return Fail("unrecognized option '" + std::string(arg) + "'");
+    if (matches.empty() || name.empty())
+      return Fail("unrecognized option '" + std::string(arg) + "'");
     if (matches.size() > 1) {
       std::string line = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
       for (const OptionName* o : matches) line += " '--" + std::string(o->name) + "'";
@@ -120,8 +128,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (!size) {
           // Well formed but too small or too large, or not WxH at all.
           const size_t x = value.find_first_of("xX");
-          const bool formed = x != std::string_view::npos && Side(value.substr(0, x)).has_value() &&
-                              Side(value.substr(x + 1)).has_value();
+          const bool formed = x != std::string_view::npos && AllDigits(value.substr(0, x)) &&
+                              AllDigits(value.substr(x + 1));
           return Fail("invalid window size '" + std::string(value) + "' " +
                       (formed ? "(from " + std::to_string(kMinWindowWidth) + "x" +
                                     std::to_string(kMinWindowHeight) + " to " +

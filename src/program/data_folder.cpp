@@ -53,13 +53,12 @@ bool MakeFolders(const fs::path& folder, std::string* why) {
   return true;
 }
 
-// Copies one shipped file into the folder under its own name through a temporary, so that a copy
-// cut short never stands there as a damaged data file, and never over a file already there.
-bool CopyIn(const fs::path& from, const fs::path& folder, const std::string& name,
-            std::string* why) {
-  const fs::path to = folder / name;
+// Copies one shipped file into a temporary of its own in the folder, flushed to the disk; the
+// temporary's name goes to `temp`.
+bool CopyToTemporary(const fs::path& from, const fs::path& folder, const std::string& name,
+                     std::string* temp, std::string* why) {
   auto fail = [&](const std::string& what, int err) {
-    *why = "cannot copy '" + from.string() + "' to '" + to.string() + "': " + what +
+    *why = "cannot copy '" + from.string() + "' into '" + folder.string() + "': " + what +
            (err != 0 ? ": " + ErrnoText(err) : "");
     return false;
   };
@@ -70,17 +69,19 @@ bool CopyIn(const fs::path& from, const fs::path& folder, const std::string& nam
     ::close(in);
     return fail("not a regular file", 0);
   }
-  std::string temp = (folder / (name + ".tmp.XXXXXX")).string();
-  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  *temp = (folder / (name + ".tmp.XXXXXX")).string();
+  const int out = ::mkostemp(temp->data(), O_CLOEXEC);
   if (out < 0) {
     const int err = errno;
     ::close(in);
+    temp->clear();
     return fail("cannot make a temporary file", err);
   }
   auto give_up = [&](const std::string& what, int err) {
     ::close(in);
     ::close(out);
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
+    temp->clear();
     return fail(what, err);
   };
   char buffer[1 << 16];
@@ -100,18 +101,26 @@ bool CopyIn(const fs::path& from, const fs::path& folder, const std::string& nam
   ::close(in);
   if (::close(out) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
+    temp->clear();
     return fail("cannot close", err);
   }
-  // In place only if nothing has that name meanwhile (another copy of the game starting at the
-  // same moment): what is there is left as it is.
+  return true;
+}
+
+// The temporary under the data file's name, unless something has that name meanwhile (another
+// copy of the game starting at the same moment): what is there is left as it is.
+bool PutInPlace(const std::string& temp, const fs::path& to, std::string* why) {
   int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
     placed = ::link(temp.c_str(), to.c_str());  // a file system without the no-replace rename
   }
   const int err = errno;
   ::unlink(temp.c_str());
-  if (placed != 0 && err != EEXIST) return fail("cannot put it in place", err);
+  if (placed != 0 && err != EEXIST) {
+    *why = "cannot put '" + to.string() + "' in place: " + ErrnoText(err);
+    return false;
+  }
   return true;
 }
 
@@ -252,13 +261,30 @@ bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* 
             ListOfFolders(folder.shipped);
     return true;
   }
+  // Both copied first, then both put in place: a copy that fails leaves the folder holding
+  // neither, so the next start tries again, and a copy cut short never stands there as a damaged
+  // data file.
+  std::vector<std::pair<std::string, fs::path>> copies;  // temporary, data file
   for (const char* name : kDataFileNames) {
     const fs::path shipped = *from / name;
     if (!Present(shipped)) continue;  // the game tells the player which one is missing
-    if (!CopyIn(shipped, folder.path, name, why)) return false;
+    std::string temp;
+    if (!CopyToTemporary(shipped, folder.path, name, &temp, why)) {
+      for (const auto& copy : copies) ::unlink(copy.first.c_str());
+      return false;
+    }
+    copies.emplace_back(temp, folder.path / name);
+  }
+  bool placed = true;
+  for (const auto& [temp, to] : copies) {
+    if (placed) {
+      placed = PutInPlace(temp, to, why);
+    } else {
+      ::unlink(temp.c_str());
+    }
   }
   FlushFolder(folder.path);
-  return true;
+  return placed;
 }
 
 }  // namespace talvo
