@@ -27,6 +27,13 @@ bool Present(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool HoldsADataFile(const fs::path& folder) {
+  for (const char* name : kDataFileNames) {
+    if (Present(folder / name)) return true;
+  }
+  return false;
+}
+
 // mkdir -p: the missing parents with the usual bits (the umask applies), the folder itself 0700.
 bool MakeFolders(const fs::path& folder, std::string* why) {
   fs::path made;
@@ -182,7 +189,6 @@ DataFolderInputs ProcessDataFolderInputs(std::optional<fs::path> chosen, const c
       inputs.home = account->pw_dir;
   }
   inputs.shipped = ShippedFolders(inputs.program_dir);
-  inputs.writable = [](const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; };
   return inputs;
 }
 
@@ -196,7 +202,10 @@ DataFolder ChooseDataFolder(const DataFolderInputs& inputs) {
     return folder;
   }
   const fs::path beside = inputs.program_dir / kDataFileNames[0];
-  if (Present(beside) && inputs.writable(inputs.program_dir) && inputs.writable(beside)) {
+  auto writable = [&inputs](const fs::path& path) {
+    return inputs.writable ? inputs.writable(path) : ::access(path.c_str(), W_OK) == 0;
+  };
+  if (Present(beside) && writable(inputs.program_dir) && writable(beside)) {
     folder.kind = DataFolder::Kind::kPortable;
     folder.path = inputs.program_dir;
     return folder;
@@ -224,12 +233,13 @@ std::string DescribeDataFolder(const DataFolder& folder) {
     case DataFolder::Kind::kPortable:
       return folder.path.string() + " (portable: the program's own folder)";
     case DataFolder::Kind::kInstalled: {
-      if (Present(folder.path)) return folder.path.string() + " (installed)";
+      const std::string path = folder.path.string();
+      if (Present(folder.path) && HoldsADataFile(folder.path)) return path + " (installed)";
+      const std::string when =
+          Present(folder.path) ? "filled at the next start" : "made at the first start";
       if (const auto from = FindShipped(folder.shipped))
-        return folder.path.string() + " (installed; made at the first start, with the files of " +
-               from->string() + ")";
-      return folder.path.string() +
-             " (installed; made at the first start, but no shipped files are in " +
+        return path + " (installed; " + when + ", with the files of " + from->string() + ")";
+      return path + " (installed; " + when + ", but no shipped files are in " +
              ListOfFolders(folder.shipped) + ")";
     }
     case DataFolder::Kind::kNone:
@@ -252,9 +262,7 @@ bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* 
   }
   // Only a folder that holds neither file is filled: one the player (or the game) has used keeps
   // what it holds, a missing file included.
-  for (const char* name : kDataFileNames) {
-    if (Present(folder.path / name)) return true;
-  }
+  if (HoldsADataFile(folder.path)) return true;
   const auto from = FindShipped(folder.shipped);
   if (!from) {
     *note = "talvo: no TALVO.DAT or TALVO.SNG to copy into " + folder.path.string() + " from " +

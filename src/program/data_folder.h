@@ -39,7 +39,8 @@ struct DataFolderInputs {
   std::string xdg_data_home;                    // $XDG_DATA_HOME, empty when not set
   std::string home;                             // $HOME (or the account's home), empty when unknown
   std::vector<std::filesystem::path> shipped;   // where an installation keeps the shipped files
-  // Whether the program may write there (access(W_OK): root may write past the mode bits).
+  // Whether the program may write there; access(W_OK) when empty (root may write past the mode
+  // bits, which is why tests give their own).
   std::function<bool(const std::filesystem::path&)> writable;
 };
 

@@ -54,7 +54,6 @@ class DataFolderTest : public ::testing::Test {
     inputs.program_dir = program_dir;
     inputs.home = home.string();
     inputs.shipped = ShippedFolders(program_dir);
-    inputs.writable = [](const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; };
   }
 
   DataFolder Choose() const { return ChooseDataFolder(inputs); }
@@ -236,6 +235,9 @@ TEST_F(DataFolderTest, AFolderHoldingNeitherFileIsFilled) {
   fs::create_directories(installed / "screenshots");
   WriteFile(installed / "TALVO.DAT.lock", "");
   ::chmod(installed.c_str(), 0750);
+  EXPECT_EQ(DescribeDataFolder(Choose()),
+            installed.string() + " (installed; filled at the next start, with the files of " +
+                share.lexically_normal().string() + ")");
   Start();
   EXPECT_EQ(ModeOf(installed), 0750u);
   EXPECT_EQ(ReadAll(installed / "TALVO.DAT"), "shipped settings");
