@@ -41,8 +41,10 @@ LAYERS = [
     ("options", ["src/options/"], ["flow"]),
     ("game", ["src/game/"], ["options"]),
     ("startup", ["src/startup/"], ["game"]),
+    # The desktop program's own part: its command line, where it keeps the data files.
+    ("program", ["src/program/"], []),
     # Programs: each one on its own.
-    ("talvo", ["src/main.cpp"], ["startup", "sdl"]),
+    ("talvo", ["src/main.cpp"], ["startup", "sdl", "program"]),
     ("talvo-web", ["src/web_main.cpp"], ["startup", "web"]),
     ("talvo-sdl-demo", ["tools/talvo-sdl-demo/"], ["sdl", "assets"]),
     ("talvo-headless", ["tools/talvo-headless/"], ["startup", "headless"]),

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# With no display to open, talvo prints the screen driver's two lines, exits 0 and touches no file.
+# With no display to open, talvo prints the screen driver's two lines, exits 0 and touches no file:
+# nor does it make the player's data folder (HOME is in the folder looked at).
 set -euo pipefail
 talvo=$1
 work=$(mktemp -d)
@@ -8,7 +9,8 @@ cp "$talvo" "$work/talvo"
 before=$(cd "$work" && ls -lA --time-style=full-iso)
 
 set +e
-out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./talvo | od -An -c | tr -s ' ')
+out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME \
+  HOME="$work/home" ./talvo | od -An -c | tr -s ' ')
 code=$?
 set -e
 

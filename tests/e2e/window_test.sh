@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# talvo in a real window under Xvfb. A copy of the program in a folder without its data files shows
-# the "Sorry" window for TALVO.SNG; the screenshot's colours are checked at a few known pixels, and the
-# program must end by itself with exit code 0 after both windows.
+# talvo in a real window under Xvfb. A copy of the program given its own folder, which lacks the data
+# files, as its data folder (--data-dir) shows the "Sorry" window for TALVO.SNG; the screenshot's
+# colours are checked at a few known pixels, and the program must end by itself with exit code 0
+# after both windows. A folder chosen so is used as it is: nothing is made in it, nor in a HOME.
 set -euo pipefail
 talvo=$1
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 cp "$talvo" "$work/talvo"
+export HOME=$work/home  # where a player's data folder would be made
 
 start_xvfb
 
-(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+(cd "$work" && exec ./talvo --data-dir "$work" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 
 # Wait for the window, then for the first "Sorry" window to be drawn.
@@ -33,7 +35,7 @@ talvo_pid=""
 [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
 
 # The system ending the program while a window waits: it ends at once, with exit code 0.
-(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+(cd "$work" && exec ./talvo --data-dir "$work" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 sleep 1.5
 start=$(date +%s%N)
@@ -48,6 +50,8 @@ echo "SIGTERM: exit code $code after $took ms"
 [ "$code" -eq 0 ] || { echo "talvo exited with $code after SIGTERM"; fails=$((fails + 1)); }
 [ "$took" -lt 3000 ] || { echo "talvo took $took ms to end after SIGTERM"; fails=$((fails + 1)); }
 
-extra=$(cd "$work" && ls | grep -v -x -e talvo -e talvo.out -e xvfb.log -e shot.png || true)
+# (The sound library keeps a folder of its own in HOME.)
+extra=$(cd "$work" && ls | grep -v -x -e talvo -e talvo.out -e xvfb.log -e shot.png -e home || true)
 [ -z "$extra" ] || { echo "talvo created files: $extra"; fails=$((fails + 1)); }
+[ ! -e "$HOME/.local" ] || { echo "talvo made $HOME/.local"; fails=$((fails + 1)); }
 [ "$fails" -eq 0 ]

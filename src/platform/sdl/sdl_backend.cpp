@@ -131,10 +131,13 @@ bool SdlBackend::Open(std::string* why_not) {
                "\" video driver)";
     return false;
   }
-  int w = 0, h = 0;
-  DefaultWindowSize(&w, &h);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The size asked for, else the default one; a window started full screen comes back to it when
+  // Alt+Enter leaves full screen.
+  int w = options_.window_width, h = options_.window_height;
+  if (w <= 0 || h <= 0) DefaultWindowSize(&w, &h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // as Alt+Enter makes it
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window_ == nullptr) {
     *why_not = std::string("cannot open a window: ") + SDL_GetError();
     return false;

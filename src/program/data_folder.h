@@ -1,0 +1,71 @@
+// Where the desktop program keeps TALVO.DAT and TALVO.SNG.
+//
+// - Chosen: --data-dir DIR, used as it is (never made, never filled).
+// - Portable: the program's own folder, when it holds TALVO.DAT and both can be written (a build's
+//   bin folder, a copy unpacked anywhere).
+// - Installed: otherwise $XDG_DATA_HOME/talvo ($HOME/.local/share/talvo when XDG_DATA_HOME is not
+//   an absolute path). The first start makes it (mode 0700) and copies in the shipped files from
+//   the installation's share folder: PREFIX/share/games/talvo for a program in PREFIX/games.
+//
+// Choosing only looks (what --help shows); PrepareDataFolder makes and fills an installed folder
+// on its first start. In the folder the game then keeps its own rules: a missing or damaged file is
+// reported and left alone, never replaced from the shipped ones.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvo {
+
+inline constexpr const char* kDataFileNames[] = {"TALVO.DAT", "TALVO.SNG"};
+
+struct DataFolder {
+  enum class Kind { kChosen, kPortable, kInstalled, kNone };
+  Kind kind = Kind::kNone;
+  std::filesystem::path path;  // absolute; empty for kNone
+  std::string why_none;        // kNone: why there is no folder to use
+  // kInstalled: where the shipped files are looked for, in order (the first folder that holds one
+  // of them gives both).
+  std::vector<std::filesystem::path> shipped;
+};
+
+// What the choice depends on, gathered by the program (tests give their own).
+struct DataFolderInputs {
+  std::optional<std::filesystem::path> chosen;  // --data-dir
+  std::filesystem::path program_dir;            // the folder of the running program
+  std::string xdg_data_home;                    // $XDG_DATA_HOME, empty when not set
+  std::string home;                             // $HOME (or the account's home), empty when unknown
+  std::vector<std::filesystem::path> shipped;   // where an installation keeps the shipped files
+  // Whether the program may write there; access(W_OK) when empty (root may write past the mode
+  // bits, which is why tests give their own).
+  std::function<bool(const std::filesystem::path&)> writable;
+};
+
+// The folder the running program is in (/proc/self/exe, else argv[0] made absolute).
+std::filesystem::path ProgramDir(const char* argv0);
+
+// The share folders of an installation the program may be part of: ../share/games/talvo from the
+// program's folder (so an installation unpacked anywhere finds its own), then the one the build was
+// configured to install into.
+std::vector<std::filesystem::path> ShippedFolders(const std::filesystem::path& program_dir);
+
+// The inputs for this process: its environment, the program's folder, access(W_OK).
+DataFolderInputs ProcessDataFolderInputs(std::optional<std::filesystem::path> chosen,
+                                         const char* argv0);
+
+// Which folder the game uses now. Only looks: nothing is made or changed.
+DataFolder ChooseDataFolder(const DataFolderInputs& inputs);
+
+// How --help names the folder: "the/path (installed)" and the like.
+std::string DescribeDataFolder(const DataFolder& folder);
+
+// Makes an installed folder that is not there yet (missing parents too, the folder itself 0700)
+// and copies in the shipped files when it holds neither data file; nothing for the other kinds.
+// Never replaces a file. False with the reason when the folder cannot be made or a copy fails;
+// `note` gets a line for the player when no shipped file was found to copy.
+bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* note);
+
+}  // namespace talvo
