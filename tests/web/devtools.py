@@ -2,11 +2,12 @@
 
 Chromium runs headless with a profile of its own (a temporary --user-data-dir, removed at the end)
 and a debugging port it picks itself (--remote-debugging-port=0, read back from the profile's
-DevToolsActivePort), so any number can run side by side. A Page is the WebSocket of its first tab:
-call() sends a command and waits for its answer, send() and result() do the same in two steps (a
-command a dialog holds up answers only once the dialog is dealt with), and wait_event() waits for
-an event such as Page.javascriptDialogOpening or Runtime.consoleAPICalled. Screenshots come back
-as an Image of RGB pixels, decoded by ImageMagick's convert.
+DevToolsActivePort), so any number can run side by side. A Page is the WebSocket of one tab (the
+first, or one that open_window() opens on the same profile): call() sends a command and waits for
+its answer, send() and result() do the same in two steps (a command a dialog holds up answers only
+once the dialog is dealt with), and wait_event() waits for an event such as
+Page.javascriptDialogOpening or Runtime.consoleAPICalled. Screenshots come back as an Image of RGB
+pixels, decoded by ImageMagick's convert.
 
 Run by itself it drives a page by hand:  devtools.py URL wait:3 click:500,430 key:Escape shot:a.png
 """
@@ -402,15 +403,37 @@ class Chromium:
                     return None
 
             self.port = wait_until(port, timeout, what="chromium's DevToolsActivePort")
-            self.page = Page(self._first_tab_url(timeout))
-            self.page.call("Page.enable")
-            self.page.call("Runtime.enable")
-            self.page.call(
-                "Emulation.setDeviceMetricsOverride", width=width, height=height,
-                deviceScaleFactor=1, mobile=False,
-            )
+            self.page = self._ready(Page(self._first_tab_url(timeout)), width, height)
         except BaseException:
             self.close()
+            raise
+
+    @staticmethod
+    def _ready(page, width, height):
+        """A tab's session with its page and runtime events on, its viewport width x height."""
+        page.call("Page.enable")
+        page.call("Runtime.enable")
+        page.call(
+            "Emulation.setDeviceMetricsOverride", width=width, height=height,
+            deviceScaleFactor=1, mobile=False,
+        )
+        return page
+
+    def open_window(self, width=1000, height=600):
+        """A new tab in a window of its own (a tab beside the first would hide it), on the same
+        profile: the same storage, locks and broadcast channels as the first. Its Page is closed
+        by its user; the browser's close() ends the tab."""
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/version") as answer:
+            browser = Page(json.load(answer)["webSocketDebuggerUrl"])
+        try:
+            target = browser.call("Target.createTarget", url="about:blank", newWindow=True)
+        finally:
+            browser.close()
+        page = Page(f"ws://127.0.0.1:{self.port}/devtools/page/{target['targetId']}")
+        try:
+            return self._ready(page, width, height)
+        except BaseException:
+            page.close()
             raise
 
     def _first_tab_url(self, timeout):

@@ -392,21 +392,36 @@ window.talvoTestIdb = {
 
 class Player:
     """A browser of its own (an empty profile: a first visit) on the page, and a player's eyes
-    and hands on it. `name` names the screens kept for a look (TALVO_WEB_SHOTS=FOLDER keeps every
-    screen waited for; a failed wait keeps what was shown and what should have been)."""
+    and hands on it; or, `beside` another Player, a second tab of that player's browser, in a
+    window of its own (both tabs shown at once, as two windows side by side), on the same profile.
+    `name` names the screens kept for a look (TALVO_WEB_SHOTS=FOLDER keeps every screen waited
+    for; a failed wait keeps what was shown and what should have been)."""
 
-    def __init__(self, site, name, window=(1000, 600)):
+    def __init__(self, site, name, window=(1000, 600), beside=None):
         self.site = site
         self.name = name
-        self.browser = devtools.Chromium(*window)
-        self.page = self.browser.page
+        self.owns_browser = beside is None
+        if self.owns_browser:
+            self.browser = devtools.Chromium(*window)
+            self.page = self.browser.page
+        else:
+            self.browser = beside.browser
+            self.page = self.browser.open_window(*window)
         for source in (PAGE_PROBES, STORED_FILES):
             self.page.call("Page.addScriptToEvaluateOnNewDocument", source=source)
         self.shown_at = 0.0  # when the screen shown now was seen (time.monotonic())
         self.last_screen = None
 
     def close(self):
-        self.browser.close()
+        """Ends the browser, or for a second tab its session only (the browser ends with the
+        first Player's close)."""
+        if self.owns_browser:
+            self.browser.close()
+        else:
+            try:
+                self.page.close()
+            except OSError:
+                pass
 
     # Looking.
 
@@ -484,8 +499,13 @@ class Player:
     def first_start_to_menu(self):
         """A first visit, help on as the game ships, to the betting menu: "Play Game", Esc on the
         opening's help and again on the opening, Esc on the menu's help."""
-        shots = reference("deal.script")
         self.open_game()
+        return self.welcome_to_menu()
+
+    def welcome_to_menu(self):
+        """From the welcome screen of the shipped files to the betting menu, as
+        first_start_to_menu."""
+        shots = reference("deal.script")
         self.click(322, 253)  # "Play Game"
         self.wait_screen(shots["opening_help"], what="the opening's help")
         self.press("Escape")
@@ -504,6 +524,20 @@ class Player:
         if entry is not None:
             entry["contents"] = base64.b64decode(entry["contents"])
         return entry
+
+    def in_folder(self, name):
+        """A file of the game's folder as the page has it in memory now (what the game reads and
+        changes), or None."""
+        data = self.page.evaluate(
+            f"""(() => {{
+              const path = '/talvo/{name}';
+              if (!FS.analyzePath(path).exists) return null;
+              let text = '';
+              for (const byte of FS.readFile(path)) text += String.fromCharCode(byte);
+              return btoa(text);
+            }})()"""
+        )
+        return None if data is None else base64.b64decode(data)
 
     def stored(self, name):
         entry = self.stored_entry(name)

@@ -205,6 +205,105 @@ class ReloadTest(PageTest):
         self.assertTrue(shows(before, expected["menu"]), "the menu before the reload")
 
 
+class TwoTabsTest(PageTest):
+    def test_two_tabs_of_one_browser_keep_each_others_saves(self):
+        started = time.monotonic()
+        a = self.player
+        b = Player(server, "tab_b", beside=a)  # a window of its own: neither tab is hidden
+        self.addCleanup(b.close)
+        shots = reference("two_tabs.script")
+        b_shots = reference("saved_settings.script")
+        shipped = records(talvo_page.shipped("TALVO.DAT"))
+
+        # Both open the game, help on as shipped: A first (its first visit stores the shipped
+        # files), then B, which reads what A stored.
+        a.open_game()
+        b.open_game()
+        # Hidden, a tab would write record 1 as a quit does: not here.
+        self.assertEqual([p.page.evaluate("document.visibilityState") for p in (a, b)],
+                         ["visible", "visible"])
+
+        # Tab A: "Options" (its tip's three pages closed with Esc), Twilight, "Save Color" under
+        # "Tab A".
+        a.welcome_to_menu()
+        a.click(203, 182)
+        for page in (1, 2, 3):
+            a.wait_screen(shots[f"options_tip_{page}"], what=f"page {page} of the options' tip")
+            a.press("Escape")
+        a.wait_screen(shots["options"], what="the options")
+        a.click(577, 269)
+        a.wait_screen(shots["twilight"], what="Twilight")
+        a.click(547, 300)  # "Save Color"
+        a.wait_screen(shots["name_editor"], what="the name editor")
+        a.page.type_text("Tab A")
+        a.press("Enter")
+        a.wait_screen(shots["saved"], what="Tab A saved")
+        saved = a.wait_stored("TALVO.DAT", "Tab A stored", lambda d: records(d)[-1][1] == "Tab A")
+        self.assertEqual(records(saved), shipped + [["6", "Tab A", shipped[1][2], "0", "0", "0"]])
+        # Tab B heard of it and brought its folder up to date (what it keeps when it is hidden
+        # is written over that).
+        devtools.wait_until(
+            lambda: b.in_folder("TALVO.DAT") == saved, talvo_page.WAIT_S, interval=0.2,
+            what="tab B's folder holding Tab A",
+        )
+        # And a store neither tab heard of (a tab closed before it could tell the others): a
+        # scheme put into the stored file behind both games' backs.
+        unheard = records(saved) + [["7", "Unheard", shipped[2][2], "0", "0", "0"]]
+        a.store("TALVO.DAT", talvo_page.build_dat(unheard))
+
+        # Tab B, its records read before A saved: "Sound Off" and "Help Off" on the welcome
+        # screen, "Play Game", the betting menu, "Quit" (record 1 written).
+        b.press("s")
+        b.wait_screen(b_shots["sound_off"], what="Sound Off")
+        b.press("h")
+        b.wait_screen(b_shots["help_off"], what="Help Off")
+        b.press("p")
+        b.wait_opening()
+        b.press("Escape")
+        b.wait_screen(b_shots["menu"], what="the betting menu")
+        b.click(305, 182)  # "Quit"
+        devtools.wait_until(
+            lambda: b.page.evaluate("!document.getElementById('ended').hidden"),
+            talvo_page.WAIT_S, interval=0.2, what="tab B's game ended",
+        )
+        # The stored file holds them all: A's scheme, the unheard one, and record 1 as B quit it.
+        quit_record = shipped[0][:4] + ["1", "1"]
+        stored = a.stored("TALVO.DAT")
+        self.assertEqual(records(stored), [quit_record] + unheard[1:])
+        self.assertEqual(b.page.console_errors(), [], "errors tab B reported")
+        # Tab A heard of it too. (Left, a tab stores its whole folder at once, with no time to
+        # read what is stored first: it must have brought its folder up to date already.)
+        devtools.wait_until(
+            lambda: a.in_folder("TALVO.DAT") == stored, talvo_page.WAIT_S, interval=0.2,
+            what="tab A's folder as B left it",
+        )
+
+        # Tab A reloaded: leaving, it kept its own record 1 (sound and help on) in the file as B
+        # left it. Its options open on the last scheme, the unheard one, in use; the one before
+        # it is Tab A.
+        a.page.reload()
+        left = a.wait_stored(
+            "TALVO.DAT", "tab A's record 1 kept as it left",
+            lambda d: records(d)[0][4:] == ["0", "0"],
+        )
+        self.assertEqual(records(left), unheard)
+        expected = talvo_page.run_headless("browse_saved.script", dat=left)
+        a.wait_screen(expected["welcome"], what="the welcome screen after the reload")
+        a.press("h")
+        a.wait_screen(expected["help_off"], what="Help Off after the reload")
+        a.press("p")
+        a.wait_opening()
+        a.press("Escape")
+        a.wait_screen(expected["menu"], what="the menu after the reload")
+        a.click(203, 182)  # "Options"
+        a.wait_screen(expected["options"], what="the options on the unheard scheme")
+        a.click(424, 269)  # the selector's left arrow
+        a.wait_screen(expected["previous"], what="Tab A in the selector")
+        selector = [(415, 255, 590, 285)]
+        self.assertTrue(shows(expected["previous"], shots["saved"], selector), "Tab A as saved")
+        print(f"\ntwo tabs: {time.monotonic() - started:.1f} s", file=sys.stderr)
+
+
 class DamagedFileTest(PageTest):
     def test_a_damaged_stored_file_gets_the_sorry_window_and_stays_as_it_is(self):
         p = self.player
