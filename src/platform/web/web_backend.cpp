@@ -80,12 +80,25 @@ EM_JS(void, talvo_page_init, (void* backend), {
 
   // The signs that the page may be gone without another word: hidden (a tab in the background,
   // a phone's browser put away, which may drop it), or left (closed, reloaded).
+  // Left, the page has no time to wait: it keeps the game at once. Hidden, it still lives, and the
+  // keep waits its turn behind other tabs and reads what they stored first, as a save does.
   var keep = function() {
     _talvo_keep_now(backend);
   };
+  var keepInTurn = function() {
+    if (!Module.talvoFolder) return keep();
+    Module.talvoLock().then(function(release) {
+      return Module.talvoPull().then(
+          function() {
+            keep();
+            release();
+          },
+          release);
+    });
+  };
   document.addEventListener(
       'visibilitychange', function() {
-        if (document.visibilityState == 'hidden') keep();
+        if (document.visibilityState == 'hidden') keepInTurn();
       });
   window.addEventListener('pagehide', keep);
 
