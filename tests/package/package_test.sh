@@ -48,6 +48,7 @@ done
 # nothing else (no tool, no test, nothing from a build folder).
 expected_files="-rwxr-xr-x root/root ./usr/games/talvo
 -rw-r--r-- root/root ./usr/share/applications/talvo.desktop
+-rw-r--r-- root/root ./usr/share/doc/talvo/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/talvo/copyright
 -rw-r--r-- root/root ./usr/share/games/talvo/TALVO.DAT
 -rw-r--r-- root/root ./usr/share/games/talvo/TALVO.SNG"
@@ -76,7 +77,9 @@ share=$root/usr/share
 desktop=$share/applications/talvo.desktop
 metainfo=$share/metainfo/io.github.talvo.Talvo.metainfo.xml
 
-check "desktop-file-validate talvo.desktop" desktop-file-validate "$desktop"
+# desktop-file-validate exits 0 after warnings and hints: any word from it counts.
+validated=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$validated" ] &&
+  ok "desktop-file-validate talvo.desktop: not a word" || { echo "$validated"; fail "desktop-file-validate"; }
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Exec)" = /usr/games/talvo ] && [ -x "$root$(entry Exec)" ] &&
   ok "the entry starts /usr/games/talvo, which the package holds" || fail "Exec=$(entry Exec)"
@@ -146,6 +149,7 @@ if [ -z "$reads_command_line" ]; then
   check_pixel "$shot" 276 76 '#AAAA55' "the installed program's window: the missing file's heading band"
   kill -TERM "$talvo_pid"  # the system ending it: it ends at once
   wait_for_quit "the installed program, after SIGTERM"
+  [ "$code" -eq 0 ] || sed 's/^/talvo: /' "$work/talvo.out"
 else
   echo "     talvo --version: $(echo "$version_text" | head -n 1)"
   check_pixel "$shot" 150 310 '#FFFFFF' "the installed program's welcome screen: its board"
@@ -157,6 +161,7 @@ else
   to_betting_menu  # "Help Off" on the welcome screen, then to the menu
   click 305 182    # "Quit"
   wait_for_quit "the installed program"
+  [ "$code" -eq 0 ] || sed 's/^/talvo: /' "$work/talvo.out"
   saved=$("$talvo_data" dump "$data/TALVO.DAT" | head -n 1)
   echo "     record 1 saved: $saved"
   [ "$(echo "$saved" | cut -f 6)" != "$shipped_help" ] &&
