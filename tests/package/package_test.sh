@@ -147,8 +147,9 @@ if [ -z "$reads_command_line" ]; then
        "\"$(echo "$version_text" | tr '\r\n' '  ')\"): it looks for its data beside itself, finds none" \
        "and says so"
   check_pixel "$shot" 276 76 '#AAAA55' "the installed program's window: the missing file's heading band"
-  kill -TERM "$talvo_pid"  # the system ending it: it ends at once
-  wait_for_quit "the installed program, after SIGTERM"
+  # It ends by itself after the missing file's windows (about 11 s).
+  for _ in $(seq 1 400); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
+  wait_for_quit "the installed program, 40 s after the missing file's window"
   [ "$code" -eq 0 ] || sed 's/^/talvo: /' "$work/talvo.out"
 else
   echo "     talvo --version: $(echo "$version_text" | head -n 1)"
