@@ -8,6 +8,9 @@
 # icons and the copyright file are valid and agree with each other; last, that the program starts
 # from the scratch root in a window under Xvfb, and after a Quit the save is in the player's data
 # folder ($HOME/.local/share/talvo), made 0700 from the shipped files, which stay as they were.
+# A talvo that does not read its command line yet (no --version) looks for its data beside itself:
+# then only its start is checked (it says the files are missing) and the data folder is skipped,
+# with a line that says so.
 # With TALVO_PACKAGE_SHOT=FILE the screenshot of the installed program is kept there.
 set -euo pipefail
 deb=$(realpath "$1")
