@@ -4,7 +4,9 @@
 # builds Talvo and runs every test: the normal build, then the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz (clang's libFuzzer)
 # of the data-file reader, talvo-data's text parser and the headless script parser, side by side,
-# then the web page: built with Emscripten and played in headless Chromium (tests/web).
+# then the Debian package: made by scripts/package.sh, checked and started from a scratch root
+# (tests/package), then the web page: built with Emscripten and played in headless Chromium
+# (tests/web).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -25,6 +27,9 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$jobs" --target record_fuzz data_text_fuzz script_fuzz
 ctest --test-dir build-fuzz --output-on-failure -j3 -R '_fuzz_short$'
+
+deb=$(scripts/package.sh -j"$jobs")
+tests/package/package_test.sh "$deb" build/bin/talvo-data
 
 TALVO_HOST_BUILD=build scripts/build-web.sh -j"$jobs"
 python3 tests/web/web_page_test.py build-web/site build/bin

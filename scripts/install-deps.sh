@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing Talvo need, when any is missing:
-# the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests).
+# the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests), and
+# the Debian package (dpkg-dev for its flags and dependencies; the checks of its desktop entry,
+# metainfo and manual page).
 # Runs as root, or through sudo.
 set -euo pipefail
 
@@ -12,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   python3
   emscripten chromium
+  dpkg-dev desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ScriptItem::Kind::Wait:
       case ScriptItem::Kind::Clock:
       case ScriptItem::Kind::Quit:
+      case ScriptItem::Kind::Hide:
         break;
     }
   }
