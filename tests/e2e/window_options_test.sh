@@ -3,10 +3,11 @@
 # had (1120 x 840 on a 1280 x 1024 screen); --window 800x600 opens it at that size; --fullscreen
 # --window 800x600 starts it full screen as Alt+Enter makes it, and Alt+Enter then leaves it for an
 # 800 x 600 window. Each time the welcome screen's picture lies where the window's geometry puts it.
-# Full screen is granted by a window manager: with openbox installed one runs for that last start
-# and the window must cover the screen; without one, nobody grants it and the window keeps its size
-# (as after Alt+Enter there), its picture still laid out for it.
-# TALVO_E2E_SHOTS=FOLDER keeps the screenshots there; TALVO_E2E_NO_WM=1 runs no window manager.
+# Full screen is granted by a window manager: with TALVO_E2E_WM=1 (and openbox installed) one runs
+# for that last start and the window must cover the screen; without one, nobody grants it and the
+# window keeps its size (as after Alt+Enter there), its picture still laid out for it. CI has no
+# window manager (scripts/install-deps.sh installs none), so the plain run is the same everywhere.
+# TALVO_E2E_SHOTS=FOLDER keeps the screenshots there.
 set -euo pipefail
 talvo=$1
 source "$(dirname "$0")/x11_helpers.sh"
@@ -21,10 +22,10 @@ expect() {  # GOT EXPECTED WHAT
   if [ "$1" = "$2" ]; then echo "ok   $3: $1"; else
     echo "FAIL $3: $1, expected $2"; fails=$((fails + 1)); fi
 }
-# settle SIZE: waits up to 5 s for the window to have that size (a window manager takes its time).
+# settle SIZE: waits up to 15 s for the window to have that size (a window manager takes its time).
 settle() {
-  for _ in $(seq 1 50); do
-    xwininfo -name Talvo 2>/dev/null | tr -s ' ' | tr '\n' ' ' | grep -q "Width: ${1%x*} Height: ${1#*x} " &&
+  for _ in $(seq 1 150); do
+    xwininfo -name Talvo 2>/dev/null | tr '\n' ' ' | tr -s ' ' | grep -q "Width: ${1%x*} Height: ${1#*x} " &&
       break
     sleep 0.1
   done
@@ -68,16 +69,17 @@ expect "${ww}x${wh}" 800x600 "the window asked for"
 stop
 
 full=800x600  # what a full-screen request nobody grants leaves
-if [ -z "${TALVO_E2E_NO_WM:-}" ] && command -v openbox >/dev/null; then
+if [ -n "${TALVO_E2E_WM:-}" ] && command -v openbox >/dev/null; then
   HOME=$work openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  sleep 1  # the window manager has announced itself; let it finish starting
   full=1280x1024
 else
-  echo "(no openbox: full screen is not granted, the window keeps its size)"
+  echo "(no window manager: full screen is not granted, the window keeps its size)"
 fi
 start --fullscreen --window=800x600
 settle "$full"
