@@ -21,7 +21,8 @@ LAYERS = [
     # The interface to the machine, the key codes, the quit signal; what the backends share (the
     # typed characters as keys, the pointer's arrow).
     ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal.",
-                 "src/platform/typed_keys.", "src/platform/pointer_arrow.h"], []),
+                 "src/platform/typed_keys.", "src/platform/local_ticks.",
+                 "src/platform/pointer_arrow.h"], []),
     ("assets", ["src/platform/assets/"], []),
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/local_ticks.h"
 #include "platform/quit_signal.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
@@ -187,16 +188,7 @@ uint64_t SdlBackend::NowMs() {
 }
 
 uint32_t SdlBackend::Ticks() {
-  // The BIOS counts from local midnight.
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  auto ms_part = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  uint64_t ms = ((local.tm_hour * 60ull + local.tm_min) * 60ull + local.tm_sec) * 1000ull +
-                static_cast<uint64_t>(ms_part);
-  return MsToTicks(ms);
+  return LocalTimeTicks();
 }
 
 // --- Drawing -----------------------------------------------------------------------------------

@@ -6,11 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "platform/local_ticks.h"
 #include "platform/pointer_arrow.h"
 #include "platform/web/web_keys.h"
 
@@ -461,16 +460,7 @@ uint64_t WebBackend::NowMs() {
 }
 
 uint32_t WebBackend::Ticks() {
-  // The BIOS counts from local midnight.
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  uint64_t since_midnight = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000ull +
-                            static_cast<uint64_t>(ms);
-  return MsToTicks(since_midnight);
+  return LocalTimeTicks();
 }
 
 void WebBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
