@@ -4,6 +4,9 @@
 // it holds: it may go below zero.
 #include "game/betting_menu.h"
 
+#include <array>
+#include <span>
+
 #include "flow/help_tips.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
@@ -77,6 +80,22 @@ void DrawBettingScreen(Game& g) {
   g.rt.NewScreen();
 }
 
+// The menu's buttons, drawn, and with wait = 1 chosen (into MenuChoice). The wager and the ticket
+// count chosen so far are shown pressed in, so that the player sees the half of the pair that is
+// already made.
+void RunMenuGrid(Game& g, int16_t wait) {
+  GameState& s = g.s;
+  std::array<int16_t, 2> pressed{};
+  size_t held = 0;
+  if (s.Wager > 0 && s.Wager < kQuitMark) {
+    pressed[held++] = StoreInteger(s.Wager / 0.25 * 2 - 1);  // $.25 is button 1, $1.25 button 9
+  }
+  if (s.Tickets > 0 && s.Tickets < kQuitMark) pressed[held++] = StoreInteger(s.Tickets * 2.0);
+  RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
+                s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, wait,
+                std::span<const int16_t>(pressed.data(), held));
+}
+
 // What the chosen button does to the wager and the ticket count.
 void ApplyMenuChoice(Game& g) {
   GameState& s = g.s;
@@ -123,8 +142,7 @@ void ShowHelpTip(Game& g) {
   SetFirstMenuCell(g);
   if (ListGet(s.TipShown, s.TipNo) == 0) {
     // The menu is drawn (without waiting) so that the help window has it underneath.
-    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
-                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 0);
+    RunMenuGrid(g, 0);
     ShowTipOnce(g, s.TipNo, kTipPlaceCentre);
   }
   SetFirstMenuCell(g);
@@ -173,8 +191,7 @@ void BettingMenu(Game& g) {
     DrawGrooveLine(g.screen, 150, 47, 360, 197, 0, 15, 1, 1);
     s.TipNo = 1;
     ShowHelpTip(g);
-    RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
-                  s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, 1);
+    RunMenuGrid(g, 1);
     PlayClick(g);
     ApplyMenuChoice(g);
     FillMenuCaptions(g);

@@ -94,6 +94,16 @@ struct InputEvent {
 // motion is always delivered, since it only moves the pointer.
 enum class InputFilter { KeysOnly, KeysAndPresses };
 
+// What the window system takes for a double click: the same mouse button pressed again within
+// `ms` and within `dx` and `dy` screen pixels of the press before. A key pressed again within `ms`
+// is the keyboard's double press. The defaults are SDL's (500 ms, 32 pixels of the window) as they
+// come out in the window's usual 1280 x 960.
+struct DoubleClick {
+  uint64_t ms = 500;
+  int dx = 16;
+  int dy = 12;
+};
+
 // Thrown out of any blocking backend call when the player closes the window or the operating system
 // asks the program to end; caught at the program's entry, which saves what the player has and exits
 // 0.
@@ -129,9 +139,17 @@ class Backend {
   // came in time.
   virtual std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) = 0;
 
-  // The screen layer read this input and did not act on it: it was made before the screen that
-  // read it was shown (see Screen::NewScreen). For the headless log; nothing else needs it.
+  // The screen layer read this input and did not act on it: the player did not aim it at the
+  // screen that read it (see Screen::NewScreen). For the headless log; nothing else needs it.
   virtual void InputIgnored(const InputEvent& /*event*/) {}
+
+  // The double click as the player's system has it, for the rule of presses (Screen::NewScreen).
+  virtual DoubleClick DoubleClickRule() { return DoubleClick{}; }
+
+  // A new screen has just been presented: the moment from which the player can see it, in NowMs()
+  // terms. A backend that stamps inputs only as it takes them in from the window system takes in
+  // those already made first, so that each of them is stamped before this moment.
+  virtual uint64_t ShownNow() { return NowMs(); }
 
   // A speaker tone: returns once it has sounded (a silent wait of the same length without audio).
   virtual void Tone(int freq_hz, int ms) = 0;

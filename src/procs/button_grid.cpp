@@ -1,5 +1,6 @@
 #include "procs/button_grid.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ CellStyle ReadCellStyle(const Text& text) {
   return s;
 }
 
+// The style turned over: a raised cell pressed in, a sunken one out.
+int16_t TurnedOver(int16_t style) {
+  return style == 0 ? 1 : style == 1 ? 0 : style;
+}
+
 // One cell: the bevelled box, then its caption centred in what the rings leave inside, in the
 // current text colour, cut at that inner box's right and bottom edges.
 void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
@@ -87,9 +93,18 @@ void PackCellStyle(const CellStyle& cell, Text& text) {
 
 void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List<Text>& captions,
                    int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t columns,
-                   int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait) {
+                   int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait,
+                   std::span<const int16_t> pressed) {
   chosen = 0;
   CellStyle s = ReadCellStyle(style);
+  // Cell i as it is drawn: pressed in, or in the grid's own style.
+  auto look = [&](int i) {
+    CellStyle cell = s;
+    if (std::find(pressed.begin(), pressed.end(), i) != pressed.end()) {
+      cell.style = TurnedOver(cell.style);
+    }
+    return cell;
+  };
 
   // Lay the cells out row by row, all the size of the first one, and draw each.
   const int16_t first_left = left;
@@ -101,7 +116,7 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
   for (int i = 1; i <= count; ++i) {
     const Rect cell{left, top, right, bottom};
     cells.push_back(cell);
-    DrawCell(ctx.screen, s, cell, captions.Get(i));
+    DrawCell(ctx.screen, look(i), cell, captions.Get(i));
     col = StoreInteger(col + 1.0);
     left = StoreInteger(static_cast<double>(right) + h_gap);
     right = StoreInteger(static_cast<double>(left) + width);
@@ -120,16 +135,52 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
   // Tab key still moves a pointer whose position counts for Enter.
   MouseUnlimit(ctx.screen);
   MouseEnable(ctx.screen, 2);
+  // The pointer onto the middle of cell k, and Tab on from there.
+  auto point_at = [&](int16_t k) {
+    // Without any cell (a caller's mistake) the empty cell table reads as zeros.
+    const Rect cell =
+        k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)] : Rect{0, 0, 0, 0};
+    MouseMoveTo(ctx.screen, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
+    ctx.memory.grid_tab_position = StoreInteger(k + 1.0);
+  };
   while (chosen == 0) {
     const InputResult in = ctx.rt.WaitForInput(false, false);
     if (in.key_char == kCharTab) {
       int16_t k = ctx.memory.grid_tab_position;
       if (k > count || k < 1) k = 1;
-      // Without any cell (a caller's mistake) the empty cell table reads as zeros.
-      const Rect cell = k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)]
-                                                            : Rect{0, 0, 0, 0};
-      MouseMoveTo(ctx.screen, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
-      ctx.memory.grid_tab_position = StoreInteger(k + 1.0);
+      point_at(k);
+    }
+    // The arrows and Shift+Tab: from the cell under the pointer to its neighbour; from anywhere
+    // else to the cell Tab would go to.
+    int step = 0;
+    if (in.key_char == 0 && count > 0) {
+      switch (in.key_scan) {
+        case kScanTab:  // Shift+Tab
+        case kScanLeft:
+          step = -1;
+          break;
+        case kScanRight:
+          step = 1;
+          break;
+        case kScanUp:
+          step = -std::max<int>(columns, 1);
+          break;
+        case kScanDown:
+          step = std::max<int>(columns, 1);
+          break;
+        default:
+          break;
+      }
+    }
+    if (step != 0) {
+      int from = 0;
+      for (int i = 1; i <= count; ++i) {
+        if (cells[static_cast<size_t>(i - 1)].Contains(in.mouse_x, in.mouse_y)) from = i;
+      }
+      int16_t k = ctx.memory.grid_tab_position;
+      if (k > count || k < 1) k = 1;
+      if (from != 0) k = static_cast<int16_t>(((from - 1 + step) % count + count) % count + 1);
+      point_at(k);
     }
     if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {
       for (int i = 1; i <= count; ++i) {
@@ -145,13 +196,10 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
   // ends as it began. The drawings follow one another without a pause.
   const Rect& cell = cells[static_cast<size_t>(chosen - 1)];
   const Text caption = captions.Get(chosen);
+  CellStyle flashed = look(chosen);
   for (int flash = 0; flash < 4; ++flash) {
-    if (s.style == 0) {
-      s.style = 1;
-    } else if (s.style == 1) {
-      s.style = 0;
-    }
-    DrawCell(ctx.screen, s, cell, caption);
+    flashed.style = TurnedOver(flashed.style);
+    DrawCell(ctx.screen, flashed, cell, caption);
   }
 }
 

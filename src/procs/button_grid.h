@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "procs/proc_context.h"
 #include "values/value_rules.h"
@@ -26,11 +27,15 @@ void PackCellStyle(const CellStyle& cell, Text& text);
 
 // Lays out and draws count cells from the first cell's box, columns to a row, with the gaps; cell i
 // shows captions[i]. With wait = 1 it waits for a pick (a click, or Enter with the pointer on a
-// cell; Tab moves the pointer from cell to cell), flashes the picked cell and sets chosen to its
-// number; otherwise chosen is 0. The Tab position lives on in the procedures' memory from one call
-// to the next.
+// cell), flashes the picked cell and sets chosen to its number; otherwise chosen is 0. Tab moves
+// the pointer from cell to cell in their order, the Tab position living on in the procedures'
+// memory from one call to the next; the arrow keys move it to the neighbouring cell (Shift+Tab
+// and Left back by one, Right forward, Up and Down by a row), round from the last to the first.
+// The cells listed in `pressed` are drawn pressed in (their bevel turned over): choices made
+// before that still hold.
 void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List<Text>& captions,
                    int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t columns,
-                   int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait);
+                   int16_t h_gap, int16_t v_gap, int16_t& chosen, int16_t wait,
+                   std::span<const int16_t> pressed = {});
 
 }  // namespace talvo

@@ -424,7 +424,7 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Welcome w(0, 0);
-    for (const Key& k : c.keys) w.backend.PushKey(k);
+    for (const Key& k : c.keys) w.backend.AnswerKey(k);
     RunWelcome(w.g);
     EXPECT_EQ(w.moments.size(), c.keys.size());
     EXPECT_EQ(w.g.s.SoundOff, c.sound_after);
@@ -437,8 +437,8 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
 // alike).
 TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
   Welcome w(0, 0);
-  w.backend.PushKey(*KeyFromName("Tab"));
-  w.backend.PushKey(KeyForChar('P'));
+  w.backend.AnswerKey(*KeyFromName("Tab"));
+  w.backend.AnswerKey(KeyForChar('P'));
   RunWelcome(w.g);
   ASSERT_EQ(w.moments.size(), 2u);
   const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab

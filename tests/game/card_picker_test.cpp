@@ -508,7 +508,7 @@ TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
   };
   t.backend.AnswerPress(176 + 278, 64 + 208);  // the help window's "X"
   ClickAll({1, 14, 27, 40});
-  t.backend.PushKey(kCtrlT);
+  t.backend.AnswerKey(kCtrlT);
   ASSERT_TRUE(RunPicker());
   t.backend.on_log = nullptr;
   ASSERT_EQ(seen.size(), 5u);

@@ -170,6 +170,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
       {"Enter", {kScanEnter, kCharEnter}},
       {"Esc", {kScanEsc, kCharEsc}},
       {"Tab", {kScanTab, kCharTab}},
+      {"Shift+Tab", {kScanTab, 0}},
       {"Backspace", {kScanBackspace, kCharBackspace}},
       {"Delete", {kScanDelete, 0}},
       {"Up", {kScanUp, 0}},

@@ -4,7 +4,10 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/keys.h"
 
 namespace talvo {
 
@@ -384,21 +387,21 @@ void Screen::NewScreen(TypeAhead keys) {
 }
 
 void Screen::Present() {
-  if (new_screen_) {
-    // It is on the screen from now on.
-    const uint64_t now = backend_.NowMs();
-    presses_from_ = now + kSettleMs;
-    keys_from_ = new_screen_keys_ == TypeAhead::Drop ? now : 0;
-    new_screen_ = false;
-  }
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
-  if (changed_.Empty() && view.visible == shown_pointer_.visible &&
-      (!view.visible || (view.x == shown_pointer_.x && view.y == shown_pointer_.y))) {
-    return;
+  if (!changed_.Empty() || view.visible != shown_pointer_.visible ||
+      (view.visible && (view.x != shown_pointer_.x || view.y != shown_pointer_.y))) {
+    backend_.Present(fb_, palette_, view, changed_.Rects());
+    shown_pointer_ = view;
+    changed_.Clear();
   }
-  backend_.Present(fb_, palette_, view, changed_.Rects());
-  shown_pointer_ = view;
-  changed_.Clear();
+  if (new_screen_) {
+    // It is on the screen from now on: whatever the player did until this moment was done without
+    // seeing it.
+    new_screen_ = false;
+    shown_at_ = backend_.ShownNow();
+    drop_keys_ = new_screen_keys_ == TypeAhead::Drop;
+    ending_ = last_taken_;
+  }
 }
 
 void Screen::SoundTone(int freq_hz, int ms) {
@@ -434,20 +437,62 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
       case InputEvent::Kind::Press:
         if (!has_mouse_) continue;
         SetPointerAbs(ev->x, ev->y);  // the pointer went there all the same
-        if (ev->at < presses_from_) {
+        if (Unaimed(*ev, true)) {
           backend_.InputIgnored(*ev);
           continue;
         }
+        last_taken_ = *ev;
         return Input{Input::Kind::Press, Key{}, ev->buttons, ptr_x_ - frame_.left,
                      ptr_y_ - frame_.top};
       case InputEvent::Kind::Key:
-        if (ev->at < keys_from_) {
+        if (Unaimed(*ev, filter == InputFilter::KeysAndPresses && ChoosingKey(ev->key))) {
           backend_.InputIgnored(*ev);
           continue;
         }
+        last_taken_ = *ev;
         return Input{Input::Kind::Key, ev->key, 0, 0, 0};
     }
   }
+}
+
+bool Screen::ChoosingKey(const Key& key) {
+  if (key.ch == kCharTab || key.ch == kCharBackspace) return false;
+  if (key.ch != 0) return true;
+  switch (key.scan) {
+    case kScanTab:  // Shift+Tab
+    case kScanUp:
+    case kScanDown:
+    case kScanLeft:
+    case kScanRight:
+    case kScanHome:
+    case kScanEnd:
+    case kScanPgUp:
+    case kScanPgDn:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool Screen::Unaimed(const InputEvent& ev, bool press) {
+  // Made before the screen was shown: a press, or in a message window any key.
+  const bool early = shown_at_ && ev.at <= *shown_at_ && (press || drop_keys_);
+  // The second press of a double press whose first ended the screen before. Anything else the
+  // player does in between ends the double press.
+  bool doubled = false;
+  if (ending_) {
+    const DoubleClick rule = backend_.DoubleClickRule();
+    const InputEvent& first = *ending_;
+    bool same = press && ev.kind == first.kind && ev.at >= first.at && ev.at - first.at < rule.ms;
+    if (same && ev.kind == InputEvent::Kind::Key) same = ev.key == first.key;
+    if (same && ev.kind == InputEvent::Kind::Press) {
+      same = ev.buttons == first.buttons && std::abs(ev.x - first.x) <= rule.dx &&
+             std::abs(ev.y - first.y) <= rule.dy;
+    }
+    doubled = same;
+    if (!same) ending_.reset();
+  }
+  return early || doubled;
 }
 
 void Screen::SetPointerAbs(int x, int y) {

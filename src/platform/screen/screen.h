@@ -24,11 +24,6 @@
 
 namespace talvo {
 
-// How long after a screen is shown mouse presses still count as meant for the screen before it.
-// Half a second is the usual double-click interval (SDL's default and the common desktops'): two
-// presses the system would take for one double click never act on two different screens.
-inline constexpr uint64_t kSettleMs = 500;
-
 struct ScreenInfo {
   int cols = 80;
   int rows = 43;
@@ -148,19 +143,32 @@ class Screen {
   // --- Keyboard and mouse -----------------------------------------------------------------------
   std::optional<Key> PollKey();
   // Waits for an input until the deadline (Backend::kForever, or NowMs() to poll). Pointer motion
-  // is taken care of here and never returned. Inputs the player made before the screen they would
-  // act on was shown are not returned either (see NewScreen).
+  // is taken care of here and never returned. Presses the player did not aim at the screen they
+  // would act on are not returned either (see NewScreen). A wait that takes presses
+  // (KeysAndPresses) is a wait for a choice, and its keys that choose are presses too; a wait for
+  // keys alone reads them as they were typed.
   std::optional<Input> NextInput(InputFilter filter, uint64_t deadline_ms);
+
+  // Whether a key chooses, where the game waits for a choice: every key but those that only move
+  // the pointer or the highlight (Tab, Shift+Tab, the arrows, Home, End, PgUp, PgDn, Backspace).
+  static bool ChoosingKey(const Key& key);
 
   // --- What the player has seen -----------------------------------------------------------------
   // A new screen, or a new page of a window, has been drawn and is about to wait for the player. It
-  // counts as shown from the next Present() on. From then, no mouse press made before it was shown
-  // is taken, nor one made within kSettleMs after: a click meant for the screen before it (a
-  // click made while the cards were turning, the second press of a double click) never chooses
-  // anything on this one, even where the pointer now stands on a button. A message window
-  // (TypeAhead::Drop) also takes no key pressed before it was shown. Keys typed ahead into what is
-  // already shown (the card picker, the name editor, Esc during the song) are otherwise kept.
-  // Opening or closing a window area is a new screen by itself: see OpenWindowArea.
+  // counts as shown from the next Present() on. A press is what chooses on it: a mouse button, or
+  // a key that chooses in a wait for a choice (Enter on a button grid or the card grid, a hot key,
+  // any key that closes a window). From then on a press is taken, however soon, unless
+  //   - it was made before the screen was shown (or as it was being shown): a click made while the
+  //     cards were turning, an Enter typed while the credits ignored the keys; or
+  //   - it is the second press of a double press whose first press ended the screen before: the
+  //     same key, or the same button at the same place (the window system's double click, see
+  //     Backend::DoubleClickRule), again within the double-click time of the first, with nothing
+  //     else pressed in between (a third press of the same kind goes the same way).
+  // Such a press is read and left alone (Backend::InputIgnored), even where the pointer now stands
+  // on a button. Keys that only move the pointer, and keys read as typed (the name editor, Esc or
+  // Enter stopping the song or the fanfare), are kept as type-ahead. A message window
+  // (TypeAhead::Drop) takes no key at all that was pressed before it was shown. Opening or closing
+  // a window area is a new screen by itself: see OpenWindowArea.
   enum class TypeAhead { Keep, Drop };
   void NewScreen(TypeAhead keys = TypeAhead::Keep);
 
@@ -233,11 +241,18 @@ class Screen {
   bool ptr_remembered_ = true;
   PointerView shown_pointer_{};
 
-  // The screen the player sees: presses are taken from presses_from_ on, keys from keys_from_ on.
+  // Whether the player did not aim this input at the screen waited on (see NewScreen); `press`
+  // says whether it chooses there.
+  bool Unaimed(const InputEvent& ev, bool press);
+
+  // The screen the player sees.
   bool new_screen_ = false;  // NewScreen() was called; the next Present() shows it
   TypeAhead new_screen_keys_ = TypeAhead::Keep;
-  uint64_t presses_from_ = 0;
-  uint64_t keys_from_ = 0;
+  std::optional<uint64_t> shown_at_;      // when it was shown; none before the first new screen
+  bool drop_keys_ = false;                // a message window: it takes no key made before it
+  std::optional<InputEvent> last_taken_;  // the last key or press the game took
+  // The press that ended the screen before this one, while its second press may still come.
+  std::optional<InputEvent> ending_;
 };
 
 }  // namespace talvo

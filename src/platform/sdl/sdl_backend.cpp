@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -578,6 +579,37 @@ void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
   event.y = p.y;
   event.at = EventTime(e.timestamp);
   Queue(event);
+}
+
+DoubleClick SdlBackend::DoubleClickRule() {
+  // SDL's own double click: its time, and its distance in the window's pixels, which the picture
+  // shows at its scale; both may be set in the environment (SDL_MOUSE_DOUBLE_CLICK_TIME, _RADIUS).
+  auto hint = [](const char* name, int otherwise) {
+    const char* value = SDL_GetHint(name);
+    return value != nullptr && *value != '\0' ? SDL_atoi(value) : otherwise;
+  };
+  DoubleClick rule;
+  rule.ms = static_cast<uint64_t>(std::max(0, hint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, 500)));
+  const int radius = std::max(0, hint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, 32));
+  int coords_w = 0, coords_h = 0, pixels_w = 0, pixels_h = 0;
+  SDL_GetWindowSize(window_, &coords_w, &coords_h);
+  SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+  const OutputRect picture = Layout().picture;
+  if (picture.w > 0 && picture.h > 0 && pixels_w > 0 && pixels_h > 0) {
+    // The radius in screen pixels, rounded up: a window coordinate is pixels_w / coords_w pixels.
+    const double across = static_cast<double>(picture.w) * coords_w / pixels_w;
+    const double down = static_cast<double>(picture.h) * coords_h / pixels_h;
+    rule.dx = static_cast<int>(std::ceil(radius * kScreenWidth / across));
+    rule.dy = static_cast<int>(std::ceil(radius * kScreenHeight / down));
+  }
+  return rule;
+}
+
+uint64_t SdlBackend::ShownNow() {
+  // SDL stamps an event when it takes it from the window system: the presses and keys made while
+  // the screen was being drawn are taken in now, stamped before the moment it is shown.
+  SDL_PumpEvents();
+  return NowMs();
 }
 
 std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {

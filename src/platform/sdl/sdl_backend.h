@@ -73,6 +73,8 @@ class SdlBackend final : public Backend {
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
+  DoubleClick DoubleClickRule() override;
+  uint64_t ShownNow() override;
   bool HasMouse() override { return true; }
   void WarpPointer(int x, int y) override;
   void Console(std::string_view text) override;

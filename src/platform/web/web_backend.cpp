@@ -326,7 +326,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
   std::vector<talvo::Key> keys = talvo::TranslateBrowserKey(
       {e->key, e->code, e->ctrlKey != 0, e->shiftKey != 0, e->altKey != 0});
   if (keys.empty() || e->metaKey) return EM_FALSE;  // the browser's own (F5, F12, ...)
-  for (const talvo::Key& k : keys) backend->QueueKey(k);
+  for (const talvo::Key& k : keys) backend->QueueKey(k, e->timestamp);
   return EM_TRUE;  // the page neither scrolls nor types it
 }
 
@@ -335,7 +335,7 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
   int buttons = e->button == 0 ? 1 : e->button == 2 ? 2 : 0;
   if (buttons == 0) return EM_FALSE;
   ScreenPixel p = ScreenPoint(e->targetX, e->targetY);
-  backend->QueuePress(buttons, p.x, p.y);
+  backend->QueuePress(buttons, p.x, p.y, e->timestamp);
   return EM_TRUE;
 }
 
@@ -346,8 +346,8 @@ EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* e, void* user) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
     ScreenPixel p = ScreenPoint(t.targetX, t.targetY);
-    backend->QueueMotion(p.x, p.y);
-    backend->QueuePress(1, p.x, p.y);
+    backend->QueueMotion(p.x, p.y, e->timestamp);
+    backend->QueuePress(1, p.x, p.y, e->timestamp);
     break;
   }
   return EM_TRUE;
@@ -355,7 +355,7 @@ EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* e, void* user) {
 
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* user) {
   ScreenPixel p = ScreenPoint(e->targetX, e->targetY);
-  static_cast<talvo::WebBackend*>(user)->QueueMotion(p.x, p.y);
+  static_cast<talvo::WebBackend*>(user)->QueueMotion(p.x, p.y, e->timestamp);
   return EM_FALSE;
 }
 
@@ -533,30 +533,39 @@ void WebBackend::Queue(const InputEvent& event) {
   talvo_wake();
 }
 
-void WebBackend::QueueKey(const Key& key) {
+uint64_t WebBackend::EventTime(double event_ms) const {
+  // An event's time stamp is on the clock of performance.now(), as NowMs() is; one that is not
+  // (a browser of the old kind, with the time since 1970) is taken as made now.
+  const double since_start = event_ms - start_ms_;
+  const double now = emscripten_get_now() - start_ms_;
+  if (!(since_start >= 0) || since_start > now) return static_cast<uint64_t>(std::max(now, 0.0));
+  return static_cast<uint64_t>(since_start);
+}
+
+void WebBackend::QueueKey(const Key& key, double event_ms) {
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
   e.key = key;
-  e.at = NowMs();
+  e.at = EventTime(event_ms);
   Queue(e);
 }
 
-void WebBackend::QueuePress(int buttons, int x, int y) {
+void WebBackend::QueuePress(int buttons, int x, int y, double event_ms) {
   InputEvent e;
   e.kind = InputEvent::Kind::Press;
   e.buttons = buttons;
   e.x = x;
   e.y = y;
-  e.at = NowMs();
+  e.at = EventTime(event_ms);
   Queue(e);
 }
 
-void WebBackend::QueueMotion(int x, int y) {
+void WebBackend::QueueMotion(int x, int y, double event_ms) {
   InputEvent e;
   e.kind = InputEvent::Kind::Motion;
   e.x = x;
   e.y = y;
-  e.at = NowMs();
+  e.at = EventTime(event_ms);
   Queue(e);
 }
 

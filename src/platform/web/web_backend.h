@@ -65,10 +65,12 @@ class WebBackend final : public Backend {
   // The page is being hidden or closed: what quitting keeps is written and stored now.
   void KeepNow();
 
-  // What the page's event handlers hand over (in screen pixels for the mouse).
-  void QueueKey(const Key& key);
-  void QueuePress(int buttons, int x, int y);
-  void QueueMotion(int x, int y);
+  // What the page's event handlers hand over (in screen pixels for the mouse), each with the
+  // browser's time of the event (performance.now() terms): the handlers run only once the game
+  // waits, so an input made while it was drawing keeps the moment it was made.
+  void QueueKey(const Key& key, double event_ms);
+  void QueuePress(int buttons, int x, int y, double event_ms);
+  void QueueMotion(int x, int y, double event_ms);
 
  private:
   // Sleeps for that long; inputs that come meanwhile stay queued.
@@ -76,6 +78,7 @@ class WebBackend final : public Backend {
   // How long to sleep for a tone or a rest of `ms` that is over in `sounding_ms` on the audio clock.
   static int LeadOf(double sounding_ms, int ms);
   void Queue(const InputEvent& event);
+  uint64_t EventTime(double event_ms) const;  // in NowMs() terms
   std::optional<InputEvent> Take(InputFilter filter);
   // Colours the screen rectangle into the picture and sends it to the canvas.
   void Draw(const Rect& r);
