@@ -92,8 +92,8 @@ remove_work_folder() {
 }
 
 # click X Y: the pointer to the game's screen pixel (X, Y), then a left click, with time for the
-# game to take it and for the player to see what it brought (a new screen takes no click within
-# half a second of being shown).
+# game to take it and for the player to see what it brought (a new screen takes no click made
+# before it was shown, nor a double click's second press on the screen before).
 click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.6; }
 
 # to_betting_menu: from the welcome screen to the first betting menu with help switched off:

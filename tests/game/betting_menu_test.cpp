@@ -98,6 +98,43 @@ TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
   }
 }
 
+// The half of the pair chosen so far is shown pressed in (its bevel turned over) until the other
+// half completes it; a later choice of the same kind takes the place of the earlier one.
+TEST(BettingMenu, TheHalfOfThePairAlreadyChosenIsShownPressedIn) {
+  const struct {
+    const char* what;
+    std::vector<int> buttons;
+    std::vector<std::vector<int>> pressed;  // the cells pressed in as each button is clicked
+  } cases[] = {
+      {"$.25, $1.00, 1 Ticket", {kWager25, kWager100, TicketsButton(1)}, {{}, {1}, {7}}},
+      {"5 Tickets, 4 Tickets, $.75",
+       {TicketsButton(5), TicketsButton(4), kWager75},
+       {{}, {10}, {8}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DealGame d(100);
+    // The bottom ring of cell k, two cells to a row from (158,52)-(249,73), 111 across and 24 down.
+    auto ring = [&](int k) {
+      const int left = 158 + 111 * ((k - 1) % 2), top = 52 + 24 * ((k - 1) / 2);
+      return d.Pixel(left + 45, top + 20);
+    };
+    std::vector<std::vector<int>> seen;
+    d.backend.on_log = [&](const std::string& line) {
+      if (line.find(" input click ") == std::string::npos) return;
+      std::vector<int> pressed;
+      for (int k = 1; k <= 10; ++k) {
+        if (ring(k) != ring(11)) pressed.push_back(k);  // "Options" is never chosen here
+      }
+      seen.push_back(pressed);
+    };
+    for (int b : c.buttons) Choose(d, b);
+    BettingMenu(*d.g);
+    d.backend.on_log = nullptr;
+    EXPECT_EQ(seen, c.pressed);
+  }
+}
+
 TEST(BettingMenu, TheKeyboardChoosesWithTabAndEnter) {
   DealGame d(100);
   // Tab moves the pointer from cell to cell: three times to "$.50", then once more to "2 Tickets".

@@ -24,7 +24,8 @@ namespace {
 constexpr int kBackground = 9;
 constexpr int16_t kCaptionColor = 14;
 
-using test_keys::kTab, test_keys::kEnter, test_keys::kEsc, test_keys::kDown;
+using test_keys::kTab, test_keys::kEnter, test_keys::kEsc, test_keys::kDown, test_keys::kUp,
+    test_keys::kLeft, test_keys::kRight, test_keys::kShiftTab;
 
 // The headless backend with a hook that runs each time the game asks for input: the test's way to
 // look at the screen and the pointer while the grid is waiting.
@@ -69,10 +70,10 @@ struct GridGame {
   }
 
   // The twelve-cell menu: two columns from (20,40)-(120,60), gaps 11 and 3.
-  int16_t Run(int16_t count, int16_t wait) {
+  int16_t Run(int16_t count, int16_t wait, std::vector<int16_t> pressed = {}) {
     int16_t chosen = -7;
-    RunButtonGrid(g.ForProcs(), style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen,
-                  wait);
+    RunButtonGrid(g.ForProcs(), style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen, wait,
+                  pressed);
     return chosen;
   }
 
@@ -96,11 +97,12 @@ std::pair<int, int> Centre(const Rect& r) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// The same cell drawn by hand: the bevelled box, then the caption centred in the ring's inside.
-void DrawCellByHand(Game& g, const Rect& r, const Text& caption) {
+// The same cell drawn by hand: the bevelled box, then the caption centred in the ring's inside;
+// style 1 is the cell pressed in.
+void DrawCellByHand(Game& g, const Rect& r, const Text& caption, int16_t style = 0) {
   DrawBevelBox(g.screen, r.left, r.top, r.right, r.bottom,
                {.outline = 1,
-                .style = 0,
+                .style = style,
                 .depth = 2,
                 .outline_color = 0,
                 .fill_color = 7,
@@ -326,6 +328,58 @@ TEST(RunButtonGrid, TabWalksTheCellsAndCarriesOnInTheNextCall) {
   t.backend.PushKey(kEnter);
   EXPECT_EQ(t.Run(3, 1), 1);
   EXPECT_EQ(t.g.procs.grid_tab_position, 2);
+}
+
+// The arrows move the pointer to the cell beside the one it is on, round the grid's ends; from
+// anywhere else they go where Tab would. Tab goes on from the cell they reached.
+TEST(RunButtonGrid, TheArrowsMoveThePointerToTheNeighbouringCell) {
+  const struct {
+    const char* what;
+    int from;  // the cell the pointer is on first (0: on none)
+    std::vector<Key> keys;
+    int to;
+  } cases[] = {
+      {"Right", 3, {kRight}, 4},
+      {"Left", 3, {kLeft}, 2},
+      {"Shift+Tab", 3, {kShiftTab}, 2},
+      {"Down a row", 3, {kDown}, 5},
+      {"Up a row", 3, {kUp}, 1},
+      {"Down from the last row, round to the first", 11, {kDown}, 1},
+      {"Up from the first row, round to the last", 2, {kUp}, 12},
+      {"Left from the first cell, round to the last", 1, {kLeft}, 12},
+      {"Right from the last cell, round to the first", 12, {kRight}, 1},
+      {"Down twice, then Tab on from there", 3, {kDown, kDown, kTab}, 8},
+      {"off the cells: where Tab goes (the first Tab of the run: cell 1)", 0, {kDown}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridGame t;
+    const auto [x, y] = c.from == 0 ? std::pair<int, int>{300, 300} : Centre(MenuCell(c.from));
+    t.screen.MoveMouse(x, y);
+    for (const Key& k : c.keys) t.backend.PushKey(k);
+    t.backend.PushKey(kEnter);
+    EXPECT_EQ(t.Run(12, 1), c.to);
+    EXPECT_EQ(t.Pointer(), Centre(MenuCell(c.to)));
+  }
+}
+
+// Cells chosen before are drawn pressed in, the others as the style says; the flash of a pressed
+// cell ends with it pressed in again.
+TEST(RunButtonGrid, PressedCellsAreDrawnPressedIn) {
+  GridGame t;
+  t.Run(12, 0, {3, 8});
+  GridGame hand;
+  for (int i = 1; i <= 12; ++i) {
+    DrawCellByHand(hand.g, MenuCell(i), hand.g.s.Captions.Get(i), i == 3 || i == 8 ? 1 : 0);
+  }
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_TRUE(SameArea(t.screen.Pixels(), hand.screen.Pixels(), MenuCell(i))) << "cell " << i;
+  }
+  const auto [x, y] = Centre(MenuCell(3));
+  t.backend.PushPress(x, y);
+  EXPECT_EQ(t.Run(12, 1, {3}), 3);
+  EXPECT_TRUE(SameArea(t.screen.Pixels(), hand.screen.Pixels(), MenuCell(3)))
+      << "pressed in again after the flash";
 }
 
 TEST(RunButtonGrid, TabAndEnterWorkWithoutAMouse) {

@@ -8,8 +8,9 @@ a 640 x 350 screen by taking each block's middle pixel, and compared with the he
 pointer, which the page draws over the picture and the headless shots leave out, is allowed
 wherever it is.
 
-The game takes no click made within half a second of a screen being shown, as a player who looks
-before clicking would not notice: the Player clicks no sooner than 0.8 s after it saw the screen.
+The game takes no click made before a screen was shown, nor the second click of a double click on
+the screen before: the Player clicks no sooner than 0.8 s after it saw the screen, as a player who
+looks before clicking does.
 """
 
 import base64

@@ -83,11 +83,12 @@ class Runtime {
   // Waits for a button chosen by a click, by the arrow keys or Tab and Enter, or by its hot key;
   // Esc and other keys are reported as such. The panel sits at a cell of the current frame.
   PanelChoice RunPanel(const Panel& panel, int cell_row, int cell_col);
-  // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once.
+  // Waits for a key press or (unless keys_only) a mouse click; no_wait returns at once. A wait for
+  // keys and clicks is one for a choice: its keys that choose count as presses (Screen::NextInput).
   InputResult WaitForInput(bool keys_only, bool no_wait);
-  // The screen just drawn is a new one for the player: the waits that follow take no click made
-  // before it was shown or within half a second after (Screen::NewScreen); with TypeAhead::Drop
-  // no key pressed before it either.
+  // The screen just drawn is a new one for the player: the waits that follow take no press made
+  // before it was shown, nor the second press of a double press on the screen before
+  // (Screen::NewScreen); with TypeAhead::Drop no key pressed before it either.
   void NewScreen(Screen::TypeAhead keys = Screen::TypeAhead::Keep) { screen_.NewScreen(keys); }
 
   // --- Frames, windows and save buffers ---------------------------------------------------------
