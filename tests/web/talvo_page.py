@@ -8,9 +8,9 @@ a 640 x 350 screen by taking each block's middle pixel, and compared with the he
 pointer, which the page draws over the picture and the headless shots leave out, is allowed
 wherever it is.
 
-The game takes no click made before a screen was shown, nor the second click of a double click on
-the screen before: the Player clicks no sooner than 0.8 s after it saw the screen, as a player who
-looks before clicking does.
+The game takes no press (a click, or a key that chooses) made before a screen was shown, nor the
+second press of a double press on the screen before: the Player clicks and presses keys no sooner
+than 0.8 s after it saw the screen, as a player who looks before clicking does.
 """
 
 import base64
@@ -490,6 +490,9 @@ class Player:
         self.page.tap(*self.canvas().click_point(x, y))
 
     def press(self, key, ctrl=False, alt=False):
+        """A key pressed on the screen seen last, no sooner than the game takes it: a key that
+        chooses is a press, and the second press of a double press goes the way of a click's."""
+        time.sleep(max(0.0, self.shown_at + CLICK_GUARD_S - time.monotonic()))
         self.page.press_key(key, ctrl=ctrl, alt=alt)
 
     def open_game(self, url=None):

@@ -156,6 +156,36 @@ class DealTest(PageTest):
         self.assertTrue(shows(menu, stored_menu, [MONEY]), "the bankroll shown is the one stored")
 
 
+    def test_enter_twice_on_the_results_chooses_nothing_on_the_menu(self):
+        p = self.player
+        shots = reference("double_enter.script")
+        p.first_start_to_menu()
+        p.click(203, 62)  # "$.25", its help, "1 Ticket", the picker's help
+        p.wait_screen(shots["wager_help"], what="the help on the tickets")
+        p.press("Escape")
+        p.wait_screen(shots["wager_chosen"], what="the menu with the wager chosen")
+        p.click(305, 62)
+        p.wait_screen(shots["picker_help"], what="the picker's help")
+        p.press("Escape")
+        p.wait_screen(shots["picker"], what="the card picker")
+        for x, y in ((80, 25), (161, 39), (242, 53), (323, 67)):
+            p.click(x, y)
+        p.wait_screen(shots["picked"], what="a card of each suit picked")
+        p.press("t", alt=True)
+        p.wait_screen(shots["results"], RESULTS_FIXED, what="the results")
+        # The banner has the pointer on it: Enter chooses it, and again 150 ms later.
+        p.press("Enter")
+        time.sleep(0.15)
+        p.page.press_key("Enter")
+        time.sleep(1)
+        p.click(305, 62)  # "1 Ticket"
+        p.wait_screen(shots["one_ticket"], outside(MONEY), what="only \"1 Ticket\" chosen")
+        p.click(305, 182)  # "Quit": with no wager chosen, nothing was bought
+        shipped = talvo_page.shipped("TALVO.DAT")
+        dat = p.wait_stored("TALVO.DAT", "TALVO.DAT stored at Quit", lambda d: d != shipped)
+        self.assertIn(float(records(dat)[0][3]), ONE_QUARTER_TICKET, "one ticket bought")
+
+
 class ReloadTest(PageTest):
     def test_the_bankroll_the_settings_and_a_saved_scheme_outlast_a_reload(self):
         p = self.player
