@@ -31,19 +31,6 @@ void DrawBanner(Game& g, int16_t wait) {
                 s.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
-// A ticket's winnings in the "Won" column: six spaces before the amount push it to the right of the
-// centred cell. The cell holds 13 characters of the caption font with its lines whole and a pixel
-// or two to spare, so the largest amounts ("$6250.00", "$31250.00") give up a space or two.
-Text WonCaption(const Text& amount) {
-  constexpr int kMostChars = 13;
-  constexpr int kSpaces = 6;
-  int16_t length = 0;
-  TextLength(amount, length);
-  Text caption;
-  for (int i = 0; i < kSpaces && i < kMostChars - length; ++i) caption += " ";
-  return caption + amount;
-}
-
 // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
 void CountMatches(Game& g) {
   GameState& s = g.s;
@@ -199,6 +186,20 @@ double TicketPayout(int16_t matches, double wager, int16_t tickets) {
   static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
   if (matches < 0 || matches > 4) return 0;
   return kFactor[matches] * wager * (6 - tickets);
+}
+
+// The Won column's cell is 88 pixels wide; its lines run one pixel inside it (x 287 and 372 in the
+// table), and between them lie 84 pixels: 14 characters of the caption font, centred. Six spaces
+// before the amount push it to the right: every amount of up to 8 characters keeps them all
+// ("$6250.00" then reaches x 369), a longer one ("$31250.00") as many as still fit.
+Text WonCaption(const Text& amount) {
+  constexpr int kCellChars = 14;
+  constexpr int kSpaces = 6;
+  int16_t length = 0;
+  TextLength(amount, length);
+  Text caption;
+  for (int i = 0; i < kSpaces && i < kCellChars - length; ++i) caption += " ";
+  return caption + amount;
 }
 
 void DrawFourCards(Game& g) {

@@ -17,6 +17,10 @@ void DrawSuitRank(Game& g);
 // The list that keeps the picks of ticket 1 to 5 (5 for any other number).
 List<int16_t>& TicketPicks(GameState& s, int ticket);
 
+// A ticket's winnings as its cell in the "Won" column shows them: the amount after six spaces,
+// fewer for an amount too long to keep them all inside the cell's lines.
+Text WonCaption(const Text& amount);
+
 // What a ticket with that many matches wins: F(matches) x wager x (6 - tickets), with F = 0, 1, 5,
 // 50, 5000 for 0 to 4 matches (0 for any other count).
 double TicketPayout(int16_t matches, double wager, int16_t tickets);

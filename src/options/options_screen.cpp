@@ -68,12 +68,15 @@ bool Chosen(const GameState& s, const char* button) {
   return s.OptionsChoice.Is(kPanelName, button);
 }
 
-// The three headings, moved by d pixels right and down, in the text colour in force.
+// The three headings, moved by d pixels right and down, in the text colour in force. The first
+// one's capitals (rows 226 to 235 with the shadow) reach below the card back's top (232): it
+// starts over the buttons' left edge (131), clear of the card back (its right edge at 118), as it
+// is clear of the panel's frame above it (217).
 void DrawHeadings(Game& g, int16_t d) {
   static const Font* const big = FindFontOrSystem("Helv Normal 12");
   static const Font* const small = FindFontOrSystem("Helv Normal 8");
   DrawTextInBox(g.screen, big, AddStored(234, d), AddStored(620, d), AddStored(224, d),
-                AddStored(118, d), Text("SELECT FROM THE OPTIONS LISTED BELOW"));
+                AddStored(130, d), Text("SELECT FROM THE OPTIONS LISTED BELOW"));
   DrawTextInBox(g.screen, small, AddStored(246, d), AddStored(234, d), AddStored(238, d),
                 AddStored(139, d), Text("S C O R E"));
   DrawTextInBox(g.screen, small, AddStored(246, d), AddStored(596, d), AddStored(238, d),

@@ -1,10 +1,17 @@
 #include "procs/bevel_boxes.h"
 
+#include <utility>
+
 #include "values/value_rules.h"
 
 namespace talvo {
 
 namespace {
+
+BevelObserver& Observer() {
+  static BevelObserver observer;
+  return observer;
+}
 
 void HLine(Screen& screen, int16_t color, int left, int right, int y) {
   if (right >= left) screen.FillBox(color, Rect{left, y, right, y});
@@ -43,7 +50,12 @@ void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color) {
   screen.FillBox(color, box);
 }
 
+void SetBevelObserver(BevelObserver observer) {
+  Observer() = std::move(observer);
+}
+
 void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look) {
+  const Rect given = box;
   if (look.outline == 1) DrawBoxEdges(screen, box, look.outline_color, look.outline_color);
   for (int ring = 0; ring < look.depth; ++ring) {
     ShrinkBox(box);
@@ -57,6 +69,12 @@ void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look) {
       screen.FillRect(look.fill_color, box.left, box.top, 1, 1);
       screen.FillRect(look.fill_color, box.right, box.bottom, 1, 1);
     }
+  }
+  if (const BevelObserver& observer = Observer()) {
+    const Rect& frame = screen.Frame();
+    observer(screen, BevelDraw{.box = Rect{given.left + frame.left, given.top + frame.top,
+                                           given.right + frame.left, given.bottom + frame.top},
+                               .look = look});
   }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/screen/screen.h"
 
@@ -53,6 +54,20 @@ void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color);
 // style 1, no edges for any other style; with corners = 1, depth 2 or more and a fill, each ring's
 // top-left and bottom-right pixels take the fill colour. On return the box is the innermost ring's.
 void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look);
+
+// A bevel as DrawBevelRings has just drawn it, as a bevel observer is told of it: the box it was
+// given, absolute (the screen's frame added), and its look. Its outline, rings and fill lie inside
+// the box; what lay outside it is still there.
+struct BevelDraw {
+  Rect box;
+  BevelStyle look;
+};
+using BevelObserver = std::function<void(const Screen&, const BevelDraw&)>;
+
+// Told of every bevel (every call of DrawBevelRings, on any screen) from now on; an empty one
+// stops it. Tests measure how the bevels' edges stand out from what they border; the game sets
+// none.
+void SetBevelObserver(BevelObserver observer);
 
 void DrawBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                   const BevelStyle& look);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -235,29 +236,141 @@ TEST(CaptionFont, SuitSymbolsAreFourDifferentInkedShapes) {
     EXPECT_TRUE(shapes.insert(GlyphArt(f.glyphs[code])).second);
     EXPECT_NE(GlyphArt(f.glyphs[code]), GlyphArt(f.glyphs['?']));
   }
-  // Heart and diamond stand on a point; the spade's point is at the top and its stem below.
-  auto row_ink = [&](int code, int row) {
-    const Glyph& g = f.glyphs[code];
-    int n = 0;
-    for (int x = 0; x < g.width; ++x) n += GlyphPixel(g, x, row);
-    return n;
+}
+
+// The suit signs of the card grid, each in its cell as the caption font draws it: the inked rows,
+// top to bottom, each as its runs of ink (where a run starts, how wide it is).
+struct InkRun {
+  int start = 0, width = 0;
+};
+using SignRows = std::vector<std::vector<InkRun>>;
+
+SignRows SuitSign(const Font& f, int code) {
+  SignRows rows;
+  for (const std::string& row : Render(f, std::string(1, static_cast<char>(code)))) {
+    std::vector<InkRun> runs;
+    for (size_t x = 0; x < row.size(); ++x) {
+      if (row[x] != '#') continue;
+      if (x == 0 || row[x - 1] != '#') runs.push_back({static_cast<int>(x), 0});
+      ++runs.back().width;
+    }
+    if (!runs.empty() || !rows.empty()) rows.push_back(runs);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// From the first run's left to the last run's right; 0 for a blank row.
+int Span(const std::vector<InkRun>& row) {
+  return row.empty() ? 0 : row.back().start + row.back().width - row.front().start;
+}
+
+// At 1x, on pixels 1.37 times taller than wide, a mark one pixel across is lost in the sign: what
+// tells a suit from the others is at least two pixels across (a notch, a stem, the gap beside it),
+// a point at most two.
+TEST(CaptionFont, EverySuitSignHasTheMarksOfItsSuit) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  // A point: one run, at most two pixels wide.
+  auto point = [](const std::vector<InkRun>& row) { return row.size() == 1 && row[0].width <= 2; };
+  // A row of one run narrower than its neighbours above and below, at least two pixels wide.
+  auto narrow = [](const SignRows& r, size_t y) {
+    return y > 0 && y + 1 < r.size() && r[y].size() == 1 && r[y][0].width >= 2 &&
+           Span(r[y]) < Span(r[y - 1]) && Span(r[y]) < Span(r[y + 1]);
   };
-  auto first_row = [&](int code) {
-    int y = 0;
-    while (row_ink(code, y) == 0) ++y;
-    return y;
+  struct Suit {
+    const char* name;
+    int code;
+    std::function<void(const SignRows&)> marks;
   };
-  auto last_row = [&](int code) {
-    int y = f.glyphs[code].height - 1;
-    while (row_ink(code, y) == 0) --y;
-    return y;
+  const Suit suits[] = {
+      {"heart", 0xDA,
+       [&](const SignRows& r) {
+         // Two lobes with a notch two pixels wide between them, on a point.
+         ASSERT_EQ(r.front().size(), 2u) << "two lobes on top";
+         EXPECT_GE(r.front()[1].start - (r.front()[0].start + r.front()[0].width), 2) << "notch";
+         EXPECT_TRUE(point(r.back())) << "a point below";
+         // Narrowing to it from the widest row: no stem, no foot.
+         size_t widest = 0;
+         for (size_t y = 0; y < r.size(); ++y) widest = Span(r[y]) >= Span(r[widest]) ? y : widest;
+         for (size_t y = widest + 1; y < r.size(); ++y) EXPECT_LT(Span(r[y]), Span(r[y - 1])) << y;
+       }},
+      {"diamond", 0xDC,
+       [&](const SignRows& r) {
+         // A point at the top and the bottom, the sides rising to the widest row and falling from
+         // it at once: four points, no notch, no stem.
+         EXPECT_TRUE(point(r.front()));
+         EXPECT_TRUE(point(r.back()));
+         size_t y = 1;
+         while (y < r.size() && Span(r[y]) > Span(r[y - 1])) ++y;
+         for (; y < r.size(); ++y) EXPECT_LT(Span(r[y]), Span(r[y - 1])) << "row " << y;
+         for (const auto& row : r) EXPECT_EQ(row.size(), 1u) << "solid";
+       }},
+      {"spade", 0xDD,
+       [&](const SignRows& r) {
+         // A point on top; a stem standing clear of the body above it, on a wider foot.
+         EXPECT_TRUE(point(r.front()));
+         ASSERT_GE(r.size(), 4u);
+         const size_t stem = r.size() - 2;
+         EXPECT_TRUE(narrow(r, stem)) << "the stem";
+         ASSERT_EQ(r[stem].size(), 1u);
+         EXPECT_GE(r[stem][0].start - r[stem - 1].front().start, 2) << "clear on the left";
+         EXPECT_GE(Span(r[stem - 1]) - Span(r[stem]), 4) << "and on the right";
+         EXPECT_EQ(r.back().size(), 1u) << "the foot";
+       }},
+      {"club", 0xDB,
+       [&](const SignRows& r) {
+         // A top lobe on a neck; below it the side lobes, wider than the top lobe and parted from
+         // the stem by a gap on either side; a foot under them.
+         size_t neck = 1;
+         while (neck < r.size() && !narrow(r, neck)) ++neck;
+         ASSERT_LT(neck, r.size()) << "no neck under a top lobe";
+         int top_lobe = 0;
+         for (size_t y = 0; y < neck; ++y) top_lobe = std::max(top_lobe, Span(r[y]));
+         bool parted = false;
+         for (size_t y = neck + 1; y + 1 < r.size(); ++y) {
+           EXPECT_GT(Span(r[y]), top_lobe) << "side lobes at row " << y;
+           parted = parted || (r[y].size() == 3 && r[y][1].width >= 2);
+         }
+         EXPECT_TRUE(parted) << "no row shows the side lobes apart from the stem";
+         EXPECT_EQ(r.back().size(), 1u) << "the foot";
+       }},
   };
-  EXPECT_EQ(row_ink(0xDA, last_row(0xDA)), 1);   // heart: a point below
-  EXPECT_GT(row_ink(0xDA, first_row(0xDA)), 1);  // and two lobes above
-  EXPECT_EQ(row_ink(0xDC, first_row(0xDC)), 1);  // diamond: a point at each end
-  EXPECT_EQ(row_ink(0xDC, last_row(0xDC)), 1);
-  EXPECT_EQ(row_ink(0xDD, first_row(0xDD)), 1);  // spade: a point at the top
-  EXPECT_GT(row_ink(0xDD, last_row(0xDD)), 1);   // and a foot
+  for (const Suit& suit : suits) {
+    SCOPED_TRACE(suit.name);
+    const SignRows rows = SuitSign(f, suit.code);
+    ASSERT_GE(rows.size(), 3u);
+    suit.marks(rows);
+  }
+}
+
+// No two suit signs alike: the pixels where two of them differ, in their cells as drawn, are at
+// least a quarter of the larger one's ink. Each sign has 20 to 26 pixels and its marks are two
+// pixels across, so one whole mark of one suit that the other lacks (the spade's stem and foot
+// where the diamond comes to its point) is a quarter; less is a sign with a pixel or two moved.
+TEST(CaptionFont, EveryTwoSuitSignsDifferInAQuarterOfTheirInk) {
+  const Font& f = *FindFont("KVLSystem GU 8");
+  const std::pair<int, const char*> suits[] = {
+      {0xDA, "heart"}, {0xDB, "club"}, {0xDC, "diamond"}, {0xDD, "spade"}};
+  for (size_t i = 0; i < std::size(suits); ++i) {
+    for (size_t j = i + 1; j < std::size(suits); ++j) {
+      SCOPED_TRACE(std::string(suits[i].second) + " and " + suits[j].second);
+      const std::vector<std::string> a =
+          Render(f, std::string(1, static_cast<char>(suits[i].first)));
+      const std::vector<std::string> b =
+          Render(f, std::string(1, static_cast<char>(suits[j].first)));
+      ASSERT_EQ(a.size(), b.size());
+      int differ = 0, ink_a = 0, ink_b = 0;
+      for (size_t y = 0; y < a.size(); ++y) {
+        for (size_t x = 0; x < a[y].size(); ++x) {
+          differ += a[y][x] != b[y][x];
+          ink_a += a[y][x] == '#';
+          ink_b += b[y][x] == '#';
+        }
+      }
+      EXPECT_GE(4 * differ, std::max(ink_a, ink_b))
+          << differ << " of " << ink_a << " and " << ink_b;
+    }
+  }
 }
 
 TEST(CaptionFont, UnderlinedTIsTheTWithAFullUnderline) {
@@ -281,10 +394,10 @@ TEST(CaptionFont, RendersKnownPixels) {
   // Heart, space, "$", "1", ",", "a", "n": six pixels each.
   const std::vector<std::string> expected = {
       "..........................................", "..........................................",
-      ".#.#..........#...........................", "#####........###....#.....................",
-      "#####.......#.#.#..##.....................", "#####.......#.#.....#..........###..#.##..",
-      "#####........###....#.............#.##..#.", ".###..........#.#...#..........####.#...#.",
-      ".###........#.#.#...#....##...#...#.#...#.", "..#..........###...###...##....####.#...#.",
+      "..............#...........................", ".............###....#.....................",
+      "##..##......#.#.#..##.....................", "######......#.#.....#..........###..#.##..",
+      "######.......###....#.............#.##..#.", ".####.........#.#...#..........####.#...#.",
+      "..##........#.#.#...#....##...#...#.#...#.", ".............###...###...##....####.#...#.",
       "..............#.........##................", "..........................................",
   };
   EXPECT_EQ(Render(f, "\xDA $1,an"), expected);

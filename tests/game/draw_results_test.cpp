@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deal_fixture.h"
 #include "game/betting_menu.h"
+#include "platform/assets/assets.h"
+#include "platform/assets/glyph_pixels.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/random_numbers.h"
@@ -146,10 +150,10 @@ void RunResults(DealGame& d, const ResultsCase& c) {
   ShowResults(*d.g);
 }
 
-// The Won column's text: six spaces and the amount, but never more than the 13 characters the
-// cell holds.
+// The Won column's text: six spaces and the amount (every amount a deal pays has 9 characters or
+// fewer; only "$31250.00" has 9, and 5 spaces).
 std::string Won(const std::string& amount) {
-  return std::string(std::min<size_t>(6, 13 - std::min<size_t>(13, amount.size())), ' ') + amount;
+  return std::string(amount.size() <= 8 ? 6 : 5, ' ') + amount;
 }
 
 const std::string kLostBanner = std::string() + kSkull + ' ' + kSkull + ' ' + kSkull +
@@ -161,7 +165,7 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
        0.25,
        {4},
        "You Won $6250.00",
-       {"     $6250.00"},
+       {Won("$6250.00")},
        6250},
       {"one ticket, nothing", 1.0, {0}, kLostBanner, {Won("$0.00")}, 0},
       {"two tickets at $.50", 0.5, {3, 1}, "You Won $102.00", {Won("$100.00"), Won("$2.00")}, 102},
@@ -187,7 +191,7 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
        1.0,
        {0, 4, 0, 0, 0},
        "You Won $5000.00",
-       {Won("$0.00"), "     $5000.00", Won("$0.00"), Won("$0.00"), Won("$0.00")},
+       {Won("$0.00"), Won("$5000.00"), Won("$0.00"), Won("$0.00"), Won("$0.00")},
        5000},
   };
   for (const ResultsCase& c : cases) {
@@ -287,6 +291,66 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
   }
 }
 
+// The Won cell's caption for amounts short and long: six spaces before every amount of up to 8
+// characters, fewer only for longer ones, as many as fit; drawn in the table's third column, the
+// amount is whole (as many pixels as its glyphs have) and lies between the cell's lines at x 287
+// and 372.
+TEST(WonCaption, KeepsSixSpacesWhereverTheAmountFitsInsideTheCellsLines) {
+  const struct Case {
+    const char* amount;
+    int spaces;
+  } cases[] = {
+      {"$0.00", 6},      {"$1.25", 6},    {"$62.50", 6},    {"$100.00", 6}, {"$5000.00", 6},
+      {"$6250.00", 6},   {"$9999.99", 6}, {"$31250.00", 5},  // the largest a ticket wins
+      {"$312500.00", 4},                                     // none reaches it: what would fit
+  };
+  const Font& font = *FindFont("KVLSystem GU 8");
+  // One row of the table's cells, the third one with the caption, as ShowResults lays them out.
+  auto draw = [](deal::Reference& ref, const Text& won) {
+    ref.screen.FillRect(8, 0, 0, kScreenWidth, kScreenHeight);
+    SetTextColor(ref.g.screen, 0);
+    List<Text> cells;
+    cells.Create(3);
+    cells.Put(1, "1");
+    cells.Put(2, "4");
+    cells.Put(3, won);
+    Text style;
+    PackCellStyle({.style = 0, .depth = 1, .fill_color = 16, .shadow_color = 15}, style);
+    int16_t chosen = 0;
+    RunButtonGrid(ref.g.ForProcs(), style, 3, cells, 114, 89, 201, 110, 3, -1, -1, chosen, 0);
+  };
+  deal::Reference empty;
+  draw(empty, Text());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    const Text caption = WonCaption(Text(c.amount));
+    EXPECT_EQ(caption.view(), std::string(c.spaces, ' ') + c.amount);
+
+    deal::Reference ref;
+    draw(ref, caption);
+    deal::Box ink{kScreenWidth, kScreenHeight, -1, -1};
+    int pixels = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (ref.Pixel(x, y) == empty.Pixel(x, y)) continue;
+        ++pixels;
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
+               std::max(ink.bottom, y)};
+      }
+    }
+    int glyph_pixels = 0;
+    ForEachTextPixel(font, c.amount, 0, 0, [&](int, int) { ++glyph_pixels; });
+    EXPECT_EQ(pixels, glyph_pixels) << "the amount whole, and nothing else";
+    EXPECT_GT(ink.left, 287) << "right of the cell's left line";
+    EXPECT_LT(ink.right, 372) << "left of its right line";
+    EXPECT_GT(ink.top, 89);
+    EXPECT_LT(ink.bottom, 110);
+    if (std::string_view(c.amount).size() == 8) {
+      EXPECT_EQ(ink.right, 369) << "an 8-character amount after six spaces";
+    }
+  }
+}
+
 // Every amount a ticket can win, on every ticket count: the table's lines stay whole and each
 // amount stays inside its cell, a pixel clear of its lines. The table is compared with the same
 // table drawn with an empty Won column: only the amounts differ, and only inside their cells.
@@ -337,13 +401,12 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
                       -1, chosen, 0);
 
         // The Won cells: the third column, x 286 to 373, a row of 20 pixels per ticket; their
-        // bevel's lines run at x 287 and 372. An amount keeps at least three pixels clear of
-        // them (closer, it seems to touch the light line on the right).
+        // bevel's lines run at x 287 and 372. An amount keeps at least two pixels clear of them.
         const deal::Box table{106, top, 381, bottom};
         int amount_pixels = 0;
         for (int t = 1; t <= tickets; ++t) {
           const int cell_top = 89 - lift + 20 * t;
-          const deal::Box inside{287 + 4, cell_top + 2, 372 - 4, cell_top + 21 - 2};
+          const deal::Box inside{287 + 3, cell_top + 2, 372 - 3, cell_top + 21 - 2};
           amount_pixels += deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), inside);
           EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
                                     {286, cell_top, 373, cell_top + 21}),

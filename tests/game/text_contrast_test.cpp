@@ -7,6 +7,10 @@
 // A title in relief is one text drawn two or three times a pixel apart (a dark shadow, a light
 // highlight, the face last): the face is what is read, against what lay under the title before
 // its first layer went down; the shadow and the highlight are its edges, not texts of their own.
+//
+// The same play-through measures the bevelled boxes' edges (the procedures' bevel observer tells
+// of each box): every band of light or shadowed rings against the fill it borders and against what
+// lies outside it, on the screen as the player was next shown it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -33,6 +38,7 @@
 #include "platform/records/record_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
+#include "procs/bevel_boxes.h"
 #include "procs/text_helpers.h"
 #include "startup/startup.h"
 #include "state/game.h"
@@ -84,6 +90,15 @@ constexpr double kTextContrast = 4.5;
 // of EGA colours, #AA55AA and white, for every scheme. The faces, outlined by their dark edge, are
 // held to WCAG's level for large text instead.
 constexpr double kReliefContrast = 3.0;
+// A bevel's edge against what it borders. The edges are white (15) and black (0), and the boxes of
+// the money, the results and the banner are filled with colour 8, the faces' colour: with black
+// on 2 and 8 at 4.5:1, the faces on 2 at 3:1 and white on 2 at 3:1, colour 8 has at least 0.63 of
+// white's luminance, so no scheme can give white edges on it WCAG's 3:1 for graphical objects
+// (1.56:1 at best; 1.37:1 among the EGA's colours). Looked at in the window, a white line on
+// #FFFFAA (1.04:1) is gone, on #FFFF00 (1.07:1) barely there, and from #AAFFFF (1.14:1) on it
+// reads as a line; the game's own look has white on cyan at 1.25:1. An edge is held to a little
+// above where it begins to show.
+constexpr double kEdgeContrast = 1.2;
 
 // --- What the screen writes ----------------------------------------------------------------------
 
@@ -136,6 +151,7 @@ class TextLog {
   void At(std::string when) { when_ = std::move(when); }
 
   const std::vector<Written>& Texts() const { return texts_; }
+  const std::string& When() const { return when_; }
 
  private:
   void Take(const TextDraw& d) {
@@ -214,6 +230,244 @@ TEST(TextLog, TakesTheFaceOfATitleInReliefAgainstWhatLayUnderIt) {
   }
 }
 
+// --- What the bevels draw ------------------------------------------------------------------------
+
+// One side of a bevel's band of edges as the player saw it: a run of its rings (with the outline,
+// where it is of the same colour) that shows one colour across, against what lies next to it on
+// one side, outwards or inwards.
+struct EdgeSeen {
+  Rect box;               // the bevel, absolute
+  std::string side;       // "top", "left", "bottom", "right"
+  bool outwards = false;  // against what lies outside the band (else the fill or ring inside it)
+  int edge = 0;           // colour number of the band
+  int neighbour = 0;      // colour number next to it, the most common along the side
+  EgaPalette palette{};   // the palette it was shown in
+  std::string when;
+  double Ratio() const { return Contrast(palette[edge], palette[neighbour]); }
+};
+
+// Collects the bevels from the procedures' bevel observer and measures each one on the screen the
+// player is next shown, in the palette then in force. Across each side of a bevel, from what lies
+// outside it to its inside, lie its outline (if it has one), its rings and its fill; a ring's edge
+// is measured against the nearest pixels on either side that show another colour, so two rings of
+// the same colour side by side are one band, one edge to the eye. Along the side, the corners
+// (where the other sides' edges cross) are left out, and so is every place where anything across
+// the side changed between the bevel's drawing and the screen shown (a cell drawn over its
+// neighbour's edge, a caption on a cell, a window opened over it); what the edge borders is the
+// colour most of the rest show.
+class EdgeLog {
+ public:
+  explicit EdgeLog(const TextLog& texts) : texts_(texts) {
+    SetBevelObserver([this](const Screen& screen, const BevelDraw& d) { Take(screen, d); });
+  }
+  ~EdgeLog() { SetBevelObserver(nullptr); }
+  EdgeLog(const EdgeLog&) = delete;
+  EdgeLog& operator=(const EdgeLog&) = delete;
+
+  // The screen is shown: every bevel drawn since is measured on it.
+  void Presented(const Framebuffer& fb, const EgaPalette& palette) {
+    for (const Pending& p : pending_) Measure(p, fb, palette);
+    pending_.clear();
+  }
+
+  const std::vector<EdgeSeen>& Edges() const { return edges_; }
+
+ private:
+  // One side of a bevel: from (x0, y0) along it, and across it inwards.
+  struct Side {
+    const char* name;
+    int x0, y0, along_x, along_y, in_x, in_y, length;
+    bool top_left;
+  };
+  // Across a side, offset 0 is the box's own border: the outline, or without one what lies
+  // outside; the rings lie at 1 .. depth, the inside at depth + 1.
+  struct Pending {
+    BevelDraw draw;
+    std::string when;
+    int first = 0;  // the first offset across that the bevel draws: 0 with an outline, else 1
+    // Per side, per place along it clear of the corners, the colours across it as drawn, from
+    // what lies outside (-1 off the screen) at first - 1 to the inside.
+    std::vector<std::vector<std::vector<int>>> across;
+  };
+
+  static std::vector<Side> SidesOf(const Rect& b) {
+    const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+    return {{"top", b.left, b.top, 1, 0, 0, 1, w, true},
+            {"left", b.left, b.top, 0, 1, 1, 0, h, true},
+            {"bottom", b.left, b.bottom, 1, 0, 0, -1, w, false},
+            {"right", b.right, b.top, 0, 1, -1, 0, h, false}};
+  }
+
+  static std::vector<std::vector<std::vector<int>>> Across(const Pending& p,
+                                                           const Framebuffer& fb) {
+    const int inside = p.draw.look.depth + 1;
+    std::vector<std::vector<std::vector<int>>> out;
+    for (const Side& side : SidesOf(p.draw.box)) {
+      std::vector<std::vector<int>>& places = out.emplace_back();
+      for (int t = inside; t < side.length - inside; ++t) {
+        std::vector<int>& colors = places.emplace_back();
+        for (int offset = p.first - 1; offset <= inside; ++offset) {
+          const int x = side.x0 + side.along_x * t + side.in_x * offset;
+          const int y = side.y0 + side.along_y * t + side.in_y * offset;
+          const bool on = x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight;
+          colors.push_back(on ? fb[y * kScreenWidth + x] & 15 : -1);
+        }
+      }
+    }
+    return out;
+  }
+
+  void Take(const Screen& screen, const BevelDraw& d) {
+    const BevelStyle& look = d.look;
+    if ((look.style != 0 && look.style != 1) || look.depth <= 0) return;  // no ring edges
+    const Rect& b = d.box;
+    // Too small to have an inside: its sides' rings meet.
+    const int across = 2 * (look.depth + 1);
+    if (b.right - b.left + 1 <= across || b.bottom - b.top + 1 <= across) return;
+    Pending p{d, texts_.When(), look.outline == 1 ? 0 : 1, {}};
+    p.across = Across(p, screen.Pixels());
+    pending_.push_back(std::move(p));
+  }
+
+  void Measure(const Pending& p, const Framebuffer& fb, const EgaPalette& palette) {
+    const BevelStyle& look = p.draw.look;
+    const int inside = look.depth + 1;
+    const std::vector<std::vector<std::vector<int>>> shown = Across(p, fb);
+    const std::vector<Side> sides = SidesOf(p.draw.box);
+    for (size_t n = 0; n < sides.size(); ++n) {
+      const Side& side = sides[n];
+      // Style 0 is raised: the light colour on the top and left.
+      const bool light = side.top_left == (look.style == 0);
+      const int ring_color = (light ? look.light_color : look.shadow_color) & 15;
+      // Per band (by its first ring) and direction, how often each neighbour colour came.
+      std::map<std::pair<int, bool>, std::array<int, 16>> counts;
+      for (size_t t = 0; t < shown[n].size(); ++t) {
+        const std::vector<int>& across = shown[n][t];
+        if (across != p.across[n][t]) continue;  // drawn over since
+        auto at = [&](int offset) { return across[static_cast<size_t>(offset - p.first + 1)]; };
+        auto same = [&](int offset, int color) {
+          return at(offset) >= 0 && palette[at(offset)] == palette[color];
+        };
+        for (int ring = 1; ring <= look.depth; ++ring) {
+          const int here = at(ring);
+          if (here != ring_color) continue;  // a corner pixel of the fill (corners = 1)
+          if (ring > 1 && same(ring - 1, here)) continue;  // the first ring of its band only
+          int out = ring;
+          while (out - 1 >= p.first && same(out - 1, here)) --out;
+          int in = ring;
+          while (in + 1 <= look.depth && same(in + 1, here)) ++in;
+          if (at(out - 1) >= 0) ++counts[{ring, true}][at(out - 1)];
+          // A ring drawn in the fill's own colour number is meant to widen the fill (the colour
+          // editor's white list), in every palette: only what lies outside it is an edge.
+          if (in + 1 < inside || look.fill_color == kNoFill ||
+              (look.fill_color & 15) != ring_color) {
+            ++counts[{ring, false}][at(in + 1)];
+          }
+        }
+      }
+      for (const auto& [key, count] : counts) {
+        EdgeSeen e;
+        e.box = p.draw.box;
+        e.side = side.name;
+        e.outwards = key.second;
+        e.edge = ring_color;
+        e.neighbour =
+            static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+        e.palette = palette;
+        e.when = p.when;
+        edges_.push_back(std::move(e));
+      }
+    }
+  }
+
+  const TextLog& texts_;
+  std::vector<Pending> pending_;
+  std::vector<EdgeSeen> edges_;
+};
+
+TEST(EdgeLog, MeasuresEachBandOfRingsAgainstWhatLiesEitherSideOnTheScreenShown) {
+  TestGame t;
+  TextLog texts;
+  EdgeLog log(texts);
+  t.Clear(1);
+  EgaPalette palette = t.screen.Palette();
+  palette[8] = 63;  // colour 8 white, as Twilight had it
+  t.screen.LoadPalette(palette);
+  // The results table's box: a black outline, two sunken rings (white top and left, black bottom
+  // and right), filled with colour 8.
+  DrawBevelBox(t.screen, 10, 10, 100, 60,
+               {.outline = 1,
+                .style = 1,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 8,
+                .shadow_color = 15,
+                .light_color = 0});
+  // Two raised cells without a fill (black top and left, white bottom and right), the second drawn
+  // over the first one's right edge; then a white window over the second one's bottom edge.
+  const BevelStyle cell{.style = 0, .depth = 1, .fill_color = kNoFill, .shadow_color = 15};
+  DrawBevelBox(t.screen, 200, 10, 250, 40, cell);
+  DrawBevelBox(t.screen, 248, 10, 298, 40, cell);
+  t.screen.FillRect(15, 240, 35, 80, 20);
+  // The colour editor's well: its white bottom and right rings widen its white list.
+  DrawBevelBox(t.screen, 20, 100, 100, 150,
+               {.outline = 1,
+                .style = 1,
+                .depth = 2,
+                .outline_color = 0,
+                .fill_color = 15,
+                .shadow_color = 2,
+                .light_color = 15});
+  EXPECT_TRUE(log.Edges().empty()) << "measured before the screen was shown";
+  log.Presented(t.screen.Pixels(), t.screen.Palette());
+
+  using Seen = std::tuple<int, std::string, bool, int, int>;  // box, side, outwards, colours
+  std::set<Seen> seen;
+  for (const EdgeSeen& e : log.Edges()) {
+    EXPECT_TRUE(seen.insert({e.box.left, e.side, e.outwards, e.edge, e.neighbour}).second)
+        << "measured twice: " << e.box.left << " " << e.side;
+    if (e.box.left == 10 && e.side == "top" && !e.outwards) {
+      EXPECT_NEAR(e.Ratio(), 1.0, 1e-9) << "white on the white fill";
+    }
+  }
+  const std::set<Seen> want = {
+      // The box's white rings, one band, between the outline and the fill.
+      {10, "top", true, 15, 0},
+      {10, "top", false, 15, 8},
+      {10, "left", true, 15, 0},
+      {10, "left", false, 15, 8},
+      // Its black rings with the black outline, one band, between the screen and the fill.
+      {10, "bottom", true, 0, 1},
+      {10, "bottom", false, 0, 8},
+      {10, "right", true, 0, 1},
+      {10, "right", false, 0, 8},
+      // The first cell, all but its right edge, which the second one covers; its bottom edge
+      // is clear of the window for the most part.
+      {200, "top", true, 0, 1},
+      {200, "top", false, 0, 1},
+      {200, "left", true, 0, 1},
+      {200, "left", false, 0, 1},
+      {200, "bottom", true, 15, 1},
+      {200, "bottom", false, 15, 1},
+      // The second cell, all but its bottom edge under the window.
+      {248, "top", true, 0, 1},
+      {248, "top", false, 0, 1},
+      {248, "left", true, 0, 1},
+      {248, "left", false, 0, 1},
+      {248, "right", true, 15, 1},
+      {248, "right", false, 15, 1},
+      // The well: its shadowed rings between the outline and the list, its white ones against the
+      // outline only.
+      {20, "top", true, 2, 0},
+      {20, "top", false, 2, 15},
+      {20, "left", true, 2, 0},
+      {20, "left", false, 2, 15},
+      {20, "bottom", true, 15, 0},
+      {20, "right", true, 15, 0},
+  };
+  EXPECT_EQ(seen, want);
+}
+
 // --- Playing through the screens -----------------------------------------------------------------
 
 // What the player does next, in words for the messages.
@@ -243,7 +497,18 @@ class Player : public HeadlessBackend {
   // A run that goes on longer than this (virtual time) waits for something the steps do not give.
   static constexpr uint64_t kGiveUpMs = 60ull * 60 * 1000;
 
-  Player(std::vector<Step> steps, TextLog& log) : steps_(std::move(steps)), log_(log) {}
+  Player(std::vector<Step> steps, TextLog& log, EdgeLog& edges)
+      : steps_(std::move(steps)), log_(log), edges_(edges) {}
+
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+               std::span<const Rect> changed) override {
+    HeadlessBackend::Present(fb, palette, pointer, changed);
+    edges_.Presented(fb, palette);
+  }
+  void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override {
+    edges_.Presented(fb, palette);
+    HeadlessBackend::ScreenClosed(fb, palette);
+  }
 
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override {
     if (NowMs() > kGiveUpMs) throw ScriptEnded{};
@@ -278,6 +543,7 @@ class Player : public HeadlessBackend {
  private:
   std::vector<Step> steps_;
   TextLog& log_;
+  EdgeLog& edges_;
   size_t next_ = 0;
   int unread_ = 0;  // inputs of the last step the game has not read yet
   std::optional<uint64_t> waiting_since_;
@@ -415,9 +681,10 @@ std::string Describe(const Deal& d) {
          std::to_string(d.tickets) + (d.tickets == 1 ? " ticket" : " tickets");
 }
 
-// What one scheme's play-through wrote, and whether every step was taken.
+// What one scheme's play-through wrote and drew, and whether every step was taken.
 struct PlayThrough {
   std::vector<Written> texts;
+  std::vector<EdgeSeen> edges;
   std::vector<std::string> problems;
 };
 
@@ -425,7 +692,8 @@ struct PlayThrough {
 void PlayWholeGame(const fs::path& dir, std::vector<Step> steps, const std::string& what,
                    PlayThrough& out) {
   TextLog log;
-  Player player(std::move(steps), log);
+  EdgeLog edges(log);
+  Player player(std::move(steps), log, edges);
   {
     Screen screen(player);
     log.Watch(screen);
@@ -444,6 +712,7 @@ void PlayWholeGame(const fs::path& dir, std::vector<Step> steps, const std::stri
                            std::to_string(player.StepCount()) + " steps taken");
   }
   out.texts.insert(out.texts.end(), log.Texts().begin(), log.Texts().end());
+  out.edges.insert(out.edges.end(), edges.Edges().begin(), edges.Edges().end());
 }
 
 // The draw and the results of deals set up to be won or lost, on the card table.
@@ -454,7 +723,8 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
     steps.push_back(Click("a click on the banner of the " + Describe(d), deal::Banner(d.tickets)));
   }
   TextLog log;
-  Player player(std::move(steps), log);
+  EdgeLog edges(log);
+  Player player(std::move(steps), log, edges);
   Screen screen(player);
   log.Watch(screen);
   Runtime rt(screen, dir);
@@ -501,6 +771,7 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
                            std::to_string(player.StepCount()) + " steps taken");
   }
   out.texts.insert(out.texts.end(), log.Texts().begin(), log.Texts().end());
+  out.edges.insert(out.edges.end(), edges.Edges().begin(), edges.Edges().end());
 }
 
 PlayThrough PlayEveryScreen(const ShippedScheme& scheme, const fs::path& folder) {
@@ -532,22 +803,54 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
-std::string ColorName(const Written& w, int color) {
+std::string ColorName(const EgaPalette& palette, int color) {
   char buf[48];
-  const Rgb c = EgaToRgb(w.palette[color]);
-  std::snprintf(buf, sizeof buf, "colour %d (EGA %d, #%02X%02X%02X)", color, w.palette[color], c.r,
+  const Rgb c = EgaToRgb(palette[color]);
+  std::snprintf(buf, sizeof buf, "colour %d (EGA %d, #%02X%02X%02X)", color, palette[color], c.r,
                 c.g, c.b);
   return buf;
 }
 
+// Every shipped scheme played through once, for all the tests below.
 class ShippedSchemes : public ::testing::Test {
  protected:
-  TempDir folder_{"contrast"};
+  struct Play {
+    ShippedScheme scheme;
+    PlayThrough play;
+  };
+  static void SetUpTestSuite() {
+    const std::vector<ShippedScheme> schemes = ReadShippedSchemes();
+    TempDir folder("contrast");
+    plays_ = new std::vector<Play>;
+    for (size_t n = 0; n < schemes.size(); ++n) {
+      plays_->push_back({schemes[n], PlayEveryScreen(schemes[n], folder / std::to_string(n))});
+    }
+  }
+  static void TearDownTestSuite() {
+    delete plays_;
+    plays_ = nullptr;
+  }
+  static const std::vector<Play>& Plays() { return *plays_; }
+
+  // The scheme the game starts with while no scheme has been saved is the game's own look, not
+  // ours to choose.
+  static bool GamesOwn(const ShippedScheme& scheme) {
+    return scheme.colors == deal::kDefaultScheme;
+  }
+
+ private:
+  static inline std::vector<Play>* plays_ = nullptr;
 };
 
+TEST_F(ShippedSchemes, EveryScreenIsPlayedThrough) {
+  ASSERT_GE(Plays().size(), 5u);
+  for (const auto& [scheme, play] : Plays()) {
+    SCOPED_TRACE("scheme \"" + scheme.name + "\"");
+    for (const std::string& problem : play.problems) ADD_FAILURE() << problem;
+  }
+}
+
 TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
-  const std::vector<ShippedScheme> schemes = ReadShippedSchemes();
-  ASSERT_GE(schemes.size(), 5u);
   // Texts every play-through must have met (the start of each, or for one that starts with a
   // quote, its end): so that a way through the screens that no longer works cannot pass for a
   // readable one.
@@ -577,11 +880,8 @@ TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
       "Sorry",
       "Nothing was removed.",
   };
-  for (size_t n = 0; n < schemes.size(); ++n) {
-    const ShippedScheme& scheme = schemes[n];
+  for (const auto& [scheme, play] : Plays()) {
     SCOPED_TRACE("scheme \"" + scheme.name + "\"");
-    const PlayThrough play = PlayEveryScreen(scheme, folder_ / std::to_string(n));
-    for (const std::string& problem : play.problems) ADD_FAILURE() << problem;
 
     std::set<std::string> seen;
     for (const Written& w : play.texts) seen.insert(w.text);
@@ -595,7 +895,7 @@ TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
     // The scheme the game starts with while no scheme has been saved is the game's own look, not
     // ours to choose: its titles in relief are cyan on khaki. They are shown, not held to the
     // level.
-    const bool games_own = scheme.colors == deal::kDefaultScheme;
+    const bool games_own = GamesOwn(scheme);
 
     // The texts below their level, by the two colours, each text once, with when it was first
     // drawn.
@@ -616,7 +916,7 @@ TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
       Pair& p = low[{relief, w.palette[w.face], w.palette[w.background]}];
       p.ratio = ratio;
       p.relief = relief;
-      p.colors = ColorName(w, w.face) + " on " + ColorName(w, w.background);
+      p.colors = ColorName(w.palette, w.face) + " on " + ColorName(w.palette, w.background);
       const std::string line = "\"" + Shown(w.text) + "\", " + w.when;
       const bool known = std::any_of(p.texts.begin(), p.texts.end(), [&](const std::string& t) {
         return t.starts_with("\"" + Shown(w.text) + "\",");
@@ -635,6 +935,48 @@ TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
       for (const std::string& t : p.texts) failures += "    " + t + "\n";
     }
     EXPECT_TRUE(failures.empty()) << "texts that do not stand out in \"" << scheme.name << "\":\n"
+                                  << failures;
+  }
+}
+
+TEST_F(ShippedSchemes, EveryBevelEdgeStandsOutFromWhatItBorders) {
+  for (const auto& [scheme, play] : Plays()) {
+    SCOPED_TRACE("scheme \"" + scheme.name + "\"");
+    EXPECT_FALSE(play.edges.empty()) << "no bevel measured";
+    struct Pair {
+      double ratio = 0;
+      std::string colors;
+      std::vector<std::string> edges;
+    };
+    std::map<std::pair<int, int>, Pair> low;
+    double worst = 1e9;
+    for (const EdgeSeen& e : play.edges) {
+      const double ratio = e.Ratio();
+      worst = std::min(worst, ratio);
+      if (ratio >= kEdgeContrast) continue;
+      Pair& p = low[{e.palette[e.edge], e.palette[e.neighbour]}];
+      p.ratio = ratio;
+      p.colors = ColorName(e.palette, e.edge) + " against " + ColorName(e.palette, e.neighbour);
+      char line[200];
+      std::snprintf(line, sizeof line, "the %s edge of (%d,%d)-(%d,%d) against %s, ",
+                    e.side.c_str(), e.box.left, e.box.top, e.box.right, e.box.bottom,
+                    e.outwards ? "what lies outside" : "its inside");
+      const std::string where = line;
+      const bool known = std::any_of(p.edges.begin(), p.edges.end(),
+                                     [&](const std::string& t) { return t.starts_with(where); });
+      if (!known) p.edges.push_back(where + e.when);
+    }
+    std::printf("%-16s worst %.2f:1 for the bevels' edges (%zu measured)\n", scheme.name.c_str(),
+                worst, play.edges.size());
+    std::string failures;
+    for (const auto& [key, p] : low) {
+      char head[200];
+      std::snprintf(head, sizeof head, "  %s: %.2f:1, below %.2f:1\n", p.colors.c_str(), p.ratio,
+                    kEdgeContrast);
+      failures += head;
+      for (const std::string& t : p.edges) failures += "    " + t + "\n";
+    }
+    EXPECT_TRUE(failures.empty()) << "edges that do not stand out in \"" << scheme.name << "\":\n"
                                   << failures;
   }
 }

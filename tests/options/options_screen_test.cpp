@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,63 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   EXPECT_EQ(Differing(ref.screen.Pixels(), fb, {413, 253, 588, 284}), 0);
   EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
   EXPECT_GT(CountColor(d.screen.Pixels(), 5, {436, 259, 566, 279}), 20) << "the name is there";
+}
+
+TEST(OptionsScreen, TheFirstHeadingStandsInsideThePanelClearOfItsFrameAndTheCardBack) {
+  DealGame d(100);
+  // Where the heading's glyphs go down, both layers (the shadow, then the face a pixel right and
+  // down), from the screen's own account of each text.
+  const std::string heading = "SELECT FROM THE OPTIONS LISTED BELOW";
+  Box ink{kScreenWidth, kScreenHeight, -1, -1};
+  int layers = 0;
+  d.screen.SetTextObserver([&](const TextDraw& t) {
+    if (t.text != heading) return;
+    ++layers;
+    const int w = t.box.right - t.box.left + 1;
+    for (int y = t.box.top; y <= t.box.bottom; ++y) {
+      for (int x = t.box.left; x <= t.box.right; ++x) {
+        if (!(*t.covered)[(y - t.box.top) * w + (x - t.box.left)]) continue;
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
+               std::max(ink.bottom, y)};
+      }
+    }
+  });
+  DrawOptionsScreen(*d.g);
+  d.screen.SetTextObserver(nullptr);
+  ASSERT_EQ(layers, 2);
+  ASSERT_LE(ink.left, ink.right) << "nothing of the heading shows";
+  SCOPED_TRACE("the heading's ink from (" + std::to_string(ink.left) + "," +
+               std::to_string(ink.top) + ") to (" + std::to_string(ink.right) + "," +
+               std::to_string(ink.bottom) + ")");
+  // Every letter whole: the ink reaches the capitals' height and the last "W".
+  EXPECT_GE(ink.bottom - ink.top + 1, 10);
+  EXPECT_GT(ink.right - ink.left, 230);
+
+  // A clear gap is more than the heading's own space between words (four pixels): five pixels of
+  // the panel's face between the heading and the frame above it, and between the heading and the
+  // card back at its left.
+  constexpr int kGap = 5;
+  constexpr Box kFrame{38, 217, 601, 334};  // the lower panel's inner frame
+  constexpr Box kCard{48, 232, 118, 327};   // the card back's picture
+  EXPECT_GE(ink.top, kFrame.top + 1 + kGap);
+  EXPECT_LE(ink.right, kFrame.right - 1 - kGap);
+  const bool beside = ink.left >= kCard.right + 1 + kGap;
+  const bool above = ink.bottom <= kCard.top - 1 - kGap;
+  EXPECT_TRUE(beside || above) << "the card back is within " << kGap << " pixels";
+  // On the screen those gaps show the panel's face and nothing else: the frame's row, then face
+  // down to the heading; the card's right column, then face across to the heading.
+  for (int x = ink.left; x <= ink.right; ++x) {
+    EXPECT_EQ(d.Pixel(x, kFrame.top), d.g->s.ShadowColor) << "the frame at x " << x;
+    for (int y = kFrame.top + 1; y < ink.top; ++y) {
+      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor) << "above the heading at " << x << "," << y;
+    }
+  }
+  for (int y = std::max(ink.top, kCard.top); y <= ink.bottom; ++y) {
+    for (int x = kCard.right + 1; x < ink.left; ++x) {
+      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor)
+          << "between the card back and the heading at " << x << "," << y;
+    }
+  }
 }
 
 TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {

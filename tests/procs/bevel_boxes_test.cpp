@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_game.h"
 
@@ -250,6 +251,48 @@ TEST(DoubleBevelBox, OtherStylesStayAsTheyAre) {
                       .corners = 0},
                      0);
   ExpectArea(t, Inset(kBox, 1), 3, "filled, no edges in either pass");
+}
+
+// --- The bevel observer --------------------------------------------------------------------------
+
+TEST(BevelObserver, IsToldOfEveryBevelInScreenPixelsUntilItIsTakenAway) {
+  TestGame t;
+  t.Clear(kBackground);
+  std::vector<BevelDraw> told;
+  // In a window's frame at (40, 30), as the game's pop-ups draw: the rings and the fill are down
+  // when the observer hears of the box.
+  t.g.screen.SetFrame(Rect{40, 30, 400, 300});
+  const BevelStyle look{.outline = 1,
+                        .style = 0,
+                        .depth = 1,
+                        .outline_color = 4,
+                        .fill_color = 3,
+                        .shadow_color = 0,
+                        .light_color = 15};
+  SetBevelObserver([&](const Screen& screen, const BevelDraw& d) {
+    EXPECT_EQ(&screen, &t.g.screen);
+    if (told.empty()) {
+      EXPECT_EQ(screen.PixelAt(d.box.left, d.box.top + 5), 4) << "the outline";
+      EXPECT_EQ(screen.PixelAt(d.box.left + 1, d.box.top + 5), 15) << "the light ring";
+      EXPECT_EQ(screen.PixelAt(d.box.left + 2, d.box.top + 5), 3) << "the fill";
+    }
+    told.push_back(d);
+  });
+  DrawDoubleBevelBox(t.g.screen, 10, 20, 70, 60, look, 1);
+  t.g.screen.SetFrame(Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  SetBevelObserver(nullptr);
+  DrawBevelBox(t.g.screen, 10, 20, 70, 60, look);
+
+  ASSERT_EQ(told.size(), 2u) << "the double bevel's two passes, nothing after";
+  EXPECT_EQ(told[0].box.left, 50);
+  EXPECT_EQ(told[0].box.top, 50);
+  EXPECT_EQ(told[0].box.right, 110);
+  EXPECT_EQ(told[0].box.bottom, 90);
+  EXPECT_EQ(told[0].look.style, 0);
+  // The second pass: one ring and the gap further in, sunken.
+  EXPECT_EQ(told[1].box.left, 52);
+  EXPECT_EQ(told[1].box.bottom, 88);
+  EXPECT_EQ(told[1].look.style, 1);
 }
 
 // --- DrawFramedPanel -----------------------------------------------------------------------------

@@ -89,13 +89,81 @@ def tight_metrics(glyphs, codes):
 # The caption font: misc-fixed 6x12 with the game's card symbols.
 
 
+# The card grid's suit signs, drawn anew: the source's are five pixels wide and eight rows high,
+# which on the EGA's pixels (1.37 times taller than wide) are narrow blobs where a heart is hard to
+# tell from a spade, or a club from a diamond. These fill the six-pixel cell and stand five or six
+# rows high, about as tall as wide on the screen, and every mark of a suit is two pixels across so
+# that it shows at 1x: the heart's notch and point, the spade's point and its stem standing clear
+# on a foot, the club's round top lobe on a neck, its side lobes parted from the stem, the
+# diamond's four points. All twelve rows of the line; the baseline lies under row 9.
+SUIT_SIGNS = {
+    0xDA: ("uni2665", [  # heart
+        "......",
+        "......",
+        "......",
+        "......",
+        "##..##",
+        "######",
+        "######",
+        ".####.",
+        "..##..",
+        "......",
+        "......",
+        "......",
+    ]),
+    0xDB: ("uni2663", [  # club
+        "......",
+        "......",
+        "......",
+        "......",
+        "..##..",
+        ".####.",
+        "..##..",
+        "######",
+        "#.##.#",
+        ".####.",
+        "......",
+        "......",
+    ]),
+    0xDC: ("uni2666", [  # diamond
+        "......",
+        "......",
+        "......",
+        "......",
+        "..##..",
+        ".####.",
+        "######",
+        ".####.",
+        "..##..",
+        "......",
+        "......",
+        "......",
+    ]),
+    0xDD: ("uni2660", [  # spade
+        "......",
+        "......",
+        "......",
+        "......",
+        "..##..",
+        ".####.",
+        "######",
+        "######",
+        "..##..",
+        ".####.",
+        "......",
+        "......",
+    ]),
+}
+
+
 def caption_font(work):
     src = from_pcf(work, X11 + "/misc/6x12.pcf.gz")
     glyphs = pick(src, ASCII)
-    symbols = {0xDA: 0x2665, 0xDB: 0x2663, 0xDC: 0x2666, 0xDD: 0x2660, 0xE6: 0x2620}
-    for code, uni in symbols.items():
-        glyphs[code] = src.glyphs[uni].copy()
-        glyphs[code].name = "uni%04X" % uni
+    for code, (name, art) in SUIT_SIGNS.items():
+        glyphs[code] = glyph_from_art(art, 6, 0, -2, name)
+    # 0xE6: the skull and crossbones of a lost deal.
+    glyphs[0xE6] = src.glyphs[0x2620].copy()
+    glyphs[0xE6].name = "uni2620"
     # 0xB3: a capital T underlined, the mark of Ctrl+T on the "Ticket" button.
     t = src.glyphs[ord("T")].copy()
     assert t.height == 12 and t.y_off == -2 and not any(t.rows[11])
