@@ -1,9 +1,12 @@
 #include "flow/data_files.h"
 
+#include <string>
 #include <vector>
 
+#include "flow/sorry_window.h"
 #include "platform/records/layouts.h"
 #include "procs/file_stamp.h"
+#include "procs/text_helpers.h"
 
 namespace talvo {
 
@@ -64,6 +67,15 @@ uint8_t SaveAndCloseDataFiles(Game& g) {
   CloseDataFiles(g);
   StampDataFiles(g);
   return saved;
+}
+
+bool CheckSavesCanWork(Game& g) {
+  std::string why;
+  if (g.rt.TryWritingRecordFile(g.s.DatFile, &why) == kRecordDone) return true;
+  // The folder a save writes into: the one the file was found in, a link to it followed.
+  SetTextColor(g.screen, 0);
+  CannotSaveWindow(g, g.s.DatFile.Path().parent_path().string(), why);
+  return false;
 }
 
 }  // namespace talvo

@@ -178,6 +178,8 @@ void StartUp(Game& g) {
 
   if (s.Scratch == 0) {
     LoadSettings(g);
+    // A folder that will take no save is told now, once, not after a whole session at Quit.
+    CheckSavesCanWork(g);
     s.FirstShow = StoreInteger(s.FirstShow + 1.0);
     RunWelcome(g);
     RunOpening(g);  // it ends with FirstShow 1

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "flow/data_files.h"
+#include "flow/sorry_window.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/quit_signal.h"
 #include "platform/records/layouts.h"
@@ -85,17 +87,18 @@ class StartupTest : public ::testing::Test {
 // moment after the screen it acts on has come: "Play Game" on the welcome screen, Esc on the
 // opening's help window, Esc at once on the first card back, Esc on the betting menu's help window,
 // Quit.
+constexpr const char* kQuitOnTheFirstMenu =
+    "wait 1000\n"
+    "click 322 253\n"
+    "wait 1000\n"
+    "key Esc\n"
+    "key Esc\n"
+    "wait 1000\n"
+    "key Esc\n"
+    "wait 1000\n"
+    "click 305 182\n";
 std::vector<ScriptItem> QuitOnTheFirstMenu() {
-  return ParseScript(
-      "wait 1000\n"
-      "click 322 253\n"
-      "wait 1000\n"
-      "key Esc\n"
-      "key Esc\n"
-      "wait 1000\n"
-      "key Esc\n"
-      "wait 1000\n"
-      "click 305 182\n");
+  return ParseScript(kQuitOnTheFirstMenu);
 }
 
 int CountIn(const HeadlessBackend& backend, std::string_view what) {
@@ -182,6 +185,82 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     EXPECT_FALSE(s.SongFile.IsOpen());
     EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before)
         << "quitting at once writes back the very record that was loaded";
+  }
+}
+
+// A folder that will take no save is told at the start, once, before the welcome screen, naming
+// the folder the save would go to (a link to TALVO.DAT followed) and the reason; a key closes the
+// window and the game goes on, and Quit's refused save is told as before. A folder that takes saves
+// gets no window. The lock file's place is blocked by a folder, which stops root too.
+TEST_F(StartupTest, AFolderThatTakesNoSaveIsToldOnceBeforeTheWelcomeScreen) {
+  enum class Folder { kTakesSaves, kBlocked, kLinkIntoABlockedOne };
+  struct Case {
+    const char* what;
+    Folder folder;
+  } cases[] = {
+      {"a folder that takes saves", Folder::kTakesSaves},
+      {"a folder whose lock file's place is taken", Folder::kBlocked},
+      {"TALVO.DAT a link into such a folder", Folder::kLinkIntoABlockedOne},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("cannot-save");
+    MakeSng(dir.path / "TALVO.SNG");
+    fs::path saved_in = dir.path;
+    if (c.folder == Folder::kLinkIntoABlockedOne) {
+      saved_in = dir.path / "elsewhere";
+      fs::create_directory(saved_in);
+      fs::create_symlink(saved_in / "TALVO.DAT", dir.path / "TALVO.DAT");
+    }
+    MakeDat(saved_in / "TALVO.DAT", kFiveSchemes);
+    const bool blocked = c.folder != Folder::kTakesSaves;
+    if (blocked) BlockWrites(saved_in / "TALVO.DAT");
+    const std::string dat_before = ReadAll(saved_in / "TALVO.DAT");
+
+    // The window first (Enter a moment after it came), then the first menu's Quit, then the
+    // window of the refused save.
+    std::string script = blocked ? "wait 1000\nkey Enter\n" : "";
+    script += kQuitOnTheFirstMenu;
+    if (blocked) script += "wait 1000\nkey Enter\n";
+    HeadlessBackend backend(ParseScript(script), {});
+    Screen screen(backend);
+    std::vector<std::string> texts;
+    screen.SetTextObserver([&](const TextDraw& d) { texts.emplace_back(d.text); });
+    Runtime rt(screen, dir.path);
+    auto g = std::make_unique<Game>(rt);
+    StartUp(*g);
+
+    EXPECT_EQ(CountIn(backend, "input click 305 182"), 1) << "the game went on to its Quit";
+    EXPECT_EQ(CountIn(backend, "tone 200 200"), blocked ? 2 : 0)
+        << "the warnings of the start's window and of Quit's";
+    const auto first = [&](std::string_view start) {
+      const auto it = std::find_if(texts.begin(), texts.end(),
+                                   [&](const std::string& t) { return t.starts_with(start); });
+      return it - texts.begin();
+    };
+    const auto end = static_cast<long>(texts.size());
+    const long welcome = first("W E L C O M E");
+    const long window = first("Talvo cannot save in the folder");
+    ASSERT_LT(welcome, end);
+    if (!blocked) {
+      EXPECT_EQ(window, end) << "no window for a folder that takes saves";
+      continue;
+    }
+    ASSERT_LT(window, welcome) << "the window comes before the welcome screen";
+    EXPECT_NE(texts[window].find("The system says: TALVO.DAT.lock is not a regular file."),
+              std::string::npos)
+        << texts[window];
+    const std::string folder =
+        FitFolderName(screen, fs::canonical(saved_in).string(), kSorryNameWidth).text;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), folder), 1) << "the folder named: " << folder;
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) {
+                              return t.starts_with("Talvo cannot save in the folder");
+                            }),
+              1)
+        << "once";
+    EXPECT_EQ(ReadAll(saved_in / "TALVO.DAT"), dat_before) << "the file as it was";
+    EXPECT_FALSE(HasTemporaries(saved_in / "TALVO.DAT"));
   }
 }
 
