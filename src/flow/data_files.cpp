@@ -5,7 +5,6 @@
 
 #include "flow/sorry_window.h"
 #include "platform/records/layouts.h"
-#include "procs/file_stamp.h"
 #include "procs/text_helpers.h"
 
 namespace talvo {
@@ -40,32 +39,9 @@ void CloseDataFiles(Game& g) {
   g.s.SongStatus = g.rt.CloseRecordFile(g.s.SongFile);
 }
 
-void StampDataFiles(Game& g) {
-  GameState& s = g.s;
-  s.StampYear = 1993;
-  s.StampMonth = 8;
-  s.StampDay = 1;
-  s.StampHour = 8;
-  uint8_t status = 0;
-  FileOpenDos(g.ForProcs(), Text("TALVO.SNG"), s.SngHandle, 1, status);
-  FileOpenDos(g.ForProcs(), Text("TALVO.DAT"), s.DatHandle, 1, status);
-  uint8_t two_seconds = 0;
-  uint8_t minute = 0;
-  auto hour = static_cast<uint8_t>(s.StampHour);
-  auto day = static_cast<uint8_t>(s.StampDay);
-  auto month = static_cast<uint8_t>(s.StampMonth);
-  FileSetStamp(g.ForProcs(), s.SngHandle, two_seconds, minute, hour, day, month, s.StampYear,
-               status);
-  FileSetStamp(g.ForProcs(), s.DatHandle, two_seconds, minute, hour, day, month, s.StampYear,
-               status);
-  FileCloseDos(g.ForProcs(), s.SngHandle, status);
-  FileCloseDos(g.ForProcs(), s.DatHandle, status);
-}
-
 uint8_t SaveAndCloseDataFiles(Game& g) {
   const uint8_t saved = SaveSettingsRecord(g);
   CloseDataFiles(g);
-  StampDataFiles(g);
   return saved;
 }
 

@@ -183,7 +183,7 @@ void StartUp(Game& g) {
     s.FirstShow = StoreInteger(s.FirstShow + 1.0);
     RunWelcome(g);
     RunOpening(g);  // it ends with FirstShow 1
-    // The game loop writes record 1 and closes and stamps both files when the player quits.
+    // The game loop writes record 1 and closes both files when the player quits.
     PlayGame(g);
   } else {
     CloseDataFiles(g);

@@ -2,6 +2,7 @@
 // for missing and damaged files, the way the display is left, and what quitting writes.
 #include "startup/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -435,54 +437,81 @@ TEST_F(StartupTest, RunTalvoEndsWithExitCodeZeroOnEveryPath) {
   EXPECT_EQ(CountIn(again, "input click 305 182"), 1);
 }
 
-TEST_F(StartupTest, QuittingWritesRecordOneAndStampsBothFiles) {
-  std::vector<Scheme> six = kFiveSchemes;
-  six.push_back({"Mine", {7, 8, 9, 10, 11}});
-  MakeDat(dir_ / "TALVO.DAT", six);
-  MakeSng(dir_ / "TALVO.SNG");
+// Quit writes record 1, and nothing else: TALVO.DAT carries the time it was saved, so that a backup
+// sees the change, and TALVO.SNG is not opened again, so neither a link in its place (followed to
+// the song kept elsewhere) nor a FIFO put there during play (which would hold an open for reading
+// until someone writes to it) is touched.
+TEST_F(StartupTest, QuittingWritesRecordOneAtItsOwnTimeAndLeavesTheSongAlone) {
+  constexpr std::time_t kLongAgo = 1'000'000'000;  // 9 September 2001
+  for (const bool fifo_during_play : {false, true}) {
+    SCOPED_TRACE(fifo_during_play ? "a FIFO put in TALVO.SNG's place during play"
+                                  : "TALVO.SNG a link to the song kept elsewhere");
+    TempDir dir("quit-times");
+    std::vector<Scheme> six = kFiveSchemes;
+    six.push_back({"Mine", {7, 8, 9, 10, 11}});
+    MakeDat(dir.path / "TALVO.DAT", six);
+    const fs::path song = dir.path / "song.sng";
+    MakeSng(song);
+    fs::create_symlink(song, dir.path / "TALVO.SNG");
+    const struct timespec old_times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+    for (const fs::path& p : {dir.path / "TALVO.DAT", song})
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+    const std::time_t start = std::time(nullptr);
 
-  Screen screen(backend_);
-  Runtime rt(screen, dir_);
-  auto g = std::make_unique<Game>(rt);
-  GameState& s = g->s;
-  ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-  ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
-  rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
-  rt.ReloadRecord(s.DatFile);
-  s.Bankroll = 0.25;
-  s.SoundOff = 1;
-  s.HelpOff = 1;
-  EXPECT_EQ(SaveAndCloseDataFiles(*g), kRecordDone);
-  EXPECT_FALSE(s.DatFile.IsOpen());
-  EXPECT_FALSE(s.SongFile.IsOpen());
+    HeadlessBackend backend;
+    Screen screen(backend);
+    Runtime rt(screen, dir.path);
+    auto g = std::make_unique<Game>(rt);
+    GameState& s = g->s;
+    ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    if (fifo_during_play) {
+      fs::remove(dir.path / "TALVO.SNG");
+      ASSERT_EQ(::mkfifo((dir.path / "TALVO.SNG").c_str(), 0644), 0);
+    }
+    rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
+    rt.ReloadRecord(s.DatFile);
+    s.Bankroll = 0.25;
+    s.SoundOff = 1;
+    s.HelpOff = 1;
+    // Run apart, so that a Quit caught on the FIFO fails the test instead of holding it: a writer
+    // opened after the wait lets such an open go.
+    auto quit = std::async(std::launch::async, [&] { return SaveAndCloseDataFiles(*g); });
+    if (quit.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "Quit is held by what is in TALVO.SNG's place";
+      const int writer = ::open((dir.path / "TALVO.SNG").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(quit.get(), kRecordDone);
+    EXPECT_FALSE(s.DatFile.IsOpen());
+    EXPECT_FALSE(s.SongFile.IsOpen());
 
-  RecordFile dat;
-  ASSERT_EQ(dat.Open(dir_ / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  ASSERT_EQ(dat.Count(), 6);
-  dat.MoveFirst();
-  dat.Reload();
-  EXPECT_EQ(dat.GetReal(kFieldSre), 0.25);
-  EXPECT_EQ(dat.GetInt(kFieldSound), 1);
-  EXPECT_EQ(dat.GetInt(kFieldHelp), 1);
-  EXPECT_EQ(dat.GetText(kFieldCName), "Talvo Classic") << "the scheme fields go back unchanged";
-  EXPECT_EQ(dat.GetInt(kFieldCNum, 0), 42);
-  dat.MoveTo(6);
-  dat.Reload();
-  EXPECT_EQ(dat.GetText(kFieldCName), "Mine");
-  EXPECT_EQ(dat.GetReal(kFieldSre), 100.0) << "only record 1 is written";
-  dat.Close();
+    RecordFile dat;
+    ASSERT_EQ(dat.Open(dir.path / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    ASSERT_EQ(dat.Count(), 6);
+    dat.MoveFirst();
+    dat.Reload();
+    EXPECT_EQ(dat.GetReal(kFieldSre), 0.25);
+    EXPECT_EQ(dat.GetInt(kFieldSound), 1);
+    EXPECT_EQ(dat.GetInt(kFieldHelp), 1);
+    EXPECT_EQ(dat.GetText(kFieldCName), "Talvo Classic") << "the scheme fields go back unchanged";
+    EXPECT_EQ(dat.GetInt(kFieldCNum, 0), 42);
+    dat.MoveTo(6);
+    dat.Reload();
+    EXPECT_EQ(dat.GetText(kFieldCName), "Mine");
+    EXPECT_EQ(dat.GetReal(kFieldSre), 100.0) << "only record 1 is written";
+    dat.Close();
 
-  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat((dir_ / name).c_str(), &st), 0);
-    std::tm local{};
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ(local.tm_year + 1900, 1993) << name;
-    EXPECT_EQ(local.tm_mon + 1, 8) << name;
-    EXPECT_EQ(local.tm_mday, 1) << name;
-    EXPECT_EQ(local.tm_hour, 8) << name;
-    EXPECT_EQ(local.tm_min, 0) << name;
-    EXPECT_EQ(local.tm_sec, 0) << name;
+    struct stat dat_st {
+    }, song_st{}, place{};
+    ASSERT_EQ(::stat((dir.path / "TALVO.DAT").c_str(), &dat_st), 0);
+    ASSERT_EQ(::stat(song.c_str(), &song_st), 0);
+    ASSERT_EQ(::lstat((dir.path / "TALVO.SNG").c_str(), &place), 0);
+    EXPECT_GE(dat_st.st_mtime, start) << "TALVO.DAT keeps the time of its save";
+    EXPECT_LE(dat_st.st_mtime, std::time(nullptr));
+    EXPECT_EQ(song_st.st_mtime, kLongAgo) << "the song is not touched";
+    EXPECT_TRUE(fifo_during_play ? S_ISFIFO(place.st_mode) : S_ISLNK(place.st_mode))
+        << "what is in TALVO.SNG's place stays";
   }
 }
 
