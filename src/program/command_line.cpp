@@ -154,7 +154,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 void CheckDataDir(CommandLine& line) {
-  if (line.action == CommandLine::Action::kError || !line.data_dir) return;
+  if (line.action != CommandLine::Action::kRun || !line.data_dir) return;
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(*line.data_dir, ec);
   std::string what;

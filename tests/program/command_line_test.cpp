@@ -142,8 +142,8 @@ TEST(CommandLineTest, ErrorsNameWhatIsWrong) {
   for (const Case& c : cases) Check(c);
 }
 
-// --data-dir must name a folder that is there: anything else is a bad command line, whatever else
-// the line asks for, and nothing is made. A link to a folder is a folder.
+// To play, --data-dir must name a folder that is there: anything else is a bad command line, and
+// nothing is made. A link to a folder is a folder. --help and --version play nothing: they stand.
 TEST(CommandLineTest, TheDataFolderMustBeAFolderThatIsThere) {
   TempDir dir("data-dir");
   const fs::path folder = dir.path / "saves", file = dir.path / "TALVO.DAT";
@@ -166,8 +166,8 @@ TEST(CommandLineTest, TheDataFolderMustBeAFolderThatIsThere) {
       {"a FIFO, never opened", {"--data-dir", d + "/fifo"}, "not a folder"},
       {"through a file", {"--data-dir", d + "/TALVO.DAT/saves"}, "not a folder"},
       {"a link to nothing", {"--data-dir", d + "/to-nothing"}, "no such folder"},
-      {"not there, with --help", {"--help", "--data-dir", d + "/nowhere"}, "no such folder"},
-      {"not there, with --version", {"--data-dir", d + "/nowhere", "--version"}, "no such folder"},
+      {"not there, with --help", {"--help", "--data-dir", d + "/nowhere"}, nullptr},
+      {"not there, with --version", {"--data-dir", d + "/nowhere", "--version"}, nullptr},
       {"the last one given counts",
        {"--data-dir", d + "/nowhere", "--data-dir", d + "/saves"},
        nullptr},
