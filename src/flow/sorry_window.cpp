@@ -44,7 +44,8 @@ constexpr const char* kCannotSaveAfter =
 
 // The fonts the name's place takes, largest first: the file names' own, then two that fit more.
 constexpr const char* kNameFonts[] = {"Helv Bold 16", "Helv Normal 12", "Helv Narrow 8pt"};
-// Where the file's name stands in the window, and the middle of its line.
+// Where a file's name stands in the window (the top left corner of its text), and the window's
+// width.
 constexpr int kNameLeft = 87, kNameTop = 146;
 constexpr int kWindowWidth = 38 * 8;
 
@@ -154,7 +155,7 @@ FittedName FitFolderName(Screen& screen, std::string_view folder, int width) {
     at = slash + 1;
   }
   const std::string root = shown.starts_with('/') ? "/" : "";
-  std::string head = parts.empty() ? root : root + parts.front();
+  const std::string head = parts.empty() ? root : root + parts.front();
   for (const std::string& start : {head + "/...", std::string("...")}) {
     for (size_t keep = parts.size() > 1 ? parts.size() - 1 : 0; keep >= 1; --keep) {
       std::string text = start;

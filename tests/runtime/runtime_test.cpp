@@ -115,7 +115,7 @@ TEST(RuntimeFilesTest, TryingAWriteIsAChangeTheBackendMustBeAbleToKeep) {
   const Case cases[] = {
       {"the disk and the backend take it", false, false, kRecordDone, "(untouched)"},
       {"the backend cannot keep it", false, true, kRecordIoError,
-       "the saved game could not be stored"},
+       "The saved game could not be stored"},
       {"the disk refuses it", true, false, kRecordIoError, "TALVO.DAT.lock is not a regular file"},
   };
   for (const Case& c : cases) {

@@ -68,7 +68,7 @@ uint8_t Runtime::TryWritingRecordFile(const RecordFile& file, std::string* why) 
   // The disk would take it, but what it holds is a copy the backend keeps elsewhere, and that
   // could not be kept.
   if (tried == kRecordDone && status != kRecordDone && why)
-    *why = "the saved game could not be stored";
+    *why = "The saved game could not be stored";
   return status;
 }
 
