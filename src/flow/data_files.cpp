@@ -45,13 +45,12 @@ uint8_t SaveAndCloseDataFiles(Game& g) {
   return saved;
 }
 
-bool CheckSavesCanWork(Game& g) {
+void CheckSavesCanWork(Game& g) {
   std::string why;
-  if (g.rt.TryWritingRecordFile(g.s.DatFile, &why) == kRecordDone) return true;
+  if (g.rt.TryWritingRecordFile(g.s.DatFile, &why) == kRecordDone) return;
   // The folder a save writes into: the one the file was found in, a link to it followed.
   SetTextColor(g.screen, 0);
   CannotSaveWindow(g, g.s.DatFile.Path().parent_path().string(), why);
-  return false;
 }
 
 }  // namespace talvo

@@ -27,7 +27,6 @@ uint8_t SaveAndCloseDataFiles(Game& g);
 // At the start, with both files open: tries what saving TALVO.DAT needs (its lock file, a
 // temporary beside it), and when that cannot work, tells the player at once, in the window that
 // names the folder and the reason (CannotSaveWindow), rather than at Quit; then the game goes on.
-// Returns whether a save can work.
-bool CheckSavesCanWork(Game& g);
+void CheckSavesCanWork(Game& g);
 
 }  // namespace talvo
