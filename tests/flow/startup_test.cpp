@@ -508,7 +508,8 @@ TEST_F(StartupTest, QuittingWritesRecordOneAtItsOwnTimeAndLeavesTheSongAlone) {
     ASSERT_EQ(::stat(song.c_str(), &song_st), 0);
     ASSERT_EQ(::lstat((dir.path / "TALVO.SNG").c_str(), &place), 0);
     EXPECT_GE(dat_st.st_mtime, start) << "TALVO.DAT keeps the time of its save";
-    EXPECT_LE(dat_st.st_mtime, std::time(nullptr));
+    // (A file's time may be a tick ahead of time(), which reads a coarser clock.)
+    EXPECT_LE(dat_st.st_mtime, std::time(nullptr) + 1);
     EXPECT_EQ(song_st.st_mtime, kLongAgo) << "the song is not touched";
     EXPECT_TRUE(fifo_during_play ? S_ISFIFO(place.st_mode) : S_ISLNK(place.st_mode))
         << "what is in TALVO.SNG's place stays";

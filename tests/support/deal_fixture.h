@@ -174,7 +174,8 @@ inline void ExpectSavedInTime(const fs::path& dir, std::time_t since) {
   ASSERT_EQ(::stat((dir / "TALVO.DAT").c_str(), &dat), 0);
   ASSERT_EQ(::stat((dir / "TALVO.SNG").c_str(), &sng), 0);
   EXPECT_GE(dat.st_mtime, since) << "TALVO.DAT keeps the time of its save";
-  EXPECT_LE(dat.st_mtime, std::time(nullptr));
+  // (A file's time may be a tick ahead of time(), which reads a coarser clock.)
+  EXPECT_LE(dat.st_mtime, std::time(nullptr) + 1);
   EXPECT_EQ(sng.st_mtime, kLongAgo) << "TALVO.SNG is not touched";
 }
 
