@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, playing and testing Talvo need, when any is missing:
 # the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests), and
 # the Debian package (dpkg-dev for its flags and dependencies; the checks of its desktop entry,
-# metainfo and manual page).
+# metainfo and manual page); rsync, for the test that a backup sees every save.
 # Runs as root, or through sudo.
 set -euo pipefail
 
@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
   clang libclang-rt-14-dev clang-format
-  python3
+  python3 rsync
   emscripten chromium
   dpkg-dev desktop-file-utils appstream man-db
 )

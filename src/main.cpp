@@ -22,7 +22,8 @@ bool Print(const std::string& text) {
 
 int main(int argc, char** argv) {
   // The command line first: a bad one opens no window and makes no folder.
-  const talvo::CommandLine line = talvo::ParseCommandLine(argc, argv);
+  talvo::CommandLine line = talvo::ParseCommandLine(argc, argv);
+  talvo::CheckDataDir(line);  // a folder that is not there is as wrong as a bad option
   switch (line.action) {
     case talvo::CommandLine::Action::kError:
       std::fprintf(stderr, "%s\n%s\n%s\n", line.error.c_str(), talvo::kUsageLine.data(),

@@ -1,9 +1,11 @@
 #include "flow/data_files.h"
 
+#include <string>
 #include <vector>
 
+#include "flow/sorry_window.h"
 #include "platform/records/layouts.h"
-#include "procs/file_stamp.h"
+#include "procs/text_helpers.h"
 
 namespace talvo {
 
@@ -37,33 +39,18 @@ void CloseDataFiles(Game& g) {
   g.s.SongStatus = g.rt.CloseRecordFile(g.s.SongFile);
 }
 
-void StampDataFiles(Game& g) {
-  GameState& s = g.s;
-  s.StampYear = 1993;
-  s.StampMonth = 8;
-  s.StampDay = 1;
-  s.StampHour = 8;
-  uint8_t status = 0;
-  FileOpenDos(g.ForProcs(), Text("TALVO.SNG"), s.SngHandle, 1, status);
-  FileOpenDos(g.ForProcs(), Text("TALVO.DAT"), s.DatHandle, 1, status);
-  uint8_t two_seconds = 0;
-  uint8_t minute = 0;
-  auto hour = static_cast<uint8_t>(s.StampHour);
-  auto day = static_cast<uint8_t>(s.StampDay);
-  auto month = static_cast<uint8_t>(s.StampMonth);
-  FileSetStamp(g.ForProcs(), s.SngHandle, two_seconds, minute, hour, day, month, s.StampYear,
-               status);
-  FileSetStamp(g.ForProcs(), s.DatHandle, two_seconds, minute, hour, day, month, s.StampYear,
-               status);
-  FileCloseDos(g.ForProcs(), s.SngHandle, status);
-  FileCloseDos(g.ForProcs(), s.DatHandle, status);
-}
-
 uint8_t SaveAndCloseDataFiles(Game& g) {
   const uint8_t saved = SaveSettingsRecord(g);
   CloseDataFiles(g);
-  StampDataFiles(g);
   return saved;
+}
+
+void CheckSavesCanWork(Game& g) {
+  std::string why;
+  if (g.rt.TryWritingRecordFile(g.s.DatFile, &why) == kRecordDone) return;
+  // The folder a save writes into: the one the file was found in, a link to it followed.
+  SetTextColor(g.screen, 0);
+  CannotSaveWindow(g, g.s.DatFile.Path().parent_path().string(), why);
 }
 
 }  // namespace talvo

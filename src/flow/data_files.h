@@ -19,11 +19,14 @@ void KeepSettingsRecord(Game& g);
 // Closes TALVO.DAT, then TALVO.SNG.
 void CloseDataFiles(Game& g);
 
-// Gives both files the game's fixed date and time, 1 August 1993 08:00:00 (TALVO.SNG first).
-void StampDataFiles(Game& g);
-
-// What quitting does to the files: record 1 saved, both files closed and stamped. Returns the
-// status of the save.
+// What quitting does to the files: record 1 saved, both files closed. Returns the status of the
+// save. The saved file keeps the time it was written, as every file does, so that a backup sees
+// the change; TALVO.SNG, never written, keeps its own.
 uint8_t SaveAndCloseDataFiles(Game& g);
+
+// At the start, with both files open: tries what saving TALVO.DAT needs (its lock file, a
+// temporary beside it), and when that cannot work, tells the player at once, in the window that
+// names the folder and the reason (CannotSaveWindow), rather than at Quit; then the game goes on.
+void CheckSavesCanWork(Game& g);
 
 }  // namespace talvo

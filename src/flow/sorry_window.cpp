@@ -1,6 +1,9 @@
 #include "flow/sorry_window.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "flow/sounds.h"
 #include "platform/assets/assets.h"
@@ -23,9 +26,41 @@ constexpr const char* kSaveFailedMessage =
     "\r"
     "Press a key or click to leave the game.";
 
-}  // namespace
+// The start's window when the folder cannot take a save; the reason goes in its seventh line.
+constexpr const char* kCannotSaveBefore =
+    "Talvo cannot save in the folder that keeps your\r"
+    "score and color schemes from one game to the next.\r"
+    "The folder is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "The system says: ";
+constexpr const char* kCannotSaveAfter =
+    ".\r"
+    "You may play on, but your score will not be kept\r"
+    "when you quit, nor any color scheme you save.\r"
+    "\r"
+    "Press a key or click to play on.";
 
-void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, SorryWait wait) {
+// The fonts the name's place takes, largest first: the file names' own, then two that fit more.
+constexpr const char* kNameFonts[] = {"Helv Bold 16", "Helv Normal 12", "Helv Narrow 8pt"};
+// Where a file's name stands in the window (the top left corner of its text), and the window's
+// width.
+constexpr int kNameLeft = 87, kNameTop = 146;
+constexpr int kWindowWidth = 38 * 8;
+
+int TextWidth(Screen& screen, const Font* font, std::string_view text) {
+  screen.SetFont(font);
+  int width = 0;
+  for (const char c : text) width += screen.CharWidth(static_cast<uint8_t>(c));
+  screen.SelectSystemFont();
+  return width;
+}
+
+// The window itself: the band, "Sorry", the skull, the message, the name drawn by `draw_name`,
+// the warning and the wait; then the screen under it comes back.
+void ShowSorry(Game& g, std::string_view message, const std::function<void()>& draw_name,
+               SorryWait wait) {
   // Character rows 7 to 35 and columns 22 to 59: the same place as the help window.
   g.rt.PushSaveBuffer(38, 29);
   g.rt.PushFrame(7, 22, 35, 59);
@@ -49,13 +84,14 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   g.screen.SetTextAttribute(0);
   g.screen.SetFont(FindFontOrSystem("Helv Narrow 8pt"));
   g.screen.DrawText(message, 13, 112);
-  g.screen.SetFont(FindFontOrSystem("Helv Bold 16"));
-  g.rt.DrawValueText(file_name, 87, 146);
+  draw_name();
   g.screen.SelectSystemFont();
 
   PlayWarning(g);
   if (wait.until_key_or_click) {
-    const uint64_t deadline = g.screen.backend().NowMs() + static_cast<uint64_t>(wait.ms);
+    const uint64_t deadline = wait.ms < 0
+                                  ? Backend::kForever
+                                  : g.screen.backend().NowMs() + static_cast<uint64_t>(wait.ms);
     g.screen.NextInput(InputFilter::KeysAndPresses, deadline);
   } else {
     g.screen.WaitMs(wait.ms);
@@ -65,6 +101,18 @@ void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, S
   g.screen.CloseWindowArea(7, 22, 38, 29);
   g.rt.PopSaveBuffer();
   SetTextColor(g.screen, 0);
+}
+
+}  // namespace
+
+void ShowSorryWindow(Game& g, std::string_view message, const Text& file_name, SorryWait wait) {
+  ShowSorry(
+      g, message,
+      [&] {
+        g.screen.SetFont(FindFontOrSystem(kNameFonts[0]));
+        g.rt.DrawValueText(file_name, kNameLeft, kNameTop);
+      },
+      wait);
 }
 
 void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status) {
@@ -81,6 +129,73 @@ void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status) {
 
 void SaveFailedWindow(Game& g, uint8_t status) {
   WriteRefusedWindow(g, kSaveFailedMessage, status);
+}
+
+FittedName FitFolderName(Screen& screen, std::string_view folder, int width) {
+  std::string shown;
+  for (const char c : folder) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character: one "?" for it all
+    shown += byte >= 32 && byte <= 126 ? c : '?';
+  }
+  FittedName fitted;
+  for (const char* name : kNameFonts) {
+    fitted.font = FindFontOrSystem(name);
+    fitted.text = shown;
+    if (TextWidth(screen, fitted.font, shown) <= width) return fitted;
+  }
+  // The narrowest font, and still too long: the first folder, "...", and the last ones that fit.
+  const auto fits = [&](const std::string& text) {
+    return TextWidth(screen, fitted.font, text) <= width;
+  };
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= shown.size();) {
+    const size_t slash = std::min(shown.find('/', at), shown.size());
+    if (slash > at) parts.push_back(shown.substr(at, slash - at));
+    at = slash + 1;
+  }
+  const std::string root = shown.starts_with('/') ? "/" : "";
+  const std::string head = parts.empty() ? root : root + parts.front();
+  for (const std::string& start : {head + "/...", std::string("...")}) {
+    for (size_t keep = parts.size() > 1 ? parts.size() - 1 : 0; keep >= 1; --keep) {
+      std::string text = start;
+      for (size_t i = parts.size() - keep; i < parts.size(); ++i) text += "/" + parts[i];
+      if (fits(text)) {
+        fitted.text = text;
+        return fitted;
+      }
+    }
+  }
+  // One name longer than the line: its end.
+  const std::string last = parts.empty() ? shown : parts.back();
+  std::string text = "...";
+  for (size_t from = 0; from < last.size(); ++from) {
+    text = "..." + last.substr(from);
+    if (fits(text)) break;
+  }
+  fitted.text = text;
+  return fitted;
+}
+
+void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason) {
+  std::string message = kCannotSaveBefore;
+  message += reason;
+  message += kCannotSaveAfter;
+  const FittedName name = FitFolderName(g.screen, folder, kSorryNameWidth);
+  SorryWait wait;
+  wait.ms = -1;
+  wait.until_key_or_click = true;
+  ShowSorry(
+      g, message,
+      [&] {
+        // Centred in the window, its line's middle where a file's name has it.
+        const Font* file_font = FindFontOrSystem(kNameFonts[0]);
+        const int x = (kWindowWidth - TextWidth(g.screen, name.font, name.text)) / 2;
+        const int y = kNameTop + (file_font->line_height - name.font->line_height) / 2;
+        g.screen.SetFont(name.font);
+        g.screen.DrawText(name.text, x, y);
+      },
+      wait);
 }
 
 }  // namespace talvo

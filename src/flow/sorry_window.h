@@ -4,8 +4,10 @@
 // screen under it and gives it back when it closes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "platform/assets/assets.h"
 #include "platform/records/record_file.h"
 #include "state/game.h"
 #include "values/value_rules.h"
@@ -14,7 +16,7 @@ namespace talvo {
 
 // How long the window stays.
 struct SorryWait {
-  int ms = 5000;                    // at most this long
+  int ms = 5000;                    // at most this long; below 0, for as long as it takes
   bool until_key_or_click = false;  // a key or a click closes it earlier
 };
 
@@ -40,5 +42,25 @@ inline constexpr std::string_view kBusyReason =
 
 // That window for the score, at Quit.
 void SaveFailedWindow(Game& g, uint8_t status = kRecordIoError);
+
+// The window that tells the player at the start that nothing will be saved: the folder that keeps
+// TALVO.DAT cannot take its saves (read-only, another player's, a full disk). It names the folder,
+// cut to fit (FitFolderName), and the system's reason (one line: "Read-only file system"), over the
+// screen as it is, and stays until a key or a click.
+void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason);
+
+// A folder's path as the window writes it in its name's place, at most `width` pixels wide: in the
+// largest of the window's fonts it fits in (Helv Bold 16, Helv Normal 12, Helv Narrow 8pt); when
+// not even the narrowest takes it whole, the folders in the middle give way to "...", keeping the
+// first and as many of the last as fit ("/home/.../share/talvo"), and a single name too long for
+// the line keeps its end ("...nd_of_the_name"). What is not printable ASCII is shown as "?", one
+// for each character of UTF-8.
+struct FittedName {
+  std::string text;
+  const Font* font = nullptr;
+};
+FittedName FitFolderName(Screen& screen, std::string_view folder, int width);
+// How wide the name may be: the window's inside less its margins.
+inline constexpr int kSorryNameWidth = 278;
 
 }  // namespace talvo

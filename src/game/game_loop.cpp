@@ -1,6 +1,6 @@
 // The game loop: the card table, then deal after deal (bet, pick every ticket, draw, pay) until the
 // player quits from the betting menu; then the bankroll and the settings go back into TALVO.DAT,
-// the files are closed and stamped, and the screen goes black.
+// the files are closed, and the screen goes black.
 #include "game/game_loop.h"
 
 #include "flow/card_display.h"
@@ -106,8 +106,8 @@ void PlayDeal(Game& g) {
   ShowResults(g);
 }
 
-// The bankroll and the settings into record 1, the files closed and stamped, the screen black. A
-// save the disk refuses is told to the player before the game ends; the file keeps what it held.
+// The bankroll and the settings into record 1, the files closed, the screen black. A save the
+// disk refuses is told to the player before the game ends; the file keeps what it held.
 void QuitGame(Game& g) {
   const uint8_t saved = SaveSettingsRecord(g);
   if (saved != kRecordDone) {
@@ -116,7 +116,6 @@ void QuitGame(Game& g) {
   }
   SetTextColor(g.screen, 0);
   CloseDataFiles(g);
-  StampDataFiles(g);
   FillScreen(g, 0);
 }
 

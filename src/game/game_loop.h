@@ -5,6 +5,6 @@
 
 namespace talvo {
 
-void PlayGame(Game& g);  // runs deals until Quit; saves record 1, closes and stamps the files
+void PlayGame(Game& g);  // runs deals until Quit; saves record 1, closes the files
 
 }  // namespace talvo

@@ -3,7 +3,6 @@
 // screen take a Screen&.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/runtime/runtime.h"
@@ -20,8 +19,6 @@ struct ProcMemory {
   // first draw of the run.
   uint64_t draw_state = 0;
   bool draw_seeded = false;
-  // Open operating-system files of the date stamping, by handle number (-1 = free).
-  std::array<int, 8> dos_files{-1, -1, -1, -1, -1, -1, -1, -1};
   // The button grid: the cell to which the next Tab moves the pointer (0 before the first Tab).
   int16_t grid_tab_position = 0;
 };

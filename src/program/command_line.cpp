@@ -1,7 +1,9 @@
 #include "program/command_line.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <system_error>
 #include <vector>
 
 #ifndef TALVO_VERSION
@@ -149,6 +151,30 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     result.action = CommandLine::Action::kVersion;
   }
   return result;
+}
+
+void CheckDataDir(CommandLine& line) {
+  if (line.action != CommandLine::Action::kRun || !line.data_dir) return;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(*line.data_dir, ec);
+  std::string what;
+  if (ec == std::errc::no_such_file_or_directory) {
+    what = "no such folder";
+  } else if (ec == std::errc::not_a_directory) {
+    what = "not a folder";  // a file on the way to it
+  } else if (ec) {
+    what = ec.message();
+    if (!what.empty())
+      what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+  } else if (!std::filesystem::is_directory(status)) {
+    what = "not a folder";
+  } else {
+    return;
+  }
+  const CommandLine failed =
+      Fail("invalid data folder '" + line.data_dir->string() + "' (" + what + ")");
+  line.action = failed.action;
+  line.error = failed.error;
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {

@@ -34,6 +34,13 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// To play, the folder --data-dir names must be there, and be a folder (a link to one counts):
+// otherwise the command line is an error naming what is wrong ("talvo: invalid data folder 'DIR'
+// (no such folder)", "(not a folder)", or the system's word, as "(permission denied)"). Only
+// looks. --help and --version play nothing and stay as they are (--help names the folder given),
+// as does a line without --data-dir or one that is an error already.
+void CheckDataDir(CommandLine& line);
+
 // "WxH" as two whole numbers within the bounds above; nullopt for anything else.
 std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
 

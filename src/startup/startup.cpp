@@ -178,10 +178,12 @@ void StartUp(Game& g) {
 
   if (s.Scratch == 0) {
     LoadSettings(g);
+    // A folder that will take no save is told now, once, not after a whole session at Quit.
+    CheckSavesCanWork(g);
     s.FirstShow = StoreInteger(s.FirstShow + 1.0);
     RunWelcome(g);
     RunOpening(g);  // it ends with FirstShow 1
-    // The game loop writes record 1 and closes and stamps both files when the player quits.
+    // The game loop writes record 1 and closes both files when the player quits.
     PlayGame(g);
   } else {
     CloseDataFiles(g);

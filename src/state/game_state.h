@@ -141,8 +141,6 @@ struct GameState {
   uint8_t DatStatus{}, SongStatus{}, DatOpenStatus{}, SongOpenStatus{};  // 1 done, 2 not found, ...
   Text FileName;            // name of the file being opened, for the missing-file message
   uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
-  int16_t StampHour{}, StampDay{}, StampMonth{}, StampYear{};  // date written on the data files
-  int16_t SngHandle{}, DatHandle{};  // operating-system handles used for that stamping
 
   // --- Multi-use.
   int16_t Index{};    // loop counter and list index, valid only inside one procedure

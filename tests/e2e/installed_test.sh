@@ -113,7 +113,10 @@ expect "$(stat -c %a "$data")" 700 "the data folder is still 0700"
 expect "$(ls -l --time-style=full-iso "$shipped"; md5sum "$shipped"/*)" "$shipped_before" \
   "the shipped files are as they were"
 expect "$(ls -A "$prefix/games")" "talvo" "nothing beside the program"
-if grep '^talvo:' "$work/talvo.out"; then echo "FAIL talvo complained"; fails=$((fails + 1)); fi
+# (Talvo's one line for a machine without a sound card aside: the test machines have none.)
+if grep '^talvo:' "$work/talvo.out" | grep -v '^talvo: no sound card '; then
+  echo "FAIL talvo complained"; fails=$((fails + 1))
+fi
 
 # A later start without TALVO.DAT: the game says so, and the shipped one stays where it is.
 rm "$data/TALVO.DAT"

@@ -6,13 +6,14 @@
 # and the picker are closed with their "X" on the way.
 # Checks the welcome screen's, the help window's, the opening's and the betting menu's colours, that
 # the bankroll saved at Quit is the menu's one less $.25 plus what the draw paid, and the files'
-# date.
+# times: TALVO.DAT the time of its save at Quit, TALVO.SNG, never written, the time it was copied.
 set -euo pipefail
 talvo=$1
 talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 start_game
+started=$(date +%s)  # the files were copied in before this
 
 fails=0
 # The default scheme: 2 (title bands, buttons) shows 14 (#AAAA55), 1 (the opening's ground) 42
@@ -52,6 +53,7 @@ xdotool key ctrl+t
 sleep 9        # the draw turns the four cards one second apart, then the results and the banner
 xdotool key Return
 sleep 1
+quit_at=$(date +%s)
 click 305 182  # "Quit"
 
 wait_for_quit
@@ -59,9 +61,11 @@ wait_for_quit
 line=$(saved_record)
 echo "record 1 after the deal: $line"
 check_one_quarter_ticket "$(echo "$line" | cut -f 4)"
-for f in TALVO.DAT TALVO.SNG; do
-  stamp=$(date -r "$work/$f" '+%Y-%m-%d %H:%M:%S')
-  if [ "$stamp" = "1993-08-01 08:00:00" ]; then echo "ok   $f dated $stamp"; else
-    echo "FAIL $f dated $stamp"; fails=$((fails + 1)); fi
-done
+dat=$(stat -c %Y "$work/TALVO.DAT")
+sng=$(stat -c %Y "$work/TALVO.SNG")
+if [ "$dat" -ge "$quit_at" ] && [ "$dat" -le "$(date +%s)" ]; then
+  echo "ok   TALVO.DAT dated $(date -d "@$dat" '+%F %T'), its save at Quit"
+else echo "FAIL TALVO.DAT dated $(date -d "@$dat" '+%F %T'), not its save at Quit"; fails=$((fails + 1)); fi
+if [ "$sng" -le "$started" ]; then echo "ok   TALVO.SNG dated as it was copied in"; else
+  echo "FAIL TALVO.SNG dated $(date -d "@$sng" '+%F %T'), after the start"; fails=$((fails + 1)); fi
 [ "$fails" -eq 0 ]

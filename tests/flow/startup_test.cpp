@@ -2,21 +2,25 @@
 // for missing and damaged files, the way the display is left, and what quitting writes.
 #include "startup/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "flow/data_files.h"
+#include "flow/sorry_window.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/quit_signal.h"
 #include "platform/records/layouts.h"
@@ -85,17 +89,18 @@ class StartupTest : public ::testing::Test {
 // moment after the screen it acts on has come: "Play Game" on the welcome screen, Esc on the
 // opening's help window, Esc at once on the first card back, Esc on the betting menu's help window,
 // Quit.
+constexpr const char* kQuitOnTheFirstMenu =
+    "wait 1000\n"
+    "click 322 253\n"
+    "wait 1000\n"
+    "key Esc\n"
+    "key Esc\n"
+    "wait 1000\n"
+    "key Esc\n"
+    "wait 1000\n"
+    "click 305 182\n";
 std::vector<ScriptItem> QuitOnTheFirstMenu() {
-  return ParseScript(
-      "wait 1000\n"
-      "click 322 253\n"
-      "wait 1000\n"
-      "key Esc\n"
-      "key Esc\n"
-      "wait 1000\n"
-      "key Esc\n"
-      "wait 1000\n"
-      "click 305 182\n");
+  return ParseScript(kQuitOnTheFirstMenu);
 }
 
 int CountIn(const HeadlessBackend& backend, std::string_view what) {
@@ -182,6 +187,82 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     EXPECT_FALSE(s.SongFile.IsOpen());
     EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before)
         << "quitting at once writes back the very record that was loaded";
+  }
+}
+
+// A folder that will take no save is told at the start, once, before the welcome screen, naming
+// the folder the save would go to (a link to TALVO.DAT followed) and the reason; a key closes the
+// window and the game goes on, and Quit's refused save is told as before. A folder that takes saves
+// gets no window. The lock file's place is blocked by a folder, which stops root too.
+TEST_F(StartupTest, AFolderThatTakesNoSaveIsToldOnceBeforeTheWelcomeScreen) {
+  enum class Folder { kTakesSaves, kBlocked, kLinkIntoABlockedOne };
+  struct Case {
+    const char* what;
+    Folder folder;
+  } cases[] = {
+      {"a folder that takes saves", Folder::kTakesSaves},
+      {"a folder whose lock file's place is taken", Folder::kBlocked},
+      {"TALVO.DAT a link into such a folder", Folder::kLinkIntoABlockedOne},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("cannot-save");
+    MakeSng(dir.path / "TALVO.SNG");
+    fs::path saved_in = dir.path;
+    if (c.folder == Folder::kLinkIntoABlockedOne) {
+      saved_in = dir.path / "elsewhere";
+      fs::create_directory(saved_in);
+      fs::create_symlink(saved_in / "TALVO.DAT", dir.path / "TALVO.DAT");
+    }
+    MakeDat(saved_in / "TALVO.DAT", kFiveSchemes);
+    const bool blocked = c.folder != Folder::kTakesSaves;
+    if (blocked) BlockWrites(saved_in / "TALVO.DAT");
+    const std::string dat_before = ReadAll(saved_in / "TALVO.DAT");
+
+    // The window first (Enter a moment after it came), then the first menu's Quit, then the
+    // window of the refused save.
+    std::string script = blocked ? "wait 1000\nkey Enter\n" : "";
+    script += kQuitOnTheFirstMenu;
+    if (blocked) script += "wait 1000\nkey Enter\n";
+    HeadlessBackend backend(ParseScript(script), {});
+    Screen screen(backend);
+    std::vector<std::string> texts;
+    screen.SetTextObserver([&](const TextDraw& d) { texts.emplace_back(d.text); });
+    Runtime rt(screen, dir.path);
+    auto g = std::make_unique<Game>(rt);
+    StartUp(*g);
+
+    EXPECT_EQ(CountIn(backend, "input click 305 182"), 1) << "the game went on to its Quit";
+    EXPECT_EQ(CountIn(backend, "tone 200 200"), blocked ? 2 : 0)
+        << "the warnings of the start's window and of Quit's";
+    const auto first = [&](std::string_view start) {
+      const auto it = std::find_if(texts.begin(), texts.end(),
+                                   [&](const std::string& t) { return t.starts_with(start); });
+      return it - texts.begin();
+    };
+    const auto end = static_cast<long>(texts.size());
+    const long welcome = first("W E L C O M E");
+    const long window = first("Talvo cannot save in the folder");
+    ASSERT_LT(welcome, end);
+    if (!blocked) {
+      EXPECT_EQ(window, end) << "no window for a folder that takes saves";
+      continue;
+    }
+    ASSERT_LT(window, welcome) << "the window comes before the welcome screen";
+    EXPECT_NE(texts[window].find("The system says: TALVO.DAT.lock is not a regular file."),
+              std::string::npos)
+        << texts[window];
+    const std::string folder =
+        FitFolderName(screen, fs::canonical(saved_in).string(), kSorryNameWidth).text;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), folder), 1) << "the folder named: " << folder;
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) {
+                              return t.starts_with("Talvo cannot save in the folder");
+                            }),
+              1)
+        << "once";
+    EXPECT_EQ(ReadAll(saved_in / "TALVO.DAT"), dat_before) << "the file as it was";
+    EXPECT_FALSE(HasTemporaries(saved_in / "TALVO.DAT"));
   }
 }
 
@@ -356,54 +437,82 @@ TEST_F(StartupTest, RunTalvoEndsWithExitCodeZeroOnEveryPath) {
   EXPECT_EQ(CountIn(again, "input click 305 182"), 1);
 }
 
-TEST_F(StartupTest, QuittingWritesRecordOneAndStampsBothFiles) {
-  std::vector<Scheme> six = kFiveSchemes;
-  six.push_back({"Mine", {7, 8, 9, 10, 11}});
-  MakeDat(dir_ / "TALVO.DAT", six);
-  MakeSng(dir_ / "TALVO.SNG");
+// Quit writes record 1, and nothing else: TALVO.DAT carries the time it was saved, so that a backup
+// sees the change, and TALVO.SNG is not opened again, so neither a link in its place (followed to
+// the song kept elsewhere) nor a FIFO put there during play (which would hold an open for reading
+// until someone writes to it) is touched.
+TEST_F(StartupTest, QuittingWritesRecordOneAtItsOwnTimeAndLeavesTheSongAlone) {
+  constexpr std::time_t kLongAgo = 1'000'000'000;  // 9 September 2001
+  for (const bool fifo_during_play : {false, true}) {
+    SCOPED_TRACE(fifo_during_play ? "a FIFO put in TALVO.SNG's place during play"
+                                  : "TALVO.SNG a link to the song kept elsewhere");
+    TempDir dir("quit-times");
+    std::vector<Scheme> six = kFiveSchemes;
+    six.push_back({"Mine", {7, 8, 9, 10, 11}});
+    MakeDat(dir.path / "TALVO.DAT", six);
+    const fs::path song = dir.path / "song.sng";
+    MakeSng(song);
+    fs::create_symlink(song, dir.path / "TALVO.SNG");
+    const struct timespec old_times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+    for (const fs::path& p : {dir.path / "TALVO.DAT", song})
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+    const std::time_t start = std::time(nullptr);
 
-  Screen screen(backend_);
-  Runtime rt(screen, dir_);
-  auto g = std::make_unique<Game>(rt);
-  GameState& s = g->s;
-  ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-  ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
-  rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
-  rt.ReloadRecord(s.DatFile);
-  s.Bankroll = 0.25;
-  s.SoundOff = 1;
-  s.HelpOff = 1;
-  EXPECT_EQ(SaveAndCloseDataFiles(*g), kRecordDone);
-  EXPECT_FALSE(s.DatFile.IsOpen());
-  EXPECT_FALSE(s.SongFile.IsOpen());
+    HeadlessBackend backend;
+    Screen screen(backend);
+    Runtime rt(screen, dir.path);
+    auto g = std::make_unique<Game>(rt);
+    GameState& s = g->s;
+    ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    if (fifo_during_play) {
+      fs::remove(dir.path / "TALVO.SNG");
+      ASSERT_EQ(::mkfifo((dir.path / "TALVO.SNG").c_str(), 0644), 0);
+    }
+    rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
+    rt.ReloadRecord(s.DatFile);
+    s.Bankroll = 0.25;
+    s.SoundOff = 1;
+    s.HelpOff = 1;
+    // Run apart, so that a Quit caught on the FIFO fails the test instead of holding it: a writer
+    // opened after the wait lets such an open go.
+    auto quit = std::async(std::launch::async, [&] { return SaveAndCloseDataFiles(*g); });
+    if (quit.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "Quit is held by what is in TALVO.SNG's place";
+      const int writer = ::open((dir.path / "TALVO.SNG").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(quit.get(), kRecordDone);
+    EXPECT_FALSE(s.DatFile.IsOpen());
+    EXPECT_FALSE(s.SongFile.IsOpen());
 
-  RecordFile dat;
-  ASSERT_EQ(dat.Open(dir_ / "TALVO.DAT", SettingsLayout()), kRecordDone);
-  ASSERT_EQ(dat.Count(), 6);
-  dat.MoveFirst();
-  dat.Reload();
-  EXPECT_EQ(dat.GetReal(kFieldSre), 0.25);
-  EXPECT_EQ(dat.GetInt(kFieldSound), 1);
-  EXPECT_EQ(dat.GetInt(kFieldHelp), 1);
-  EXPECT_EQ(dat.GetText(kFieldCName), "Talvo Classic") << "the scheme fields go back unchanged";
-  EXPECT_EQ(dat.GetInt(kFieldCNum, 0), 42);
-  dat.MoveTo(6);
-  dat.Reload();
-  EXPECT_EQ(dat.GetText(kFieldCName), "Mine");
-  EXPECT_EQ(dat.GetReal(kFieldSre), 100.0) << "only record 1 is written";
-  dat.Close();
+    RecordFile dat;
+    ASSERT_EQ(dat.Open(dir.path / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    ASSERT_EQ(dat.Count(), 6);
+    dat.MoveFirst();
+    dat.Reload();
+    EXPECT_EQ(dat.GetReal(kFieldSre), 0.25);
+    EXPECT_EQ(dat.GetInt(kFieldSound), 1);
+    EXPECT_EQ(dat.GetInt(kFieldHelp), 1);
+    EXPECT_EQ(dat.GetText(kFieldCName), "Talvo Classic") << "the scheme fields go back unchanged";
+    EXPECT_EQ(dat.GetInt(kFieldCNum, 0), 42);
+    dat.MoveTo(6);
+    dat.Reload();
+    EXPECT_EQ(dat.GetText(kFieldCName), "Mine");
+    EXPECT_EQ(dat.GetReal(kFieldSre), 100.0) << "only record 1 is written";
+    dat.Close();
 
-  for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat((dir_ / name).c_str(), &st), 0);
-    std::tm local{};
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ(local.tm_year + 1900, 1993) << name;
-    EXPECT_EQ(local.tm_mon + 1, 8) << name;
-    EXPECT_EQ(local.tm_mday, 1) << name;
-    EXPECT_EQ(local.tm_hour, 8) << name;
-    EXPECT_EQ(local.tm_min, 0) << name;
-    EXPECT_EQ(local.tm_sec, 0) << name;
+    struct stat dat_st {
+    }, song_st{}, place{};
+    ASSERT_EQ(::stat((dir.path / "TALVO.DAT").c_str(), &dat_st), 0);
+    ASSERT_EQ(::stat(song.c_str(), &song_st), 0);
+    ASSERT_EQ(::lstat((dir.path / "TALVO.SNG").c_str(), &place), 0);
+    EXPECT_GE(dat_st.st_mtime, start) << "TALVO.DAT keeps the time of its save";
+    // (A file's time may be a tick ahead of time(), which reads a coarser clock.)
+    EXPECT_LE(dat_st.st_mtime, std::time(nullptr) + 1);
+    EXPECT_EQ(song_st.st_mtime, kLongAgo) << "the song is not touched";
+    EXPECT_TRUE(fifo_during_play ? S_ISFIFO(place.st_mode) : S_ISLNK(place.st_mode))
+        << "what is in TALVO.SNG's place stays";
   }
 }
 

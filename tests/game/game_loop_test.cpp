@@ -174,7 +174,7 @@ TEST(PlayGame, OneDealEndToEnd) {
   EXPECT_FALSE(s.DatFile.IsOpen());
   EXPECT_FALSE(s.SongFile.IsOpen());
   EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 10101);
-  deal::ExpectStamped(d.dir.path);
+  deal::ExpectSavedInTime(d.dir.path, d.aged);
   ExpectBlack(d.screen);
 }
 
@@ -241,7 +241,7 @@ TEST(PlayGame, EveryTicketKeepsItsOwnPicks) {
   }
 }
 
-TEST(PlayGame, QuitOnTheFirstMenuSavesStampsAndBlanks) {
+TEST(PlayGame, QuitOnTheFirstMenuSavesAndBlanks) {
   DealGame d(100);
   GameState& s = d.g->s;
   s.Bankroll = 123.25;
@@ -257,7 +257,7 @@ TEST(PlayGame, QuitOnTheFirstMenuSavesStampsAndBlanks) {
   EXPECT_FALSE(s.DatFile.IsOpen());
   EXPECT_FALSE(s.SongFile.IsOpen());
   EXPECT_EQ(d.screen.TextColor(), 0);
-  deal::ExpectStamped(d.dir.path);
+  deal::ExpectSavedInTime(d.dir.path, d.aged);
   ExpectBlack(d.screen);
 }
 

@@ -641,10 +641,12 @@ std::vector<Step> WholeGameSteps() {
   return s;
 }
 
-// A game on a disk that refuses every write: the "Sorry" windows of a save, a removal and Quit.
+// A game on a disk that refuses every write: the "Sorry" windows of the start, a save, a removal
+// and Quit.
 std::vector<Step> RefusedWritesSteps() {
   using namespace deal::options_panel;
   std::vector<Step> s;
+  s.push_back(Press("Space closing the start's \"Sorry\" window (no save will work)", "Space"));
   s.push_back(Press("H on the welcome screen (help off)", "H"));
   s.push_back(Press("P on the welcome screen (Play Game)", "P"));
   s.push_back(Click("a click on Options", deal::MenuButton(deal::kOptions)));
@@ -878,6 +880,7 @@ TEST_F(ShippedSchemes, EveryTextStandsOutFromItsBackground) {
       "Text too big!  Please limit\r     to 20 characters!",
       "Mine",
       "Sorry",
+      "Talvo cannot save in the folder",
       "Nothing was removed.",
   };
   for (const auto& [scheme, play] : Plays()) {

@@ -3,10 +3,16 @@
 #include "program/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
+#include "temp_dir.h"
 
 // The tables name only the fields a case sets; the others keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -15,6 +21,7 @@ namespace talvo {
 namespace {
 
 using Action = CommandLine::Action;
+namespace fs = std::filesystem;
 
 struct Case {
   std::vector<std::string_view> args;
@@ -133,6 +140,75 @@ TEST(CommandLineTest, ErrorsNameWhatIsWrong) {
       error({"--window", "1x1", "--foo"}, "talvo: invalid window size '1x1'" + bounds),
   };
   for (const Case& c : cases) Check(c);
+}
+
+// To play, --data-dir must name a folder that is there: anything else is a bad command line, and
+// nothing is made. A link to a folder is a folder. --help and --version play nothing: they stand.
+TEST(CommandLineTest, TheDataFolderMustBeAFolderThatIsThere) {
+  TempDir dir("data-dir");
+  const fs::path folder = dir.path / "saves", file = dir.path / "TALVO.DAT";
+  fs::create_directory(folder);
+  std::ofstream(file) << "x";
+  fs::create_symlink(folder, dir.path / "to-saves");
+  fs::create_symlink(dir.path / "gone", dir.path / "to-nothing");
+  ASSERT_EQ(mkfifo((dir.path / "fifo").c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* wrong;  // what the error line says in its brackets; nullptr: the line stands
+  };
+  const std::string d = dir.path.string();
+  const Case cases[] = {
+      {"a folder", {"--data-dir", d + "/saves"}, nullptr},
+      {"a link to a folder", {"--data-dir=" + d + "/to-saves"}, nullptr},
+      {"a folder that is not there", {"--data-dir", d + "/nowhere"}, "no such folder"},
+      {"a file", {"--data-dir", d + "/TALVO.DAT"}, "not a folder"},
+      {"a FIFO, never opened", {"--data-dir", d + "/fifo"}, "not a folder"},
+      {"through a file", {"--data-dir", d + "/TALVO.DAT/saves"}, "not a folder"},
+      {"a link to nothing", {"--data-dir", d + "/to-nothing"}, "no such folder"},
+      {"not there, with --help", {"--help", "--data-dir", d + "/nowhere"}, nullptr},
+      {"not there, with --version", {"--data-dir", d + "/nowhere", "--version"}, nullptr},
+      {"the last one given counts",
+       {"--data-dir", d + "/nowhere", "--data-dir", d + "/saves"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string_view> args(c.args.begin(), c.args.end());
+    CommandLine line = ParseCommandLine(args);
+    const CommandLine parsed = line;
+    CheckDataDir(line);
+    if (c.wrong == nullptr) {
+      EXPECT_EQ(line.action, parsed.action);
+      EXPECT_EQ(line.error, "");
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::kError);
+    EXPECT_EQ(line.error,
+              "talvo: invalid data folder '" + line.data_dir->string() + "' (" + c.wrong + ")");
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "nowhere")) << "nothing is made";
+  // A line that is wrong already keeps its own error.
+  CommandLine bad = ParseCommandLine(std::vector<std::string_view>{"--foo", "--data-dir", "/x/y"});
+  CheckDataDir(bad);
+  EXPECT_EQ(bad.error, "talvo: unrecognized option '--foo'");
+}
+
+// A folder we may not look into is named with the system's reason.
+TEST(CommandLineTest, AFolderBehindOneWeMayNotEnterGivesTheSystemsReason) {
+  TempDir dir("data-dir-closed");
+  fs::create_directories(dir.path / "closed" / "saves");
+  ASSERT_EQ(chmod((dir.path / "closed").c_str(), 0), 0);
+  const std::string saves = (dir.path / "closed" / "saves").string();
+  const int code = RunInChild([&] {
+    if (!BecomeUnprivileged()) return kSkipExit;
+    CommandLine line = ParseCommandLine(std::vector<std::string_view>{"--data-dir", saves});
+    CheckDataDir(line);
+    return line.error == "talvo: invalid data folder '" + saves + "' (permission denied)" ? 0 : 1;
+  });
+  chmod((dir.path / "closed").c_str(), 0755);
+  if (code == kSkipExit) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(CommandLineTest, ArgvSkipsTheProgramName) {

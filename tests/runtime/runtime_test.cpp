@@ -10,6 +10,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "temp_dir.h"
+#include "test_files.h"
 #include "test_keys.h"
 
 namespace talvo {
@@ -97,6 +98,48 @@ TEST(RuntimeFilesTest, EveryCallThatReadsOrChangesTheDiskRunsBetweenFilesBeginAn
         EXPECT_EQ(file.Count(), c.count) << "the record brought in at FilesBegin is counted";
       }
     }
+  }
+}
+
+// The start's try of a save (TryWritingRecordFile) runs between FilesBegin and FilesEnd as a
+// change, so that a backend that keeps the files elsewhere (the browser's storage) says whether it
+// could keep one: when it cannot, the try fails too, with a reason of its own. What the disk says
+// comes through as it is; and the file is not changed either way.
+TEST(RuntimeFilesTest, TryingAWriteIsAChangeTheBackendMustBeAbleToKeep) {
+  struct Case {
+    const char* what;
+    bool blocked, refuse;
+    uint8_t status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the disk and the backend take it", false, false, kRecordDone, "(untouched)"},
+      {"the backend cannot keep it", false, true, kRecordIoError,
+       "The saved game could not be stored"},
+      {"the disk refuses it", true, false, kRecordIoError, "TALVO.DAT.lock is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("runtime-try");
+    const std::vector<uint8_t> empty(SettingsLayout().record_size, 0);
+    ASSERT_EQ(RecordFile::Create(dir.path / "TALVO.DAT", SettingsLayout(), {empty, empty}),
+              kRecordDone);
+    const std::string before = ReadAll(dir.path / "TALVO.DAT");
+    if (c.blocked) BlockWrites(dir.path / "TALVO.DAT");
+    StoringBackend backend;
+    Screen screen(backend);
+    Runtime rt(screen, dir.path);
+    RecordFile file;
+    ASSERT_EQ(rt.OpenRecordFile(file, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    backend.calls.clear();
+    backend.refuse = c.refuse;
+    std::string why = "(untouched)";
+    EXPECT_EQ(rt.TryWritingRecordFile(file, &why), c.status);
+    EXPECT_EQ(why, c.why);
+    // A refused try tells the backend there was no change to keep.
+    EXPECT_EQ(backend.calls,
+              (std::vector<std::string>{"begin", c.blocked ? "end" : "end changed"}));
+    EXPECT_EQ(ReadAll(dir.path / "TALVO.DAT"), before);
   }
 }
 

@@ -1,6 +1,7 @@
 // The whole game when its data files are not what they should be: a FIFO in the place of either
 // file gets the "Sorry" window at once instead of a start that waits for ever, and a save past a
-// file size limit is refused and told instead of killing the game.
+// file size limit is told at the start, then refused and told again at Quit instead of killing
+// the game.
 #include <sys/stat.h>
 
 #include "scenario_util.h"
@@ -51,15 +52,17 @@ TEST_F(DataFaultsTest, AFifoInPlaceOfADataFileGetsTheSorryWindowAtOnce) {
   }
 }
 
-// Quit on the first menu under a file size limit smaller than TALVO.DAT: the save is refused
-// (EFBIG, not SIGXFSZ), the "Sorry" window says so, the game ends normally, and the folder holds
-// the old file whole and no temporary.
+// Quit on the first menu under a file size limit smaller than TALVO.DAT: the start's "Sorry"
+// window says at once that no save will work (a key closes it), the save at Quit is refused
+// (EFBIG, not SIGXFSZ) and its window says so, the game ends normally, and the folder holds the
+// old file whole and no temporary.
 TEST_F(DataFaultsTest, ASavePastAFileSizeLimitIsRefusedAndTold) {
-  const std::string script =
-      ReadAll(kScripts / "quit_first_menu.script") + "wait 1000\nkey Enter\n";
+  const std::string script = "wait 1000\nkey Enter\n" +
+                             ReadAll(kScripts / "quit_first_menu.script") +
+                             "wait 1000\nkey Enter\n";
   const int code = RunLimited(script, "ulimit -f 0;");
   EXPECT_EQ(code, 0) << Errors("run") << "(153: killed by SIGXFSZ)";
-  EXPECT_EQ(Count("tone 200 200"), 1) << "the refused save's window";
+  EXPECT_EQ(Count("tone 200 200"), 2) << "the start's window and the refused save's";
   EXPECT_EQ(ReadAll(Dat()), dat_before_);
   EXPECT_FALSE(HasTemporaries(Dat()));
 }

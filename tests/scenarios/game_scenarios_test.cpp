@@ -6,11 +6,15 @@
 // worked out here from the log: the clock's whole tick count at the moment of the draw seeds the
 // draw's source, and the four ranks follow from it by drawing 0 to 60 until one is 1 to 13.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -25,7 +29,8 @@ namespace {
 
 class GameScenario : public ScenarioTest {
  protected:
-  // A script that quits: nothing charged, record 1 written back as it was, the files stamped.
+  // A script that quits: nothing charged, record 1 written back as it was, at the time of the
+  // save.
   void ExpectQuitWithoutCharge(const char* script) {
     ASSERT_EQ(Run(script), 0) << Errors();
     const std::vector<LogLine> log = FullLog();
@@ -34,7 +39,7 @@ class GameScenario : public ScenarioTest {
     for (const LogLine& l : log) EXPECT_NE(l.event, "wait 1000") << "no cards were drawn";
     EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, 100.0) << "nothing charged";
     EXPECT_EQ(ReadAll(Dat()), dat_before_) << "record 1 written back as it was";
-    deal::ExpectStamped(GameDir());
+    deal::ExpectSavedInTime(GameDir(), aged_);
   }
 };
 
@@ -92,7 +97,7 @@ TEST_F(GameScenario, OneDealEndToEnd) {
   const double bankroll = 100 - 1.00 + won;
   EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, bankroll);
   EXPECT_EQ(log.back().event, "exit 0");
-  deal::ExpectStamped(GameDir());
+  deal::ExpectSavedInTime(GameDir(), aged_);
 
   // A win plays the last four notes of the song, a loss the warning.
   RecordFile sng;
@@ -193,8 +198,41 @@ TEST_F(GameScenario, AQuitDuringTheWinFanfareSavesTheWinningsTheBannerShows) {
     }
     EXPECT_EQ(last_tone, c.last_tone);
     EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, c.saved);
-    deal::ExpectStamped(GameDir());
+    deal::ExpectSavedInTime(GameDir(), aged_);
   }
+}
+
+// A backup kept with rsync sees every save: the game's folder copied with `rsync -a` after a deal,
+// then a second session a while later plays another deal, and the next `rsync -a` brings its
+// bankroll over. rsync's quick check skips a file whose size and time are those of its copy, and
+// a save keeps TALVO.DAT's size: only the save's own time tells the change. The two saves are more
+// than a second apart, as a player's are (rsync may compare whole seconds only).
+TEST_F(GameScenario, ABackupMadeWithRsyncSeesEverySave) {
+  if (std::system("command -v rsync >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsync is not installed (scripts/install-deps.sh installs it)";
+  const std::filesystem::path copy = dir_ / "backup";
+  const std::string rsync = "rsync -a " + GameDir().string() + "/ " + copy.string() + "/";
+
+  ASSERT_EQ(Run("one_deal.script", "first"), 0) << Errors("first");
+  ASSERT_EQ(std::system(rsync.c_str()), 0);
+  EXPECT_EQ(deal::ReadSettings(copy).bankroll, 201) << "$100.00 - $1.00 + $102.00";
+  EXPECT_EQ(ReadAll(copy / "TALVO.DAT"), ReadAll(Dat()));
+
+  // The second session once a second and more has passed since the first one's save.
+  struct stat first {};
+  ASSERT_EQ(::stat(Dat().c_str(), &first), 0);
+  const auto saved = std::chrono::system_clock::time_point(
+      std::chrono::seconds(first.st_mtim.tv_sec) + std::chrono::nanoseconds(first.st_mtim.tv_nsec));
+  std::this_thread::sleep_until(saved + std::chrono::milliseconds(1100));
+  ASSERT_EQ(Run("one_deal.script", "second"), 0) << Errors("second");
+  ASSERT_EQ(deal::ReadSettings(GameDir()).bankroll, 302) << "the same deal once more";
+  struct stat second {};
+  ASSERT_EQ(::stat(Dat().c_str(), &second), 0);
+  EXPECT_EQ(second.st_size, first.st_size) << "a save keeps the file's size";
+
+  ASSERT_EQ(std::system(rsync.c_str()), 0);
+  EXPECT_EQ(deal::ReadSettings(copy).bankroll, 302) << "the backup holds the new bankroll";
+  EXPECT_EQ(ReadAll(copy / "TALVO.DAT"), ReadAll(Dat()));
 }
 
 // The system may end the game at any moment of a deal, on whatever screen is up: the welcome
@@ -227,7 +265,7 @@ TEST_F(GameScenario, AQuitAtAnyMomentOfADealSavesTheBankrollTheScreenShows) {
     EXPECT_EQ(log.back().event, "exit 0");
     const double shown = at < whole[bought].ms ? 100 : at < whole[paid].ms ? 99 : 201;
     EXPECT_EQ(deal::ReadSettings(GameDir()).bankroll, shown);
-    deal::ExpectStamped(GameDir());
+    deal::ExpectSavedInTime(GameDir(), aged_);
     ++runs;
   }
   EXPECT_GT(runs, 40);

@@ -180,13 +180,15 @@ class ScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override { FreshGame(); }
 
-  // The game's folder with the shipped files, and nothing else.
+  // The game's folder with the shipped files, and nothing else; both given a time long past
+  // (deal::AgeDataFiles), so that a save shows in TALVO.DAT's.
   virtual void FreshGame() {
     std::filesystem::remove_all(dir_.path);
     std::filesystem::create_directories(GameDir());
     for (const char* name : {"TALVO.DAT", "TALVO.SNG"}) {
       std::filesystem::copy_file(kBin / name, GameDir() / name);
     }
+    aged_ = deal::AgeDataFiles(GameDir());
     dat_before_ = ReadAll(Dat());
   }
 
@@ -227,6 +229,7 @@ class ScenarioTest : public ::testing::Test {
 
   TempDir dir_{"scenario"};
   std::string dat_before_;  // the shipped TALVO.DAT
+  std::time_t aged_ = 0;    // when FreshGame gave the files their old time
 };
 
 }  // namespace talvo

@@ -34,8 +34,7 @@ const std::pair<const char*, int16_t GameState::*> kIntegers[] = {
     M(SchemeColor5),   M(NewColor1),    M(NewColor2),     M(NewColor3),      M(NewColor4),
     M(NewColor5),      M(SchemeRecord), M(SwatchNo),      M(GridCol),        M(GridRow),
     M(ScoreSaved),     M(NameLength),   M(KeyScan),       M(KeyChar),        M(MouseButtons),
-    M(MouseX),         M(MouseY),       M(StampHour),     M(StampDay),       M(StampMonth),
-    M(StampYear),      M(SngHandle),    M(DatHandle),     M(Index),          M(Scratch),
+    M(MouseX),         M(MouseY),       M(Index),         M(Scratch),
 };
 const std::pair<const char*, int32_t GameState::*> kLongs[] = {
     M(DatRecordNo),

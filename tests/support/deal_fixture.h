@@ -5,6 +5,7 @@
 // another screen shows there.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,19 +153,30 @@ inline DatRecord ReadSettings(const fs::path& dir) {
   return records.empty() ? DatRecord{} : records.front();
 }
 
-// Both data files in folder `dir` stamped as every Quit stamps them: 1 August 1993, 08:00:00 local
-// time.
-inline void ExpectStamped(const fs::path& dir) {
+// Both data files in folder `dir` given a time long past (9 September 2001), before a session, so
+// that a save shows in TALVO.DAT's time; gives the moment that was done, in whole seconds.
+inline constexpr std::time_t kLongAgo = 1'000'000'000;
+inline std::time_t AgeDataFiles(const fs::path& dir) {
+  const std::time_t now = std::time(nullptr);
   for (const char* name : {"TALVO.SNG", "TALVO.DAT"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
-    std::tm local{};
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ((std::array<int, 6>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                  local.tm_hour, local.tm_min, local.tm_sec}),
-              (std::array<int, 6>{1993, 8, 1, 8, 0, 0}))
-        << name;
+    const struct timespec times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
   }
+  return now;
+}
+
+// After a session that quit, begun with AgeDataFiles at `since`: TALVO.DAT carries the real time
+// of its save, from `since` to now, as every saved file does, so that a backup tool sees it
+// changed; TALVO.SNG, which the game never writes, keeps the time it had.
+inline void ExpectSavedInTime(const fs::path& dir, std::time_t since) {
+  struct stat dat {
+  }, sng{};
+  ASSERT_EQ(::stat((dir / "TALVO.DAT").c_str(), &dat), 0);
+  ASSERT_EQ(::stat((dir / "TALVO.SNG").c_str(), &sng), 0);
+  EXPECT_GE(dat.st_mtime, since) << "TALVO.DAT keeps the time of its save";
+  // (A file's time may be a tick ahead of time(), which reads a coarser clock.)
+  EXPECT_LE(dat.st_mtime, std::time(nullptr) + 1);
+  EXPECT_EQ(sng.st_mtime, kLongAgo) << "TALVO.SNG is not touched";
 }
 
 // --- Places on the screen ---------------------------------------------------------------------
@@ -201,6 +213,7 @@ struct DealGame {
                     std::vector<ScriptItem> script = {}, int16_t sound_off = 0)
       : backend(std::move(script), std::move(options)), screen(backend), rt(screen, dir.path) {
     CopyDataFiles(dir.path);
+    aged = AgeDataFiles(dir.path);
     g = std::make_unique<Game>(rt);
     GameState& s = g->s;
     SetUpLikeStartUp(s);
@@ -242,6 +255,7 @@ struct DealGame {
   Screen screen;
   Runtime rt;
   std::unique_ptr<Game> g;
+  std::time_t aged = 0;  // when the data files were given their old time (AgeDataFiles)
 };
 
 // --- Where the player clicks ------------------------------------------------------------------

@@ -369,7 +369,8 @@ window.talvoTestIdb = {
         const bytes = c ? new Uint8Array(c.buffer, c.byteOffset, c.byteLength) : [];
         let text = '';
         for (const byte of bytes) text += String.fromCharCode(byte);
-        done({mode: entry.mode, timestamp: String(entry.timestamp), contents: btoa(text)});
+        done({mode: entry.mode, timestamp: String(entry.timestamp),
+              timestamp_ms: entry.timestamp.getTime(), contents: btoa(text)});
       };
     });
   },
@@ -522,8 +523,8 @@ class Player:
     # The files the page keeps.
 
     def stored_entry(self, name):
-        """A file of the page's folder as IndexedDB holds it: {mode, timestamp, contents (bytes)},
-        or None."""
+        """A file of the page's folder as IndexedDB holds it: {mode, timestamp (as text),
+        timestamp_ms (since 1970), contents (bytes)}, or None."""
         entry = self.page.evaluate(f"talvoTestIdb.read('/talvo/{name}')", await_promise=True)
         if entry is not None:
             entry["contents"] = base64.b64decode(entry["contents"])

@@ -144,9 +144,15 @@ class DealTest(PageTest):
         shots = reference("deal.script")
         p.first_start_to_menu()
         menu = self.play_a_deal(shots)
+        quit_at = time.time()
         p.click(305, 182)  # "Quit"
         shipped = talvo_page.shipped("TALVO.DAT")
         dat = p.wait_stored("TALVO.DAT", "TALVO.DAT stored at Quit", lambda d: d != shipped)
+        # Stored with the time of the save, as a file on a disk keeps it (the game no longer
+        # gives its files an old date at Quit).
+        saved_at = p.stored_entry("TALVO.DAT")["timestamp_ms"] / 1000
+        self.assertGreaterEqual(saved_at, quit_at - 1)
+        self.assertLessEqual(saved_at, time.time() + 1)
         record = records(dat)[0]
         print(f"\nrecord 1 stored at Quit: {record}", file=sys.stderr)
         self.assertIn(float(record[3]), ONE_QUARTER_TICKET)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,6 +66,66 @@ uint8_t IoError(std::string* why, std::string reason) {
   return kRecordIoError;
 }
 
+// What failed in writing a temporary, in two words, and errno then.
+struct WriteFailure {
+  const char* what = nullptr;
+  int error = 0;
+};
+
+// A temporary of `prefix` made (O_EXCL) with `mode` (when >= 0) and `bytes` written to it and
+// flushed, as every write makes one: its descriptor, still open, and its name in `temp`; or -1 with
+// what failed in `failure` and nothing left behind.
+int WriteTemporary(const std::filesystem::path& prefix, std::string_view bytes, int mode,
+                   std::filesystem::path& temp, WriteFailure& failure) {
+  const int fd = CreateTemporary(prefix, temp);
+  if (fd < 0) {
+    failure = {"cannot create the temporary file", errno};
+    return -1;
+  }
+  auto give_up = [&](const char* what) {
+    failure = {what, errno};
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  };
+  if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+    return give_up("cannot set the permissions");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return give_up("cannot write");  // EFBIG past a file size limit, ENOSPC, ...
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (Flush(fd) != 0) return give_up("cannot flush");
+  return fd;
+}
+
+std::string FailureText(const WriteFailure& failure) {
+  return std::string(failure.what) + ": " + std::strerror(failure.error);
+}
+
+// Opens the lock file of a data file as every write opens it, made with the data file's bits when
+// it is missing: its descriptor, or -1 with errno set. Never a link followed, never a wait on a
+// FIFO; whoever may write the data file may open its lock for writing too, and one who may only
+// read it (a lock file another player made) may still lock it.
+int OpenLockFile(const std::filesystem::path& lock, unsigned mode) {
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(lock.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == ENOENT) errno = EACCES;  // not there, and we may not make it
+  }
+  return fd;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 void (*WriteHookForTests)() = nullptr;
@@ -85,25 +146,9 @@ uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
   }
 
   std::filesystem::path temp;
-  const int fd = CreateTemporary(TempPrefixFor(path), temp);
-  if (fd < 0) return IoError(why, ErrnoText("cannot create the temporary file"));
-  auto give_up = [&](std::string reason) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return IoError(why, std::move(reason));
-  };
-  if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-    return give_up(ErrnoText("cannot set the permissions"));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(ErrnoText("cannot write"));  // EFBIG past a file size limit, ENOSPC, ...
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (Flush(fd) != 0) return give_up(ErrnoText("cannot flush"));
+  WriteFailure failure;
+  const int fd = WriteTemporary(TempPrefixFor(path), bytes, mode, temp, failure);
+  if (fd < 0) return IoError(why, FailureText(failure));
   if (WriteHookForTests) WriteHookForTests();
   if (::close(fd) != 0) {
     const std::string reason = ErrnoText("cannot close");
@@ -132,16 +177,9 @@ WriteLock::~WriteLock() {
 }
 
 uint8_t WriteLock::Take(const std::filesystem::path& path, unsigned mode, std::string* why) {
-  const std::filesystem::path lock = LockPathFor(path);
-  // Never a link followed, never a wait on a FIFO; made with the data file's bits, so that
-  // whoever may write the data file may open its lock for writing too.
-  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
-  if (fd_ < 0 && errno == EACCES) fd_ = ::open(lock.c_str(), O_RDONLY | flags);
+  fd_ = OpenLockFile(LockPathFor(path), mode);
   if (fd_ < 0) return IoError(why, ErrnoText("cannot open the lock file"));
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-    return IoError(why, "the lock file is not a regular file");
+  if (!IsRegularFile(fd_)) return IoError(why, "the lock file is not a regular file");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
   auto pause = std::chrono::microseconds(200);
   for (;;) {
@@ -158,6 +196,30 @@ uint8_t WriteLock::Take(const std::filesystem::path& path, unsigned mode, std::s
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(20)) pause *= 2;
   }
+}
+
+uint8_t TryWriting(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                   std::string* why) {
+  const std::string lock_name = LockPathFor(path).filename().string();
+  const int lock = OpenLockFile(LockPathFor(path), mode);
+  if (lock < 0 && errno == EISDIR) return IoError(why, lock_name + " is not a regular file");
+  if (lock < 0) return IoError(why, std::strerror(errno));
+  const bool regular = IsRegularFile(lock);
+  ::close(lock);
+  if (!regular) return IoError(why, lock_name + " is not a regular file");
+  // A write renames over the file; one its owner made read-only is refused all the same.
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+    return IoError(why, std::strerror(errno));
+  std::filesystem::path temp;
+  WriteFailure failure;
+  const int fd =
+      WriteTemporary(TempPrefixFor(path), bytes, static_cast<int>(mode & 07777), temp, failure);
+  if (fd < 0) return IoError(why, std::strerror(failure.error));
+  const int closed = ::close(fd);
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (closed != 0) return IoError(why, std::strerror(error));
+  return kRecordDone;
 }
 
 void RemoveLeftTemporaries(const std::filesystem::path& path) {

@@ -62,6 +62,16 @@ class WriteLock {
   bool held_ = false;
 };
 
+// Tries, without changing the data file at `path`, what its next write will need, so that the
+// player can be told at the start rather than at Quit: the lock file opened as a write opens it
+// (made when missing, with `mode`, and left, as the first write leaves it), the file itself
+// writable, and a temporary beside it named as a write names it, with `bytes` (what a write would
+// write), `mode` and a flush, then removed again. kRecordDone, or kRecordIoError with the reason in
+// `why`: the system's words for what stopped it ("Read-only file system", "Permission denied", "No
+// space left on device"), or that the lock file is not a regular file.
+uint8_t TryWriting(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                   std::string* why);
+
 // Under the lock no other copy is between making its temporary and renaming it, so a temporary of
 // `path` that is still there was left by a copy that died in a write. Removed when we may; one we
 // may not remove harms nothing, as every write makes a name of its own.

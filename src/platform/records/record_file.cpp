@@ -215,6 +215,11 @@ uint8_t RecordFile::ChangeOnDisk(Edit edit) {
   return kRecordDone;
 }
 
+uint8_t RecordFile::TryWrite(std::string* why) const {
+  if (!open_) return kRecordNotOpen;
+  return TryWriting(path_, SerializeRecordFile(layout_, records_), mode_, why);
+}
+
 uint8_t RecordFile::Write() {
   if (!open_) return kRecordNotOpen;
   if (position_ > Count()) return Append();

@@ -85,6 +85,10 @@ class RecordFile {
   // kept, or the end position when there are fewer records now). On failure kRecordIoError (or
   // kRecordBusy), and the disk, the records in memory and the position stay as they were.
   uint8_t Remove(int32_t n);
+  // Tries what the next Write, Append or Remove needs, changing nothing in the file (TryWriting):
+  // the lock file, and a temporary of the file's size beside the file found at Open. Done, or
+  // kRecordIoError with the system's reason in `why`; kRecordNotOpen on a closed file.
+  uint8_t TryWrite(std::string* why) const;
   // Reads the file again from the disk (what other copies of the game saved since), without
   // writing. The position stays (the end position when there are fewer records now). Done, or the
   // status of the failed read with the records in memory as they were.

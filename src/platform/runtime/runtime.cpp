@@ -62,6 +62,16 @@ uint8_t Runtime::RefreshRecordFile(RecordFile& file) {
   return OnDisk(false, [&] { return file.Refresh(); });
 }
 
+uint8_t Runtime::TryWritingRecordFile(const RecordFile& file, std::string* why) {
+  uint8_t tried = kRecordDone;
+  const uint8_t status = OnDisk(true, [&] { return tried = file.TryWrite(why); });
+  // The disk would take it, but what it holds is a copy the backend keeps elsewhere, and that
+  // could not be kept.
+  if (tried == kRecordDone && status != kRecordDone && why)
+    *why = "The saved game could not be stored";
+  return status;
+}
+
 int32_t Runtime::MoveToRecord(RecordFile& file, RecordMove move, int32_t n) {
   switch (move) {
     case RecordMove::First:

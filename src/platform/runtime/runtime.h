@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,9 @@ class Runtime {
   // The file read again from the disk, with what other copies of the game saved since.
   uint8_t RefreshRecordFile(RecordFile& file);
   uint8_t CloseRecordFile(RecordFile& file) { return file.Close(); }
+  // What the file's next write needs, tried without changing it (RecordFile::TryWrite), as a
+  // change the backend must be able to keep: Done, or kRecordIoError with the reason in `why`.
+  uint8_t TryWritingRecordFile(const RecordFile& file, std::string* why);
 
   // --- Lists
   // ----------------------------------------------------------------------------------------

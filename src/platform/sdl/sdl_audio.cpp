@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 
 namespace talvo {
 
@@ -8,6 +11,33 @@ namespace {
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBuffer = 512;
+
+// What ALSA's library says goes to a handler of ours, which says nothing.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// With no sound card, ALSA's library writes a dozen lines of its own to standard error while SDL
+// looks for one ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and on), which tell a
+// player nothing; SDL's word for it makes the one line we print. The library's error handler is
+// made ours before SDL first loads it: the copy of libasound.so.2 opened here is the one SDL opens
+// (one copy to a process), so nothing new is linked, and it stays loaded, as the handler lives
+// here. Nothing when the library is not installed: then no one prints.
+void QuietAlsaOnce() {
+  static const bool quiet = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return false;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    return set != nullptr && set(IgnoreAlsaError) == 0;
+  }();
+  (void)quiet;
+}
+
+// The one line a start without sound prints: SDL's reason, and that the game goes on silent.
+void SayNoSound() {
+  std::fprintf(stderr, "talvo: no sound card (%s); the game plays without sound\n", SDL_GetError());
+}
 
 }  // namespace
 
@@ -33,8 +63,10 @@ void SDLCALL SdlAudio::Callback(void* user, Uint8* stream, int len) {
 bool SdlAudio::Open() {
   if (device_ != 0) return true;
   if (failed_) return false;
+  QuietAlsaOnce();
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failed_ = true;
+    SayNoSound();
     return false;
   }
   SDL_AudioSpec want{};
@@ -50,6 +82,7 @@ bool SdlAudio::Open() {
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device_ == 0) {
     failed_ = true;
+    SayNoSound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -101,9 +101,10 @@ EM_JS(void, talvo_page_init, (void* backend), {
       });
   window.addEventListener('pagehide', keep);
 
-  // The folder in the browser's storage. A pull brings in what is stored, every file as stored
-  // (the times stored say nothing: quitting gives every file the same old date); a push stores
-  // what changed here.
+  // The folder in the browser's storage. A pull brings in what is stored, every file as stored; a
+  // push stores what changed here. Either way a file goes over only when its time differs from
+  // the other side's, and a file's time is the millisecond it was written, which two tabs may
+  // share: our times are set to 0 before a pull, so that every stored file comes in.
   Module.talvoSync = function(populate) {
     return new Promise(function(resolve) {
       FS.syncfs(
@@ -451,7 +452,8 @@ void WebBackend::KeepNow() {
 }
 
 void WebBackend::Ended() {
-  if (storage_) talvo_storage_push();  // as the files are now: a pull would undo the stamps
+  // Every change was stored before the game went on (FilesEnd), so nothing is left to store; a
+  // push now, outside the lock, would put this tab's copies over what another tab stored since.
   talvo_page_ended();
 }
 

@@ -59,8 +59,7 @@ class WebBackend final : public Backend {
   // storage for the page: the game then plays from the shipped files, and every change it makes is
   // reported as a failed write.
   bool OpenStorage(const std::string& folder, const std::string& shipped);
-  // The game has ended: the folder stored once more (the stamps quitting gives the files), and the
-  // page says so.
+  // The game has ended: the page says so. (Every change was stored as it was made.)
   void Ended();
   // The page is being hidden or closed: what quitting keeps is written and stored now.
   void KeepNow();
