@@ -1,8 +1,8 @@
 // Two copies of the game on one folder, and what else may happen to a data file while the game
 // runs: copies that save at the same moment keep each other's saves, a copy stopped in the middle
 // of its write harms neither the other's save nor the next start, a link put in the file's place
-// is replaced and never followed, a FIFO is refused without waiting on it, and a temporary file
-// left behind that nobody may remove blocks nothing.
+// is replaced and never followed, the folder swapped for a link keeps the saves, a FIFO is refused
+// without waiting on it, and a temporary file left behind that nobody may remove blocks nothing.
 //
 // The copies are child processes that open the file first (so each holds the file as it was) and
 // then make their change at the same moment.
@@ -240,6 +240,42 @@ TEST(FileSwapped, ALinkPutInThePlaceOfTheFileIsReplacedNotFollowed) {
     ASSERT_EQ(check.Open(path, SettingsLayout()), kRecordDone);
     EXPECT_EQ(check.Count(), change == Change::Save ? 7 : change == Change::Remove ? 5 : 6);
     EXPECT_FALSE(HasTemporaries(path));
+  }
+}
+
+// While the game runs, the folder it opened is renamed and a link to another folder, with a data
+// file of its own, put in its place: every kind of write, and the read again of the file, still
+// find the file in the folder the game opened; the other folder gets nothing, not even a lock file.
+TEST(FolderSwapped, EveryWriteGoesToTheFolderTheGameOpened) {
+  for (Change change : {Change::Quit, Change::Save, Change::Remove}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    TempDir dir;
+    const fs::path game = dir / "game", moved = dir / "moved", other = dir / "other";
+    fs::create_directories(game);
+    fs::create_directories(other);
+    ASSERT_EQ(RecordFile::Create(game / "TALVO.DAT", SettingsLayout(), SixRecords()), kRecordDone);
+    ASSERT_EQ(RecordFile::Create(other / "TALVO.DAT", SettingsLayout(), FiveSchemes()),
+              kRecordDone);
+    const std::string other_bytes = ReadBytes(other / "TALVO.DAT");
+    RecordFile f;
+    ASSERT_EQ(f.Open(game / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    fs::rename(game, moved);
+    fs::create_directory_symlink(other, game);
+
+    ASSERT_EQ(f.Refresh(), kRecordDone);
+    EXPECT_EQ(f.Count(), 6) << "read again from the other folder";
+    ASSERT_EQ(Make(f, change, "Saved", 55.5), kRecordDone);
+    EXPECT_EQ(ReadBytes(other / "TALVO.DAT"), other_bytes) << "the other folder's file was written";
+    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1)
+        << "the lock file or a temporary made in the other folder";
+    RecordFile check;
+    ASSERT_EQ(check.Open(moved / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    EXPECT_EQ(check.Count(), change == Change::Save ? 7 : change == Change::Remove ? 5 : 6);
+    if (change == Change::Quit) {
+      EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 55.5);
+    }
+    EXPECT_TRUE(fs::exists(LockPathFor(moved / "TALVO.DAT")));
+    EXPECT_FALSE(HasTemporaries(moved / "TALVO.DAT"));
   }
 }
 

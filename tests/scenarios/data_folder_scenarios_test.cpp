@@ -1,0 +1,142 @@
+// The game's folder while the game plays, with talvo-headless: the folder swapped for a link in
+// the middle of a session (the script's `stop` holds the game while the test swaps it) keeps every
+// later save in the folder the game opened.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "child_process.h"
+#include "platform/records/layouts.h"
+#include "platform/records/record_file.h"
+#include "scenario_util.h"
+
+namespace talvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataFolderTest : public ScenarioTest {
+ protected:
+  // talvo-headless started on `folder` with the script, beside the test; its log in run.log.
+  pid_t Start(const fs::path& folder, const std::string& script) {
+    std::ofstream(dir_ / "run.script") << script;
+    return StartProgram(
+        {(kBin / "talvo-headless").string(), "--log", (dir_ / "run.log").string(), "--shots",
+         (dir_ / "shots").string(), folder.string(), (dir_ / "run.script").string()},
+        dir_ / "run.err");
+  }
+  std::string RunErrors() const { return ReadAll(dir_ / "run.err"); }
+  // A folder with the shipped files, as a player's other folder would hold them.
+  fs::path ShippedFolder(const std::string& name) {
+    const fs::path folder = dir_ / name;
+    fs::create_directories(folder);
+    for (const char* file : {"TALVO.DAT", "TALVO.SNG"}) fs::copy_file(kBin / file, folder / file);
+    return folder;
+  }
+};
+
+// What the folder holds: its records, and whether any of the game's own files other than the two
+// data files are in it (the lock file, a temporary).
+struct Held {
+  std::vector<std::vector<uint8_t>> records;
+  bool game_files = false;
+};
+Held WhatIsIn(const fs::path& folder) {
+  Held held;
+  RecordLayout layout;
+  EXPECT_EQ(ReadRecordFile(folder / "TALVO.DAT", layout, held.records), kRecordDone) << folder;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    held.game_files = held.game_files || (name != "TALVO.DAT" && name != "TALVO.SNG");
+  }
+  return held;
+}
+
+std::string SchemeName(const std::vector<uint8_t>& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()));
+}
+
+// The betting menu with help switched off (so that record 1 changes), then `stop`; then, once the
+// test has swapped the folder, "Options", "Random", "Save Color" as "Evening", "Play Game" and
+// Quit: two saves, the new scheme appended and record 1 at Quit.
+constexpr const char* kSwapScript =
+    "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\n"
+    "stop\n"
+    "wait 1000\nclick 203 182\nwait 1000\nclick 453 300\nclick 547 300\ntype Evening\nkey Enter\n"
+    "wait 1000\nclick 359 300\nwait 1000\nclick 305 182\n";
+
+// While the game plays, the folder it was given is swapped for a link to another folder that holds
+// data files of its own (what any program, or another user with the right to, could do). The saves
+// after the swap go into the folder the game opened, now under another name; the other folder is
+// left exactly as it was, no lock file or temporary made in it. So too when the folder the player
+// named was reached through a link of the player's own (a linked parent, or the folder itself a
+// link): such links are followed once, at the start.
+TEST_F(DataFolderTest, AFolderSwappedForALinkDuringPlayKeepsEverySave) {
+  struct Case {
+    const char* what;
+    // Makes what the game is given, from the game's folder; gives the path to give it.
+    std::function<fs::path(const fs::path& game)> give;
+    // The swap, while the game is stopped: what is at the path given now leads to `other`. Gives
+    // where the folder the game opened is now.
+    std::function<fs::path(const fs::path& given, const fs::path& other)> swap;
+  };
+  // The folder moved away under another name and a link to `other` put in its place.
+  const auto move_away = [](const fs::path& given, const fs::path& other) {
+    const fs::path was = fs::canonical(given).string() + "-was";
+    fs::rename(fs::canonical(given), was);
+    fs::create_directory_symlink(other, given);
+    return was;
+  };
+  const Case cases[] = {
+      {"the folder itself swapped", [](const fs::path& game) { return game; }, move_away},
+      {"a folder reached through a linked parent, swapped",
+       [this](const fs::path& game) {
+         fs::create_directory_symlink(game.parent_path(), dir_ / "via");
+         return dir_ / "via" / game.filename();
+       },
+       move_away},
+      {"the player's link to the folder pointed elsewhere",
+       [this](const fs::path& game) {
+         fs::create_directory_symlink(game, dir_ / "mine");
+         return dir_ / "mine";
+       },
+       [](const fs::path& given, const fs::path& other) {
+         const fs::path game = fs::canonical(given);
+         fs::remove(given);
+         fs::create_directory_symlink(other, given);
+         return game;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshGame();  // the test's folder emptied, the game's folder as shipped
+    const fs::path other = ShippedFolder("other");
+    const std::string other_dat = ReadAll(other / "TALVO.DAT");
+
+    const fs::path given = c.give(GameDir());
+    const pid_t pid = Start(given, kSwapScript);
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    ASSERT_TRUE(WaitUntilStopped(pid, 60, &code)) << "ended with " << code << ": " << RunErrors();
+    // The game opened its folder; where it is now, under whatever name, is where its saves go.
+    const fs::path now_at = c.swap(given, other);
+    ASSERT_EQ(fs::canonical(given), fs::canonical(other));
+    kill(pid, SIGCONT);
+    ASSERT_EQ(WaitForExit(pid, 60), 0) << RunErrors();
+
+    const Held kept = WhatIsIn(now_at);
+    EXPECT_EQ(kept.records.size(), 6u) << "the scheme saved after the swap is not in its file";
+    EXPECT_EQ(SchemeName(kept.records.back()), "Evening");
+    RecordFile first;
+    ASSERT_EQ(first.Open(now_at / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    first.Reload();
+    EXPECT_EQ(first.GetInt(kFieldHelp), 1) << "Quit's record 1 did not reach the player's file";
+    EXPECT_TRUE(ReadAll(other / "TALVO.DAT") == other_dat) << "the other folder's file was written";
+    EXPECT_FALSE(WhatIsIn(other).game_files) << "a lock file or a temporary in the other folder";
+  }
+}
+
+}  // namespace
+}  // namespace talvo
