@@ -1,6 +1,7 @@
 // The game's folder while the game plays, with talvo-headless: the folder swapped for a link in
 // the middle of a session (the script's `stop` holds the game while the test swaps it) keeps every
-// later save in the folder the game opened.
+// later save in the folder the game opened; a folder that is not the player's is refused at the
+// start.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,84 @@ TEST_F(DataFolderTest, AFolderSwappedForALinkDuringPlayKeepsEverySave) {
     EXPECT_EQ(first.GetInt(kFieldHelp), 1) << "Quit's record 1 did not reach the player's file";
     EXPECT_TRUE(ReadAll(other / "TALVO.DAT") == other_dat) << "the other folder's file was written";
     EXPECT_FALSE(WhatIsIn(other).game_files) << "a lock file or a temporary in the other folder";
+  }
+}
+
+// The whole program on a folder that is not the player's own. Run as a player who is not root
+// ("nobody", when the test runs as root): a folder of root's that everyone may write in is refused,
+// the "Sorry" window shown until a key, and the game ends there, the data files as they were and no
+// lock file made; a folder of root's that the player may not write in is root's, whom every player
+// trusts, and only gets the start's "cannot save" window, the game playing on. Run as root: a folder
+// that belongs to another user is refused too.
+TEST_F(DataFolderTest, AFolderThatIsNotThePlayersIsRefusedAtTheStart) {
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool as_nobody;  // the game run as "nobody" when the test is root (else as the test's user)
+    bool give_away;  // the folder given to "nobody"
+    bool refused;    // else the game plays on, unable to save
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"a folder of root's that everyone may write in, for another player", 0777, true, false, true,
+       false},
+      {"a folder of root's that the player may not write in", 0755, true, false, false, true},
+      {"a folder of another user's, for root", 0755, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && !root) {
+      std::printf("skipped, the test not being root: %s\n", c.what);
+      continue;
+    }
+    FreshGame();
+    // What the game writes besides its data files, where any player may write it.
+    TempDir outputs("not-players-out");
+    chmod(outputs.path.c_str(), 0777);
+    ASSERT_EQ(chmod(GameDir().c_str(), c.mode), 0);
+    if (c.give_away) {
+      ASSERT_EQ(chown(GameDir().c_str(), 65534, 65534), 0);
+    }
+
+    std::ofstream(outputs / "run.script")
+        << (c.refused ? "wait 1000\nshot refused\nkey Enter\n"
+                      : "wait 1000\nkey Enter\n" + ReadAll(kScripts / "quit_first_menu.script") +
+                            "wait 1000\nkey Enter\n");
+    chmod((outputs / "run.script").c_str(), 0644);
+    std::vector<std::string> argv{(kBin / "talvo-headless").string(), "--log",
+                                  (outputs / "run.log").string(),     "--shots",
+                                  (outputs / "shots").string(),       GameDir().string(),
+                                  (outputs / "run.script").string()};
+    if (root && c.as_nobody) {
+      argv.insert(argv.begin(),
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const pid_t pid = StartProgram(argv, outputs / "run.err");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitForExit(pid, 60), 0) << ReadAll(outputs / "run.err");
+
+    const std::vector<LogLine> log = ReadLog(outputs / "run.log");
+    int warnings = 0, scheme_palettes = 0;
+    for (const LogLine& line : log) {
+      warnings += line.event == "tone 200 200";
+      scheme_palettes += line.event == "palette 0 42 14 14 4 0 63 63 27 63 0 63 42 14 62 63";
+    }
+    if (!c.refused) {
+      EXPECT_EQ(scheme_palettes, 1) << "the game did not go on to its screens";
+      EXPECT_EQ(warnings, 2) << "the start's \"cannot save\" window and Quit's";
+      continue;
+    }
+    EXPECT_EQ(scheme_palettes, 0) << "the game went on to its screens";
+    EXPECT_EQ(warnings, 1) << "the window's warning";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().event, "exit 0");
+    EXPECT_EQ(log[log.size() - 3].event, "input key 28 13") << "the window waited for the key";
+    const Shot shot = ReadShot(outputs / "shots" / "refused.png");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_TRUE(SameColor(shot.at(276, 76), EgaToRgb(14))) << "the window's heading band";
+    EXPECT_EQ(ReadAll(Dat()), dat_before_) << "TALVO.DAT as it was";
+    EXPECT_FALSE(fs::exists(LockPathFor(Dat()))) << "a lock file made";
   }
 }
 
