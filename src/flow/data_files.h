@@ -8,8 +8,22 @@ namespace talvo {
 
 // Writes Bankroll, SoundOff and HelpOff into record 1 of TALVO.DAT, keeping its scheme fields as
 // they are (read, change, write). Returns the status of the write: kRecordDone, or why the disk
-// refused.
-uint8_t SaveSettingsRecord(Game& g);
+// refused. Another copy's lock is waited for as `wait` says (kLockWaitMs, unless told).
+uint8_t SaveSettingsRecord(Game& g, const LockWait& wait = {});
+
+// How long Quit's save waits for another copy of the game that holds TALVO.DAT's lock (a copy
+// stopped in the middle of its save, by Ctrl+Z or a debugger), and how long it waits before it
+// says so in its window.
+inline constexpr int kQuitLockWaitMs = 60'000;
+inline constexpr int kShowWaitingAfterMs = 500;
+
+// Quit's save of record 1 (SaveSettingsRecord): when another copy holds the lock, it waits for up
+// to kQuitLockWaitMs, and after kShowWaitingAfterMs of it shows a small window, "Waiting for
+// another copy of Talvo...", over the screen as it is, taken away again when the wait ends. The
+// player closing the game's window, or the system ending the program, ends the wait: nothing is
+// saved then (the lock is still another copy's), both files are closed and PlayerQuit goes on to
+// the program's end.
+uint8_t SaveSettingsRecordAtQuit(Game& g);
 
 // Record 1 saved as SaveSettingsRecord saves it, at a moment the game did not choose (the program
 // may be ended without warning): whatever the game was doing with TALVO.DAT is left as it was, its

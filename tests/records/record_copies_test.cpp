@@ -216,6 +216,92 @@ TEST(TwoCopies, ACopyStoppedInItsWriteHarmsNeither) {
   }
 }
 
+// A write told how to wait for the lock (as Quit's is) while another copy is stopped in its write:
+// it waits as long as it is told, calling `waiting` between its tries with the time waited so
+// far; it is refused as busy at the end, ends at once with nothing written when `waiting` throws
+// (the player quitting), and goes through as soon as the other copy goes on and lets the lock go.
+TEST(TwoCopies, AWriteWaitsForTheLockAsItIsToldAndCanBeEnded) {
+  enum class Then { RunsOut, Thrown, OtherGoesOn };
+  for (const Then then : {Then::RunsOut, Then::Thrown, Then::OtherGoesOn}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    TempDir dir;
+    const fs::path path = dir / "TALVO.DAT";
+    ASSERT_EQ(RecordFile::Create(path, SettingsLayout(), FiveSchemes()), kRecordDone);
+    RecordFile f;
+    ASSERT_EQ(f.Open(path, SettingsLayout()), kRecordDone);
+    std::fflush(nullptr);
+    const pid_t stopped = fork();
+    if (stopped == 0) {
+      RecordFile copy;
+      if (copy.Open(path, SettingsLayout()) != kRecordDone) _exit(2);
+      WriteHookForTests = [] { raise(SIGSTOP); };
+      _exit(Make(copy, Change::Save, "Stopped", 0) == kRecordDone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::string before = ReadBytes(path);
+
+    struct Thrown {};
+    int calls = 0, last = -1;
+    bool in_order = true, let_go = false;
+    LockWait wait;
+    wait.limit_ms = 400;
+    wait.waiting = [&](int waited_ms) {
+      ++calls;
+      in_order = in_order && waited_ms >= last && waited_ms <= 400;
+      last = waited_ms;
+      if (waited_ms < 100) return;
+      if (then == Then::Thrown) throw Thrown{};
+      if (then == Then::OtherGoesOn && !let_go) {
+        let_go = true;
+        kill(stopped, SIGCONT);
+      }
+    };
+    f.MoveFirst();
+    f.Reload();
+    f.SetReal(kFieldSre, 77.0);
+    uint8_t written = 0;
+    bool threw = false;
+    try {
+      written = f.Write(wait);
+    } catch (const Thrown&) {
+      threw = true;
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(in_order) << "the time waited went back, or past the limit";
+    if (then != Then::OtherGoesOn) {
+      EXPECT_EQ(ReadBytes(path), before) << "written without the lock";
+      kill(stopped, SIGCONT);
+    }
+    EXPECT_EQ(ExitCode(stopped), 0) << "the other copy's save";
+    RecordFile check;
+    ASSERT_EQ(check.Open(path, SettingsLayout()), kRecordDone);
+    EXPECT_EQ(check.Count(), 6) << "the other copy's scheme";
+    switch (then) {
+      case Then::RunsOut:
+        EXPECT_EQ(written, kRecordBusy);
+        EXPECT_GE(last, 300) << "it gave up early";
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 100.0);
+        break;
+      case Then::Thrown:
+        EXPECT_TRUE(threw);
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 100.0);
+        break;
+      case Then::OtherGoesOn:
+        EXPECT_EQ(written, kRecordDone);
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 77.0);
+        break;
+    }
+    // Whatever way it ended, the lock is not held: the next write takes it at once.
+    LockWait no_wait;
+    no_wait.limit_ms = 0;
+    f.MoveFirst();
+    f.Reload();
+    EXPECT_EQ(f.Write(no_wait), kRecordDone);
+  }
+}
+
 // While the game runs, TALVO.DAT is replaced by a link to another file: every kind of write
 // replaces the link with the data file and leaves the link's target as it was.
 TEST(FileSwapped, ALinkPutInThePlaceOfTheFileIsReplacedNotFollowed) {

@@ -1,12 +1,15 @@
 // The game's folder while the game plays, with talvo-headless: the folder swapped for a link in
 // the middle of a session (the script's `stop` holds the game while the test swaps it) keeps every
 // later save in the folder the game opened; a folder that is not the player's is refused at the
-// start.
+// start; and Quit waits for another copy stopped in its save, and gives up when the program is
+// ended.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "child_process.h"
 #include "platform/records/layouts.h"
@@ -215,6 +218,99 @@ TEST_F(DataFolderTest, AFolderThatIsNotThePlayersIsRefusedAtTheStart) {
     EXPECT_EQ(ReadAll(Dat()), dat_before_) << "TALVO.DAT as it was";
     EXPECT_FALSE(fs::exists(LockPathFor(Dat()))) << "a lock file made";
   }
+}
+
+// Another copy of the game, stopped (as Ctrl+Z or a debugger stops it) in the middle of its save of
+// a new scheme, "Stopped": it holds TALVO.DAT's lock until it is let go on. Gives its process id.
+pid_t StopACopyInItsSave(const fs::path& dat) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    RecordFile f;
+    if (f.Open(dat, SettingsLayout()) != kRecordDone) _exit(2);
+    WriteHookForTests = [] { raise(SIGSTOP); };
+    f.MoveEnd();
+    f.SetText(kFieldCName, "Stopped");
+    _exit(f.Append() == kRecordDone ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
+  return pid;
+}
+
+// Help switched off on the welcome screen (so that record 1 changes), "Play Game", Esc at once on
+// the first card back, and Quit on the first betting menu; the shot is taken when the game next
+// looks for input, which the waiting window does.
+constexpr const char* kQuitScript =
+    "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nwait 1000\nclick 305 182\nshot waiting\n";
+
+// Quit while another copy is stopped in its save, holding the lock longer than any save waits
+// during play (10 s): Quit waits, with its window, and once that copy goes on and lets the lock go
+// its own save goes through. Both saves are kept.
+TEST_F(DataFolderTest, QuitWaitsForACopyStoppedInItsSaveAndSavesOnceItGoesOn) {
+  const pid_t stopped = StopACopyInItsSave(Dat());
+  ASSERT_GT(stopped, 0);
+  const pid_t game = Start(GameDir(), kQuitScript);
+  ASSERT_GT(game, 0);
+  // Past the wait of a save during play, and still waiting.
+  std::this_thread::sleep_for(std::chrono::seconds(11));
+  int ended = 0;
+  EXPECT_EQ(waitpid(game, &ended, WNOHANG), 0) << "the game ended before the other copy went on";
+  kill(stopped, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's save failed";
+  EXPECT_EQ(WaitForExit(game, 60), 0) << RunErrors();
+
+  RecordFile dat;
+  ASSERT_EQ(dat.Open(Dat(), SettingsLayout()), kRecordDone);
+  ASSERT_EQ(dat.Count(), 6) << "the other copy's scheme";
+  EXPECT_EQ(SchemeName(dat.RecordBytes(6)), "Stopped");
+  dat.Reload();
+  EXPECT_EQ(dat.GetInt(kFieldHelp), 1) << "Quit's record 1";
+  int warnings = 0;
+  for (const LogLine& line : ReadLog(dir_ / "run.log")) warnings += line.event == "tone 200 200";
+  EXPECT_EQ(warnings, 0) << "a save refused and told";
+
+  // The window, over the card table as Quit left it: its white inside, and the text in it.
+  const Shot shot = ReadShot(dir_ / "shots" / "waiting.png");
+  ASSERT_TRUE(shot.ok);
+  int white = 0, ink = 0;
+  for (int y = 98; y <= 133; ++y) {
+    for (int x = 116; x <= 363; ++x) {
+      const Rgb c = shot.at(x, y);
+      white += c.r == 255 && c.g == 255 && c.b == 255;
+      ink += c.r == 0 && c.g == 0 && c.b == 0;
+    }
+  }
+  EXPECT_GT(white, 5000) << "no window's inside";
+  EXPECT_GT(ink, 150) << "no text in it";
+}
+
+// The game's window closed, or the system ending the program, while Quit waits: the wait ends
+// there, long before its minute is out and while the other copy still holds the lock; the game
+// exits 0, its record 1 not saved (the file holds what the other copy saves once it goes on).
+TEST_F(DataFolderTest, TheSystemEndingTheProgramEndsQuitsWait) {
+  const pid_t stopped = StopACopyInItsSave(Dat());
+  ASSERT_GT(stopped, 0);
+  const pid_t game = Start(GameDir(), kQuitScript);
+  ASSERT_GT(game, 0);
+  // The window is up once the shot is there.
+  for (int i = 0; i < 3000 && !fs::exists(dir_ / "shots" / "waiting.png"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(dir_ / "shots" / "waiting.png"));
+  kill(game, SIGTERM);
+  EXPECT_EQ(WaitForExit(game, 30), 0) << "the wait did not end on SIGTERM";
+  kill(stopped, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+
+  RecordFile dat;
+  ASSERT_EQ(dat.Open(Dat(), SettingsLayout()), kRecordDone);
+  EXPECT_EQ(dat.Count(), 6);
+  dat.Reload();
+  EXPECT_EQ(dat.GetInt(kFieldHelp), 0) << "record 1 written without the lock";
+  EXPECT_FALSE(HasTemporaries(Dat()));
 }
 
 }  // namespace
