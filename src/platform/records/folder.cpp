@@ -53,6 +53,7 @@ bool OwnedByThePlayer(uid_t owner) {
   return owner == ::geteuid() || owner == 0;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Whether no one but the player is in the group: the player is in it (as the account's own group
@@ -82,6 +83,7 @@ bool OnlyThePlayerIn(gid_t gid) {
 }
 
 }  // namespace
+#endif
 
 bool CheckFolderIsPlayers(const Folder& folder, std::string_view data_file, std::string* why) {
 #ifdef __EMSCRIPTEN__
