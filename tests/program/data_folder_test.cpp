@@ -466,8 +466,8 @@ TEST_F(DataFolderTest, AStartRemovesWhatAKilledFillLeftAndNothingElse) {
 
 // A start that clears left temporaries while another start's fill is under way leaves that fill's
 // temporaries alone: the fill holds its lock until they have their names.
-fs::path g_filling;   // the folder being filled
-int g_look = -1;      // what the other start left of the fill's temporaries: their number
+fs::path g_filling;  // the folder being filled
+int g_look = -1;     // what the other start left of the fill's temporaries: their number
 void OtherStartClears() {
   std::fflush(nullptr);
   const pid_t pid = ::fork();

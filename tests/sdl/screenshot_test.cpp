@@ -319,10 +319,9 @@ TEST(Screenshot, AStartRemovesWhatAKilledShotLeftAndNothingElse) {
   ASSERT_EQ(CountTemporaries(folder), 2);
 
   { std::ofstream(dir.path / "elsewhere") << "not the game's"; }
-  const std::vector<std::string> kept = {".talvo-shot.tmp.12", ".talvo-shot.tmp.12.",
-                                         ".talvo-shot.tmp..3", ".talvo-shot.tmp.1x.2",
-                                         "talvo-shot.tmp.1.2", ".talvo-shot.tmp.7.7",
-                                         ".talvo-shot.tmp.8.8"};
+  const std::vector<std::string> kept = {
+      ".talvo-shot.tmp.12", ".talvo-shot.tmp.12.", ".talvo-shot.tmp..3", ".talvo-shot.tmp.1x.2",
+      "talvo-shot.tmp.1.2", ".talvo-shot.tmp.7.7", ".talvo-shot.tmp.8.8"};
   for (size_t i = 0; i < 5; ++i) std::ofstream(folder / kept[i]) << "the player's";
   fs::create_symlink(dir.path / "elsewhere", folder / ".talvo-shot.tmp.7.7");
   fs::create_directory(folder / ".talvo-shot.tmp.8.8");
