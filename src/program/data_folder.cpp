@@ -46,12 +46,11 @@ bool HoldsBothDataFiles(const fs::path& folder) {
   return true;
 }
 
-// The data folder held open (never through a link put in its place meanwhile: a folder reached
-// through one at the start is the one used), and locked while a fill is under way. A first start
-// fills the folder holding flock on the folder itself, and a start that finds the folder half
-// filled takes the same lock before it looks again, so that it never comes between the fill's two
-// renames; a fill's temporary found while the lock is held is nobody's in flight. (The saves have
-// a lock of their own, TALVO.DAT.lock, which a folder holding neither file does not need yet.)
+// The data folder held open, to be locked while a fill is under way: a first start fills the
+// folder holding flock on the folder itself, and a start that finds the folder half filled takes
+// the same lock before it looks again, so that it never comes between the fill's two renames; a
+// fill's temporary found while the lock is held is nobody's in flight. (The saves have a lock of
+// their own, TALVO.DAT.lock, which a folder holding neither file does not need yet.)
 class HeldFolder {
  public:
   explicit HeldFolder(const fs::path& path)
@@ -208,11 +207,14 @@ bool CopyToTemporary(const fs::path& from, const fs::path& folder, const std::st
 // copy of the game starting at the same moment): what is there is left as it is.
 bool PutInPlace(const std::string& temp, const fs::path& to, std::string* why) {
   int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  bool linked = false;
   if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
     placed = ::link(temp.c_str(), to.c_str());  // a file system without the no-replace rename
+    linked = true;
   }
   const int err = errno;
-  ::unlink(temp.c_str());
+  // (A renamed temporary is gone already: nothing more comes between one file and the next.)
+  if (placed != 0 || linked) ::unlink(temp.c_str());
   if (placed != 0 && err != EEXIST) {
     *why = "cannot put '" + to.string() + "' in place: " + ErrnoText(err);
     return false;

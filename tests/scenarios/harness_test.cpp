@@ -115,6 +115,26 @@ TEST_F(HarnessTest, TheShippedFilesLoadAndQuittingAtOnceKeepsThem) {
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "the same record 1 written back";
 }
 
+// A script through a pipe, which cannot be read twice, is read into memory first: the run is the
+// one its file gives (a script line that comes last and counts at once, the clock, included).
+TEST_F(HarnessTest, AScriptThroughAPipePlaysAsItsFile) {
+  CopyShippedData();
+  const std::string script =
+      "wait 1000\nclick 322 253\nwait 1000\nkey Esc\nkey Esc\nwait 1000\nkey Esc\n"
+      "wait 1000\nclick 305 182\nclock 99\n";
+  ASSERT_EQ(Run(Args(), script), 0);
+  const std::string from_file = ReadAll(dir_ / "log.txt");
+  CopyShippedData();
+  const std::string piped =
+      "cat " + (dir_ / "script.txt").string() + " | " + (kBin / "talvo-headless").string() +
+      " --log " + (dir_ / "log.txt").string() + " " + (dir_ / "game").string() + " /dev/stdin";
+  const int status = std::system(piped.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(dir_ / "log.txt"), from_file);
+  EXPECT_GT(Lines(from_file).size(), 10u);
+}
+
 TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutOnTheWelcomeScreen) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");

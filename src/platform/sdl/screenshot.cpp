@@ -54,8 +54,8 @@ bool IsShotTemporaryName(std::string_view name) {
 // Whether `name` in the folder open as `dir` is still the regular file open as `fd` (no link
 // looked through).
 bool StillNamed(int dir, const char* name, int fd) {
-  struct stat by_name {
-  }, open_file{};
+  struct stat by_name {};
+  struct stat open_file {};
   return fstatat(dir, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open_file) == 0 &&
          S_ISREG(open_file.st_mode) && by_name.st_dev == open_file.st_dev &&
          by_name.st_ino == open_file.st_ino;
@@ -91,7 +91,9 @@ int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
     // A start clearing left temporaries may have come between the file's making and its lock, and
     // removed it: then it is begun again under another name. (A file system without locks has no
     // such starts to fear: they leave alone what they cannot lock.)
-    const bool locked = flock(fd, LOCK_EX) == 0;
+    int locking = flock(fd, LOCK_EX);
+    while (locking != 0 && errno == EINTR) locking = flock(fd, LOCK_EX);
+    const bool locked = locking == 0;
     if (locked && !StillNamed(AT_FDCWD, temp->path.c_str(), fd)) {
       close(fd);
       continue;
