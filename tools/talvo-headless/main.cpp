@@ -3,7 +3,8 @@
 //   talvo-headless [--shots DIR] [--log FILE] [--no-mouse] GAMEDIR SCRIPT
 //
 // Exit code: the program's, 3 when the script ran out while the game waited for input, 2 for a bad
-// command line or script.
+// command line or script. The script is read as the game goes and the log written line by line,
+// neither held whole, so that a run of any length takes the same memory.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
