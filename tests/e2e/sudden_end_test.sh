@@ -3,6 +3,8 @@
 # - a deal ("$.25", "1 Ticket", a card of each suit, Ctrl+T, Enter on the banner), then SIGKILL on
 #   the betting menu: record 1 holds the bankroll the deal left, saved as it was paid;
 # - "Options", "Reset", then SIGKILL: record 1 holds $0.00;
+# - saves refused once the game has started (the lock made a folder): the first is told in the
+#   "Sorry" window, the next one says nothing;
 # - "$.25" and "1 Ticket" bought, then the X server ended by its PID while the card grid waits:
 #   talvo saves what Quit saves (the bankroll less the ticket, which no save along the way keeps:
 #   only a deal's payout is), says so in one line of its own instead of Xlib's "X connection to
@@ -69,6 +71,31 @@ sleep 0.5
 import -window root "$shots/killed_after_reset.png"
 kill_talvo
 check "bankroll after Reset and SIGKILL" "$(saved_record | cut -f 4)" 0
+
+# --- Saves refused once the game has started: told once ------------------------------------------
+cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
+(cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+talvo_pid=$!
+find_talvo_window
+sleep 1.5
+# The start's try of a save has passed; from now on every save is refused (its lock is a folder).
+rm -f "$work/TALVO.DAT.lock"
+mkdir "$work/TALVO.DAT.lock"
+click 322 229  # "Help Off": its save is refused, and the "Sorry" window says so
+import -window root "$shots/refused_told.png"
+check "the Sorry window's band (beside its word) over the welcome screen" \
+  "$(pixel_colour "$shots/refused_told.png" 440 75)" '#AAAA55'
+xdotool key Return
+sleep 0.8
+click 322 229  # "Help On": refused again, and nothing more is said
+import -window root "$shots/refused_again.png"
+check "the welcome screen's board, no window" \
+  "$(pixel_colour "$shots/refused_again.png" 300 75)" '#FFFFFF'
+kill -TERM "$talvo_pid"
+wait "$talvo_pid" || true
+talvo_pid=""
+rmdir "$work/TALVO.DAT.lock"
+check "record 1 after refused saves" "$(saved_record | cut -f 4,6)" $'100\t0'
 
 # --- The X server ended while the card grid waits ------------------------------------------------
 start_talvo

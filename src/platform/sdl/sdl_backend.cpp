@@ -96,8 +96,13 @@ std::function<void()> g_keep;
     // Another thread's X call found it first: SDL wakes the game's event wait through X when the
     // quit watcher or the sound card's callback pushes an event, and only while the game's thread
     // sleeps in that wait. The wait reads the same connection, so the game's thread finds the break
-    // too, at once, and saves; this thread never touches the game, and waits for the end.
-    for (;;) pause();
+    // too, at once, and saves; this thread never touches the game, and waits for the end. Should
+    // the game's thread never come (stuck on a lock this thread holds), the program still ends,
+    // long after any save it could be making (a lock held by another copy is waited for 10 s).
+    const struct timespec wait = {30, 0};
+    for (struct timespec left = wait; nanosleep(&left, &left) != 0;) {
+    }
+    _exit(0);
   }
   static bool ending = false;
   if (ending) _exit(0);  // the save itself cannot come back here (it makes no X call), but be sure
