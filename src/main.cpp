@@ -1,10 +1,17 @@
 // talvo: the game in a real window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/quit_signal.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_backend.h"
 #include "program/command_line.h"
 #include "program/data_folder.h"
@@ -12,15 +19,47 @@
 
 namespace {
 
-// Standard output, flushed; false when it could not be written (a full disk, a closed pipe).
+// Whether standard output was there at the start; when it was not, /dev/null stands in for it.
+bool g_stdout_open = true;
+
+// A write to a pipe nobody reads any more fails (EPIPE) rather than ending the program, so that
+// it can say so and end with its own exit code. And a standard stream that was closed gets
+// /dev/null, so that no file or socket the program opens later takes its number and receives what
+// is meant for the terminal (a line on standard error written into TALVO.DAT).
+void GuardStandardStreams() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) g_stdout_open = false;
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) continue;
+    if (null != fd) {
+      ::dup2(null, fd);  // dup2's copy does not keep O_CLOEXEC
+      ::close(null);
+    } else {
+      ::fcntl(fd, F_SETFD, 0);
+    }
+  }
+}
+
+// Standard output, flushed. When it cannot be written (a pipe whose reader has gone, a standard
+// output that was closed, a full disk), one line on standard error says why and the answer is
+// false: the program then exits 1.
 bool Print(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  int error = EBADF;
+  if (g_stdout_open) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+    error = errno != 0 ? errno : EIO;
+  }
+  std::fprintf(stderr, "talvo: cannot write to standard output: %s\n", std::strerror(error));
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  GuardStandardStreams();
   // The command line first: a bad one opens no window and makes no folder.
   talvo::CommandLine line = talvo::ParseCommandLine(argc, argv);
   talvo::CheckDataDir(line);  // a folder that is not there is as wrong as a bad option
@@ -59,9 +98,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<talvo::Backend> backend = talvo::CreateSdlBackend(options, &why);
   if (!backend) {
     // No display to show the game on: the screen driver's own words, and nothing else is touched.
-    std::fputs("THE SCREEN DRIVER IS NOT PRESENT.\r\nTHIS PROGRAM CANNOT CONTINUE.\r\n", stdout);
-    std::fflush(stdout);
-    return 0;
+    return Print("THE SCREEN DRIVER IS NOT PRESENT.\r\nTHIS PROGRAM CANNOT CONTINUE.\r\n") ? 0 : 1;
   }
 
   // Only a game that can be shown makes its data folder (and fills it, the first time).
@@ -72,5 +109,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  // What a fill or a screenshot killed half-way left (never another running copy's, under way).
+  talvo::RemoveLeftFillTemporaries(folder.path);
+  talvo::RemoveLeftShotTemporaries(options.screenshot_dir);
   return talvo::RunTalvo(*backend, folder.path);
 }

@@ -26,9 +26,23 @@ inline constexpr int kShowWaitingAfterMs = 500;
 uint8_t SaveSettingsRecordAtQuit(Game& g);
 
 // Record 1 saved as SaveSettingsRecord saves it, at a moment the game did not choose (the program
-// may be ended without warning): whatever the game was doing with TALVO.DAT is left as it was, its
-// position, the record in the buffer, DatRecordNo and DatStatus. Nothing when the file is closed.
-void KeepSettingsRecord(Game& g);
+// may be ended without warning) or in the middle of a screen: whatever the game was doing with
+// TALVO.DAT is left as it was, its position, the record in the buffer, DatRecordNo and DatStatus.
+// Returns the status of the write; kRecordNotOpen, and nothing written, when the file is closed.
+uint8_t KeepSettingsRecord(Game& g);
+
+// What the game keeps as it goes, so that a game that ends without Quit (killed, a power cut, the
+// display gone) loses nothing the player has seen: record 1 saved at once as KeepSettingsRecord
+// saves it, after a deal's payout, "Reset", "Recall" and a switch of sound or help. The status goes
+// into KeptStatus; a save that works ends a run of refusals (RefusalTold 0).
+void KeepAsPlayed(Game& g);
+
+// After KeepAsPlayed, on a screen the player is looking at: the first refused save of a run of
+// refusals is told in a "Sorry" window (SaveRefusedInPlayWindow), unless the player already knows
+// (the start's window said that nothing can be saved, or a window said so since the last save
+// that worked). The game plays on in the text colour it had; Quit tries again and tells as it
+// always does.
+void TellIfNotKept(Game& g);
 
 // Closes TALVO.DAT, then TALVO.SNG.
 void CloseDataFiles(Game& g);

@@ -26,6 +26,21 @@ constexpr const char* kSaveFailedMessage =
     "\r"
     "Press a key or click to leave the game.";
 
+// The same, while the game goes on: the score of the last save that worked is still there, and the
+// next save may work (the disk freed, the other copy done with the file).
+constexpr const char* kSaveRefusedInPlayMessage =
+    "Talvo could not save your score in the file that\r"
+    "keeps it from one game to the next.\r"
+    "The file is:\r"
+    "\r"
+    "\r"
+    "\r"
+    "Its folder cannot be written: it may be read-only,\r"
+    "or the disk may be full.  The file still holds the\r"
+    "score as it was saved before.  Talvo tries again\r"
+    "after every deal, and when you quit.\r"
+    "Press a key or click to play on.";
+
 // The start's window when the folder cannot take a save; the reason goes in its seventh line.
 constexpr const char* kCannotSaveBefore =
     "Talvo cannot save in the folder that keeps your\r"
@@ -145,6 +160,10 @@ void WriteRefusedWindow(Game& g, std::string_view message, uint8_t status) {
 
 void SaveFailedWindow(Game& g, uint8_t status) {
   WriteRefusedWindow(g, kSaveFailedMessage, status);
+}
+
+void SaveRefusedInPlayWindow(Game& g, uint8_t status) {
+  WriteRefusedWindow(g, kSaveRefusedInPlayMessage, status);
 }
 
 FittedName FitFolderName(Screen& screen, std::string_view folder, int width) {

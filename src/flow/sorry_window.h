@@ -43,6 +43,10 @@ inline constexpr std::string_view kBusyReason =
 // That window for the score, at Quit.
 void SaveFailedWindow(Game& g, uint8_t status = kRecordIoError);
 
+// That window for the score while the game goes on: a save after a deal, "Reset", "Recall" or a
+// switch of sound or help was refused. It says that the game plays on and tries again.
+void SaveRefusedInPlayWindow(Game& g, uint8_t status = kRecordIoError);
+
 // The window that tells the player at the start that nothing will be saved: the folder that keeps
 // TALVO.DAT cannot take its saves (read-only, another player's, a full disk). It names the folder,
 // cut to fit (FitFolderName), and the system's reason (one line: "Read-only file system"), over the

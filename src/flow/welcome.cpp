@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "flow/data_files.h"
 #include "flow/help_tips.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
@@ -181,9 +182,14 @@ void RunWelcome(Game& g) {
     s.WelcomeChoice = g.rt.RunPanel(WelcomePanel(), kPanelRow, kPanelCol);
     if (s.WelcomeChoice.Is(kPanelName, kSoundButton)) {
       ToggleSound(g);
+      // Kept at once, as Quit would keep it: a game that never reaches Quit starts so next time.
+      KeepAsPlayed(g);
+      TellIfNotKept(g);
     } else if (s.WelcomeChoice.Is(kPanelName, kHelpButton)) {
       PlayClick(g);
       ToggleHelp(g);
+      KeepAsPlayed(g);
+      TellIfNotKept(g);
     } else if (s.WelcomeChoice.Is(kPanelName, kPlayButton)) {
       PlayClick(g);
     }

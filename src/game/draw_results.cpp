@@ -3,6 +3,7 @@
 // (6 - tickets) with F = 0, 1, 5, 50, 5000: more tickets, more chances, less for each ticket.
 #include "game/draw_results.h"
 
+#include "flow/data_files.h"
 #include "flow/opening.h"
 #include "flow/shared_elements.h"
 #include "flow/sounds.h"
@@ -246,6 +247,9 @@ void ShowResults(Game& g) {
   // while it plays (the window closed, the system's signal), keeps it. The money display shows it
   // from the next betting menu on.
   s.Bankroll = s.Bankroll + s.Winnings;
+  // And it reaches the disk before the fanfare: a game killed from here on, or one whose display
+  // goes away, still has it at the next start. A refusal is told once the results are left.
+  KeepAsPlayed(g);
 
   PlayResultSound(g);
   DrawBanner(g, 1);

@@ -104,6 +104,8 @@ void PlayDeal(Game& g) {
   }
   DrawFourCards(g);
   ShowResults(g);
+  // The payout was saved as it was paid; a save the disk refused is told now, over the results.
+  TellIfNotKept(g);
 }
 
 // The bankroll and the settings into record 1, the files closed, the screen black. A save the

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/data_files.h"
 #include "flow/help_tips.h"
 #include "flow/opening.h"
 #include "flow/shared_elements.h"
@@ -90,8 +91,9 @@ void DrawSchemeName(Game& g, int16_t dy) {
 }
 
 // "Recall": the score put aside comes back; with none put aside, the current one is put aside and
-// the score of the last Quit is read from record 1, after which the scheme's record is current and
-// in the buffer again.
+// the score this run started with comes back, the one the last game left in record 1. Record 1
+// itself holds the last save by now (every deal is saved as it is paid), so the start's score is
+// the one kept from the start (StartBankroll); the scheme's record stays current and in the buffer.
 void RecallScore(Game& g) {
   GameState& s = g.s;
   if (s.ScoreSaved == 1) {
@@ -99,19 +101,14 @@ void RecallScore(Game& g) {
     s.ScoreSaved = 0;
   } else {
     s.SavedBankroll = s.Bankroll;
-    s.SchemeRecord = StoreInteger(s.DatRecordNo);
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-    s.Bankroll = s.DatFile.GetReal(kFieldSre);
-    s.DatRecordNo = s.SchemeRecord;
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+    s.Bankroll = s.StartBankroll;
     s.ScoreSaved = 1;
   }
   ShowMoney(g);
 }
 
-// What the chosen button does; "Play Game" and the keys do nothing here.
+// What the chosen button does; "Play Game" and the keys do nothing here. The score and the
+// switches are kept in record 1 the moment they change, as Quit would keep them.
 void ApplyOptionsChoice(Game& g) {
   GameState& s = g.s;
   if (Chosen(s, kResetButton)) {
@@ -119,8 +116,12 @@ void ApplyOptionsChoice(Game& g) {
     s.Bankroll = 0;
     ShowMoney(g);
     s.ScoreSaved = 1;
+    KeepAsPlayed(g);
+    TellIfNotKept(g);
   } else if (Chosen(s, kRecallButton)) {
     RecallScore(g);
+    KeepAsPlayed(g);
+    TellIfNotKept(g);
   } else if (Chosen(s, kSoundButton)) {
     ToggleSound(g);
     s.BoxLeft = 229;
@@ -129,6 +130,8 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxBottom = 270;
     g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
+    KeepAsPlayed(g);
+    TellIfNotKept(g);
   } else if (Chosen(s, kHelpButton)) {
     ToggleHelp(g);
     s.BoxLeft = 229;
@@ -137,6 +140,8 @@ void ApplyOptionsChoice(Game& g) {
     s.BoxBottom = 307;
     g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
+    KeepAsPlayed(g);
+    TellIfNotKept(g);
   } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
     ShowCreditsFromOptions(g);
   } else if (Chosen(s, kNextButton)) {

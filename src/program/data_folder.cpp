@@ -1,15 +1,20 @@
 #include "program/data_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace talvo {
 
@@ -32,6 +37,89 @@ bool HoldsADataFile(const fs::path& folder) {
     if (Present(folder / name)) return true;
   }
   return false;
+}
+
+bool HoldsBothDataFiles(const fs::path& folder) {
+  for (const char* name : kDataFileNames) {
+    if (!Present(folder / name)) return false;
+  }
+  return true;
+}
+
+// The data folder held open, to be locked while a fill is under way: a first start fills the
+// folder holding flock on the folder itself, and a start that finds the folder half filled takes
+// the same lock before it looks again, so that it never comes between the fill's two renames; a
+// fill's temporary found while the lock is held is nobody's in flight. (The saves have a lock of
+// their own, TALVO.DAT.lock, which a folder holding neither file does not need yet.)
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Takes the lock, waiting at most `wait_ms` for another start that holds it. False with the
+  // reason when it cannot be had. A file system without locks for folders is taken as locked:
+  // there is nothing better to do there.
+  bool Lock(int wait_ms, std::string* why) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EBADF) return true;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        *why = "cannot lock it: " + ErrnoText(errno);
+        return false;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        *why = "another copy of the game is filling it";
+        return false;
+      }
+      std::this_thread::sleep_for(pause);
+      if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether a name is one a fill gives the temporary of TALVO.SNG: "TALVO.SNG.tmp." and six letters
+// or digits, as mkostemp makes them. (TALVO.DAT's temporaries, a fill's and the saves', are the
+// saves' to clear, under their own lock.)
+bool IsSongTemporaryName(std::string_view name) {
+  constexpr std::string_view kPrefix = "TALVO.SNG.tmp.";
+  if (name.size() != kPrefix.size() + 6 || !name.starts_with(kPrefix)) return false;
+  for (const char c : name.substr(kPrefix.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// The names in the folder open as `dir` that are the song's temporaries' and regular files (a
+// link of that name is not looked through).
+std::vector<std::string> SongTemporariesIn(int dir) {
+  std::vector<std::string> found;
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return found;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(d)) {
+    if (!IsSongTemporaryName(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      found.emplace_back(entry->d_name);
+  }
+  ::closedir(d);
+  return found;
 }
 
 // mkdir -p: the missing parents with the usual bits (the umask applies), the folder itself 0700.
@@ -119,11 +207,14 @@ bool CopyToTemporary(const fs::path& from, const fs::path& folder, const std::st
 // copy of the game starting at the same moment): what is there is left as it is.
 bool PutInPlace(const std::string& temp, const fs::path& to, std::string* why) {
   int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  bool linked = false;
   if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
     placed = ::link(temp.c_str(), to.c_str());  // a file system without the no-replace rename
+    linked = true;
   }
   const int err = errno;
-  ::unlink(temp.c_str());
+  // (A renamed temporary is gone already: nothing more comes between one file and the next.)
+  if (placed != 0 || linked) ::unlink(temp.c_str());
   if (placed != 0 && err != EEXIST) {
     *why = "cannot put '" + to.string() + "' in place: " + ErrnoText(err);
     return false;
@@ -260,6 +351,19 @@ bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* 
     *why = "cannot use the data folder '" + folder.path.string() + "': not a folder";
     return false;
   }
+  // A fill never takes a file away: once both are there, no start has anything to wait for.
+  if (HoldsBothDataFiles(folder.path)) return true;
+  // Otherwise another start may be filling the folder at this moment, between its two renames:
+  // its lock is waited for, and the folder looked at again once it is ours.
+  HeldFolder held(folder.path);
+  if (!held.IsOpen()) {
+    *why = "cannot open the data folder '" + folder.path.string() + "': " + ErrnoText(errno);
+    return false;
+  }
+  if (std::string reason; !held.Lock(kFillLockWaitMs, &reason)) {
+    *why = "cannot fill the data folder '" + folder.path.string() + "': " + reason;
+    return false;
+  }
   // Only a folder that holds neither file is filled: one the player (or the game) has used keeps
   // what it holds, a missing file included.
   if (HoldsADataFile(folder.path)) return true;
@@ -283,6 +387,7 @@ bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* 
     }
     copies.emplace_back(temp, folder.path / name);
   }
+  if (FillHookForTests) FillHookForTests();
   bool placed = true;
   for (const auto& [temp, to] : copies) {
     if (placed) {
@@ -293,6 +398,18 @@ bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* 
   }
   FlushFolder(folder.path);
   return placed;
+}
+
+void (*FillHookForTests)() = nullptr;
+
+void RemoveLeftFillTemporaries(const fs::path& folder) {
+  HeldFolder held(folder);
+  if (!held.IsOpen() || SongTemporariesIn(held.fd()).empty()) return;
+  // Under the lock no fill is under way, so what is there now was left by one that died; when
+  // another start holds the lock, a later start sees to them.
+  if (std::string why; !held.Lock(0, &why)) return;
+  for (const std::string& name : SongTemporariesIn(held.fd()))
+    ::unlinkat(held.fd(), name.c_str(), 0);
 }
 
 }  // namespace talvo

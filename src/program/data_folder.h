@@ -21,6 +21,8 @@
 namespace talvo {
 
 inline constexpr const char* kDataFileNames[] = {"TALVO.DAT", "TALVO.SNG"};
+// How long a start that finds its folder half filled waits for the start filling it.
+inline constexpr int kFillLockWaitMs = 10'000;
 
 struct DataFolder {
   enum class Kind { kChosen, kPortable, kInstalled, kNone };
@@ -64,8 +66,21 @@ std::string DescribeDataFolder(const DataFolder& folder);
 
 // Makes an installed folder that is not there yet (missing parents too, the folder itself 0700)
 // and copies in the shipped files when it holds neither data file; nothing for the other kinds.
-// Never replaces a file. False with the reason when the folder cannot be made or a copy fails;
+// Never replaces a file. The fill holds a lock on the folder (flock), and a start that finds the
+// folder without both files takes it before it looks, so that two first starts at once each see
+// both files or neither: the second waits for the first's fill (at most kFillLockWaitMs).
+// False with the reason when the folder cannot be made, a copy fails, or the lock cannot be had;
 // `note` gets a line for the player when no shipped file was found to copy.
 bool PrepareDataFolder(const DataFolder& folder, std::string* why, std::string* note);
+
+// Called, when set, by a fill once its temporaries are written, before they take their names.
+extern void (*FillHookForTests)();
+
+// Removes from the folder the temporaries of TALVO.SNG that a fill killed half-way left
+// ("TALVO.SNG.tmp." and six letters or digits): regular files only, never through a link, and only
+// under the fill's lock, so never one another start is writing; when another start holds the lock,
+// they are left for a later one. Any kind of folder. (TALVO.DAT's temporaries, a fill's among them,
+// are cleared by the next save, under the saves' own lock.)
+void RemoveLeftFillTemporaries(const std::filesystem::path& folder);
 
 }  // namespace talvo

@@ -135,6 +135,7 @@ void LoadSettings(Game& g) {
   s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
   s.DatStatus = g.rt.ReloadRecord(s.DatFile);
   s.Bankroll = s.DatFile.GetReal(kFieldSre);
+  s.StartBankroll = s.Bankroll;  // what "Recall" brings back, whatever the saves along the way
   s.SoundOff = s.DatFile.GetInt(kFieldSound);
   s.HelpOff = s.DatFile.GetInt(kFieldHelp);
 

@@ -121,6 +121,7 @@ struct GameState {
   int16_t SwatchNo{}, GridCol{}, GridRow{};  // counters while the options screen's rows are drawn
   int16_t ScoreSaved{};    // 1 = a bankroll has been put aside by the score reset or recall
   double SavedBankroll{};  // the bankroll put aside
+  double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
   int16_t NameLength{};    // length of a typed scheme name
 
   // --- Input and panel choices.
@@ -139,7 +140,12 @@ struct GameState {
   // over.
   int32_t DatRecordNo{}, SongRecordNo{};
   uint8_t DatStatus{}, SongStatus{}, DatOpenStatus{}, SongOpenStatus{};  // 1 done, 2 not found, ...
-  Text FileName;            // name of the file being opened, for the missing-file message
+  Text FileName;  // name of the file being opened, for the missing-file message
+  // The saves of record 1 made as the game goes (after a deal's payout, "Reset", "Recall", a
+  // switch of sound or help): the status of the last one, and 1 once the player has been told
+  // that they are refused (by the start's window, or the window after the first refused one).
+  uint8_t KeptStatus{};
+  int16_t RefusalTold{};
   uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
 
   // --- Multi-use.

@@ -11,6 +11,12 @@
 #   program's folder are left as they were.
 # - A later start without TALVO.DAT gets the game's own "Sorry" window and ends by itself: the
 #   file is not copied again.
+# - Two first starts at once, in a HOME of their own: both come up on the welcome screen and play
+#   on (a start that found one file without the other would say so and end by itself); SIGTERM
+#   ends both.
+# - What a fill and a screenshot cut short left (TALVO.SNG.tmp.*, screenshots/.talvo-shot.tmp.*)
+#   is removed by the next start; not a link of such a name, and not a temporary another process
+#   holds locked, as a copy of the game taking a shot holds its own.
 # TALVO_E2E_SHOTS=FOLDER keeps the screenshots there.
 set -euo pipefail
 talvo=$1
@@ -139,4 +145,65 @@ if [ -e "$data/TALVO.DAT" ]; then echo "FAIL TALVO.DAT was copied again"; fails=
   echo "ok   TALVO.DAT not copied again"; fi
 expect "$(ls -l --time-style=full-iso "$data/TALVO.SNG"; md5sum "$data/TALVO.SNG")" "$sng_before" \
   "TALVO.SNG left as it was"
+
+# Two first starts at once.
+export HOME=$work/home2
+mkdir -p "$HOME"
+data=$HOME/.local/share/talvo
+(cd "$work" && exec "$program" >"$work/first.out" 2>&1) &
+first_pid=$!
+(cd "$work" && exec "$program" >"$work/second.out" 2>&1) &
+second_pid=$!
+talvo_pid=$first_pid
+find_talvo_window
+sleep 3
+shot two-starts
+check_pixel "$work/two-starts.png" 115 35 '#AAAA55' "two starts at once: the welcome screen's title band"
+windows=$(xdotool search --name '^Talvo$' 2>/dev/null | wc -l)
+expect "$windows" 2 "two starts at once: two windows"
+both=yes
+for pid in "$first_pid" "$second_pid"; do kill -0 "$pid" 2>/dev/null || both=no; done
+expect "$both" yes "two starts at once: both play on"
+kill -TERM "$first_pid" "$second_pid" 2>/dev/null || true
+set +e
+wait "$first_pid"
+first_code=$?
+wait "$second_pid"
+second_code=$?
+set -e
+talvo_pid=""
+expect "$first_code $second_code" "0 0" "two starts at once: SIGTERM ends both, exit code 0"
+for f in TALVO.DAT TALVO.SNG; do
+  expect "$(ls "$data" | grep -c "^$f\.tmp\.")" 0 "two starts at once: no temporary of $f left"
+done
+expect "$(cat "$work/first.out" "$work/second.out" | grep '^talvo:' | grep -vc '^talvo: no sound card ')" \
+  0 "two starts at once: neither complained"
+
+# Temporaries left by a fill and a shot cut short; one held locked, a link, a picture.
+mkdir -p "$data/screenshots"
+echo "cut short" >"$data/TALVO.SNG.tmp.Stale1"
+echo "cut short" >"$data/screenshots/.talvo-shot.tmp.99.1"
+echo "under way" >"$data/screenshots/.talvo-shot.tmp.99.2"
+echo "the player's" >"$work/elsewhere"
+ln -s "$work/elsewhere" "$data/screenshots/.talvo-shot.tmp.99.3"
+echo "a picture" >"$data/screenshots/talvo-20261221-081500.png"
+flock "$data/screenshots/.talvo-shot.tmp.99.2" sleep 30 &
+holder_pid=$!
+sleep 0.5
+(cd "$work" && exec "$program" >"$work/talvo.out" 2>&1) &
+talvo_pid=$!
+find_talvo_window
+sleep 1.5
+expect "$(cd "$data" && ls -A . screenshots | tr '\n' ' ')" \
+  ".: TALVO.DAT TALVO.DAT.lock TALVO.SNG screenshots  screenshots: .talvo-shot.tmp.99.2 .talvo-shot.tmp.99.3 talvo-20261221-081500.png " \
+  "a start removes what a fill and a shot cut short left, and only that"
+expect "$(cat "$work/elsewhere")" "the player's" "the link's file is left as it was"
+kill "$holder_pid" 2>/dev/null || true
+kill -TERM "$talvo_pid"
+set +e
+wait "$talvo_pid"
+code=$?
+set -e
+talvo_pid=""
+expect "$code" 0 "SIGTERM ends it, exit code 0"
 [ "$fails" -eq 0 ]

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The system ending the program while it waits for the player with no end to the wait, in the real
 # window under Xvfb: for each of SIGTERM, SIGINT and SIGHUP, a start with its data files, "Help On"
-# switched to "Help Off" on the welcome screen, which then waits for the next click, and the signal.
-# The wait sleeps without looking at the clock in between, so the signal itself must wake it: talvo
-# must end within a second, with exit code 0, having saved record 1 (help saved as off).
+# switched to "Help Off" on the welcome screen, then on to the betting menu, "$.25" and "1 Ticket"
+# bought, and the signal while the card grid waits for the first pick. The wait sleeps without
+# looking at the clock in between, so the signal itself must wake it: talvo must end within a
+# second, with exit code 0, having saved record 1 as Quit saves it: the bankroll less the ticket
+# ($99.75), which only that save keeps (the game saves as it goes only after a deal's payout and
+# the switches, as help's here), and help off.
 set -euo pipefail
 talvo=$1
 talvo_data=$2
@@ -19,8 +22,10 @@ for sig in TERM INT HUP; do
   talvo_pid=$!
   find_talvo_window
   sleep 1.5
-  click 322 229  # "Help On" becomes "Help Off"
-  sleep 1        # the welcome screen waits for the player again, and nothing sounds
+  to_betting_menu
+  click 203 62   # "$.25"
+  click 305 62   # "1 Ticket"
+  sleep 1        # the card grid waits for the first pick, and nothing sounds
   start=$(date +%s%N)
   kill -"$sig" "$talvo_pid"
   set +e
@@ -38,8 +43,10 @@ for sig in TERM INT HUP; do
   echo "SIG$sig: exit code $code after $took ms"
   [ "$code" -eq 0 ] || { echo "FAIL SIG$sig: exit code $code"; fails=$((fails + 1)); }
   [ "$took" -lt 1000 ] || { echo "FAIL SIG$sig: took $took ms"; fails=$((fails + 1)); }
-  help=$(saved_record | cut -f 6)
-  if [ "$help" = "1" ]; then echo "ok   SIG$sig: record 1 saved (help off)"; else
-    echo "FAIL SIG$sig: help saved as $help: record 1 was not saved"; fails=$((fails + 1)); fi
+  saved=$(saved_record | cut -f 4,6)
+  if [ "$saved" = $'99.75\t1' ]; then echo "ok   SIG$sig: record 1 saved (\$99.75, help off)"; else
+    echo "FAIL SIG$sig: record 1 holds bankroll and help $saved: it was not saved as at Quit"
+    fails=$((fails + 1))
+  fi
 done
 [ "$fails" -eq 0 ]

@@ -2,9 +2,9 @@
 # Quit while another copy of the game is stopped inside its save, in the real window under Xvfb:
 # the lock file is held by a process stopped as Ctrl+Z stops one (flock, then SIGSTOP), longer
 # than a save waits during play (10 s). Quit waits and says so in its small window, over the card
-# table; once the other process goes on and lets the lock go, talvo saves record 1 (help switched
-# off) and ends with exit code 0. A second start: the window closed during the wait (as a window
-# manager's close button closes it) ends the wait at once, exit code 0, nothing saved.
+# table; once the other process goes on and lets the lock go, talvo saves record 1 (a new file in
+# TALVO.DAT's place) and ends with exit code 0. A second start: the window closed during the wait
+# (as a window manager's close button closes it) ends the wait at once, exit code 0, nothing saved.
 set -euo pipefail
 talvo=$(realpath "$1")
 talvo_data=$2
@@ -63,6 +63,7 @@ start_xvfb
 # --- The other copy goes on after 12 s: Quit's save goes through ---
 start
 hold_lock
+before=$(stat -c %i "$work/TALVO.DAT")  # help off is saved already; Quit's save renames a new file
 click 305 182  # "Quit"
 sleep 12
 import -window root "$work/waiting.png"
@@ -71,12 +72,15 @@ kill -0 "$talvo_pid" 2>/dev/null && echo "ok   still waiting after 12 s" || fail
 kill -CONT "$holder"
 holder=""
 wait_for_quit "once the lock was let go"
+[ "$(stat -c %i "$work/TALVO.DAT")" != "$before" ] && echo "ok   Quit's save went through" ||
+  fail "Quit did not save"
 help=$(saved_record | cut -f 6)
-[ "$help" = "1" ] && echo "ok   record 1 saved (help off)" || fail "help saved as $help"
+[ "$help" = "1" ] && echo "ok   record 1 holds help off" || fail "help saved as $help"
 
 # --- The window closed during the wait: it ends at once, nothing saved ---
 start
 hold_lock
+before=$(stat -c %i "$work/TALVO.DAT")
 click 305 182
 sleep 2
 import -window root "$work/closing.png"
@@ -92,8 +96,8 @@ code=$?
 set -e
 talvo_pid=""
 [ "$code" -eq 0 ] && echo "ok   exit code 0" || fail "exit code $code"
-help=$(saved_record | cut -f 6)
-[ "$help" = "0" ] && echo "ok   nothing saved without the lock" || fail "help saved as $help"
+[ "$(stat -c %i "$work/TALVO.DAT")" = "$before" ] && echo "ok   nothing saved without the lock" ||
+  fail "TALVO.DAT was written"
 kill -CONT "$holder"
 holder=""
 

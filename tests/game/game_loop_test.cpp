@@ -389,5 +389,54 @@ TEST(PlayGame, ASaveTheDiskRefusesIsToldAndTheFileStaysWhole) {
   }
 }
 
+// Every deal is saved as it is paid. Under a file size limit smaller than TALVO.DAT every save is
+// refused: the first deal's is told in the "Sorry" window once the results are left (a key closes
+// it), the second deal's says nothing more, Quit's is told again; the game plays both deals to the
+// bankroll they make, and the file on disk stays whole and unchanged.
+TEST(PlayGame, ASaveRefusedAfterADealIsToldOnceAndTheGamePlaysOn) {
+  DealGame d(100);
+  const fs::path dat = d.dir.path / "TALVO.DAT";
+  const std::string before = ReadAll(dat);
+  const DealPlan a{deal::kWager25, {{Card(0, 3), Card(1, 4), Card(2, 5), Card(3, 6)}}};
+  const DealPlan b{deal::kWager50, {{Card(0, 7), Card(1, 8), Card(2, 9), Card(3, 10)}}};
+  const int code = RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = before.size() - 10;
+    struct rlimit rl {
+      limit, limit
+    };
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return kSkipExit;
+    // The clicks each window came after (a one-ticket deal is 8: the wager, the count, four
+    // cards, the completion, the banner), and each deal's winnings at its banner.
+    std::vector<int> windows_after;
+    std::vector<double> won;
+    int clicks = 0;
+    d.backend.on_log = [&](const std::string& line) {
+      if (line.find(" input click ") != std::string::npos) {
+        ++clicks;
+        if (clicks == 8 || clicks == 16) won.push_back(d.g->s.Winnings);
+      }
+      // The warning sound: the window's, or a lost deal's over its results, which comes before
+      // the banner is chosen (after the deal's 7th click); the window's comes after a banner.
+      if (line.ends_with(" tone 100 300") && clicks % 8 != 7) windows_after.push_back(clicks);
+    };
+    QueueDeal(d, a);
+    d.Press(kEnter);  // closes the window that tells the first refused save
+    QueueDeal(d, b);
+    QueueQuit(d);
+    d.Press(kEnter);  // and Quit's
+    PlayGame(*d.g);
+    if (windows_after != std::vector<int>{8, 17}) return 1;
+    if (won.size() != 2 || d.g->s.Bankroll != 100 - 0.25 - 0.50 + won[0] + won[1]) return 2;
+    if (d.g->s.DatFile.IsOpen()) return 3;
+    return 0;
+  });
+  if (code == kSkipExit) GTEST_SKIP() << "no file size limit can be set here";
+  EXPECT_EQ(code, 0) << "1: the windows did not come after the first deal and at Quit alone, "
+                        "2: the deals did not make the bankroll, 3: the files stayed open";
+  EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
+  EXPECT_FALSE(HasTemporaries(dat));
+}
+
 }  // namespace
 }  // namespace talvo

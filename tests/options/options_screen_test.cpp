@@ -35,8 +35,9 @@ using namespace deal::options_panel;
 // --- The score --------------------------------------------------------------------------------
 
 TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
-  // The player has $37.50; the last Quit saved $100.00 in record 1. A "Play" in the list leaves
-  // the screen and enters it again.
+  // The player has $37.50; the game started with $100.00, the last game's, in record 1. A "Play"
+  // in the list leaves the screen and enters it again. Every change of the score is saved in
+  // record 1 at once, but "Recall" with nothing put aside still brings back the start's $100.00.
   enum B { Reset, Recall, Right, Play };
   struct Case {
     const char* what;
@@ -48,7 +49,7 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
   } cases[] = {
       {"Reset", {Reset}, 0, 1, 37.5, 1},
       {"Reset then Recall: the score comes back", {Reset, Recall}, 37.5, 0, 37.5, 1},
-      {"a second Recall fetches the score of the last Quit and puts the current one aside",
+      {"a second Recall fetches the score the game started with and puts the current one aside",
        {Reset, Recall, Recall},
        100,
        1,
@@ -60,7 +61,7 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
        0,
        37.5,
        1},
-      {"Recall first: the score of the last Quit", {Recall}, 100, 1, 37.5, 1},
+      {"Recall first: the score the game started with", {Recall}, 100, 1, 37.5, 1},
       {"Recall first, then Recall: the current score again", {Recall, Recall}, 37.5, 0, 37.5, 1},
       {"Reset twice puts 0 aside: the first score is lost", {Reset, Reset, Recall}, 0, 0, 0, 1},
       {"what is put aside survives leaving the screen", {Reset, Play, Recall}, 37.5, 0, 37.5, 1},
@@ -101,7 +102,8 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
     EXPECT_EQ(s.DatRecordNo, c.record);
     EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.record))
         << "the buffer holds the scheme's record again";
-    EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 100) << "nothing is written to the file";
+    EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, c.bankroll)
+        << "record 1 holds the score shown, saved as it changed";
 
     // The money display shows the score.
     deal::Reference ref;

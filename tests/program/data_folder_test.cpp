@@ -3,14 +3,20 @@
 // installation is (PREFIX/games/talvo beside PREFIX/share/games/talvo) and a player's home.
 #include "program/data_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_dir.h"
@@ -331,6 +337,163 @@ TEST_F(DataFolderTest, ACopyThatFailsLeavesNothingHalfDone) {
   Start();
   EXPECT_EQ(ReadAll(installed / "TALVO.DAT"), "shipped settings");
   EXPECT_EQ(ReadAll(installed / "TALVO.SNG"), "shipped song");
+}
+
+// What a start of talvo does with its folder before the game opens the files: made and filled if
+// need be, what a killed fill left cleared. Then the game's look: 0 when both files are there,
+// whole; 1 when the start failed; 2 when a file is missing or not the shipped one.
+int StartAndLook(const DataFolder& folder) {
+  std::string why, note;
+  if (!PrepareDataFolder(folder, &why, &note)) return 1;
+  // The look first, as the game opens both files at once; then what they hold.
+  struct stat st {};
+  if (::stat((folder.path / "TALVO.SNG").c_str(), &st) != 0 ||
+      ::stat((folder.path / "TALVO.DAT").c_str(), &st) != 0)
+    return 2;
+  RemoveLeftFillTemporaries(folder.path);
+  const bool whole = ReadAll(folder.path / "TALVO.DAT") == "shipped settings" &&
+                     ReadAll(folder.path / "TALVO.SNG") == "shipped song";
+  return whole ? 0 : 2;
+}
+
+// Two first starts at once, in many homes at the same time: one fills the folder, the other comes
+// at the worst moment, as soon as the first's fill has put a file in place (before the other
+// follows it). Each must find both files whole, as the game then opens them: a start that found
+// one would name the other missing, and end.
+TEST_F(DataFolderTest, TwoFirstStartsAtOnceEachFindBothFiles) {
+  constexpr int kPairs = 8;
+  constexpr int kRounds = 40;
+  int barrier[2];
+  int bad = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(::pipe(barrier), 0);
+    std::vector<pid_t> children;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      DataFolderInputs mine = inputs;
+      const fs::path own_home =
+          temp / "homes" / (std::to_string(round) + "-" + std::to_string(pair));
+      fs::create_directories(own_home);
+      mine.home = own_home.string();
+      const DataFolder chosen = ChooseDataFolder(mine);  // as talvo chooses before the window
+      const fs::path data = chosen.path;
+      for (const bool second : {false, true}) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          ::close(barrier[1]);
+          char byte;
+          while (::read(barrier[0], &byte, 1) < 0) {
+          }
+          if (second) {
+            // Watches for the first file of the other start's fill to appear, then starts.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const std::string dat = (data / "TALVO.DAT").string();
+            const std::string sng = (data / "TALVO.SNG").string();
+            struct stat st {};
+            while (::lstat(dat.c_str(), &st) != 0 && ::lstat(sng.c_str(), &st) != 0 &&
+                   std::chrono::steady_clock::now() < give_up) {
+            }
+          }
+          ::_exit(StartAndLook(chosen));
+        }
+        children.push_back(pid);
+      }
+    }
+    ::close(barrier[0]);
+    ::close(barrier[1]);  // they all go
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++bad;
+    }
+  }
+  EXPECT_EQ(bad, 0) << "of " << 2 * kPairs * kRounds << " starts, " << bad
+                    << " found a file missing, or failed";
+  EXPECT_FALSE(HasTemporaries(temp / "homes" / "0-0" / ".local" / "share" / "talvo" / "TALVO.SNG"));
+}
+
+// A fill killed once it has written its temporaries, before they have their names.
+void DieHalfWay() {
+  ::_exit(9);
+}
+
+// A start removes the temporaries of TALVO.SNG that a killed fill left, and nothing else: not a
+// name that is not quite the game's, not a link (nor what it points to), not a folder or a FIFO,
+// and not TALVO.DAT's (the next save clears those, under its own lock). The folder, holding
+// neither file, is filled again.
+TEST_F(DataFolderTest, AStartRemovesWhatAKilledFillLeftAndNothingElse) {
+  FillHookForTests = &DieHalfWay;
+  const int code = [&] {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(StartAndLook(Choose()));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }();
+  FillHookForTests = nullptr;
+  ASSERT_EQ(code, 9) << "the fill was to die half-way";
+  ASSERT_TRUE(HasTemporaries(installed / "TALVO.SNG"));
+  ASSERT_TRUE(HasTemporaries(installed / "TALVO.DAT"));
+  ASSERT_FALSE(fs::exists(installed / "TALVO.SNG"));
+
+  // Beside them, what is not the game's to remove.
+  WriteFile(temp / "elsewhere", "not the game's");
+  const std::vector<std::string> kept = {"TALVO.SNG.tmp.abc",     "TALVO.SNG.tmp.abcdefg",
+                                         "TALVO.SNG.tmp.ab-def",  "TALVO.SNG.tmpabcdef",
+                                         "XTALVO.SNG.tmp.abcdef", "TALVO.SNG.tmp.link01",
+                                         "TALVO.SNG.tmp.fold01",  "TALVO.SNG.tmp.fifo01"};
+  for (size_t i = 0; i < 5; ++i) WriteFile(installed / kept[i], "the player's");
+  fs::create_symlink(temp / "elsewhere", installed / "TALVO.SNG.tmp.link01");
+  fs::create_directory(installed / "TALVO.SNG.tmp.fold01");
+  ASSERT_EQ(::mkfifo((installed / "TALVO.SNG.tmp.fifo01").c_str(), 0600), 0);
+  std::set<std::string> dat_temporaries;
+  for (const auto& entry : fs::directory_iterator(installed)) {
+    if (entry.path().filename().string().starts_with("TALVO.DAT.tmp."))
+      dat_temporaries.insert(entry.path().filename());
+  }
+
+  EXPECT_EQ(StartAndLook(Choose()), 0) << "filled again";
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(installed)) left.insert(entry.path().filename());
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert(dat_temporaries.begin(), dat_temporaries.end());
+  expected.insert({"TALVO.DAT", "TALVO.SNG"});
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(ReadAll(temp / "elsewhere"), "not the game's");
+  EXPECT_EQ(ReadAll(installed / "TALVO.SNG.tmp.abc"), "the player's");
+}
+
+// A start that clears left temporaries while another start's fill is under way leaves that fill's
+// temporaries alone: the fill holds its lock until they have their names.
+fs::path g_filling;  // the folder being filled
+int g_look = -1;     // what the other start left of the fill's temporaries: their number
+void OtherStartClears() {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    RemoveLeftFillTemporaries(g_filling);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(g_filling))
+      count += entry.path().filename().string().find(".tmp.") != std::string::npos;
+    ::_exit(count);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  g_look = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DataFolderTest, AFillUnderWayKeepsItsTemporaries) {
+  g_filling = installed;
+  FillHookForTests = &OtherStartClears;
+  const DataFolder folder = Choose();
+  const bool filled = PrepareDataFolder(folder, &why, &note);
+  FillHookForTests = nullptr;
+  EXPECT_TRUE(filled) << why;
+  EXPECT_EQ(g_look, 2) << "both temporaries were still there for the fill";
+  EXPECT_EQ(ReadAll(installed / "TALVO.DAT"), "shipped settings");
+  EXPECT_EQ(ReadAll(installed / "TALVO.SNG"), "shipped song");
+  EXPECT_FALSE(HasTemporaries(installed / "TALVO.SNG"));
 }
 
 }  // namespace

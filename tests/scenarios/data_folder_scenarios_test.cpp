@@ -21,6 +21,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Another copy of the game, stopped (as Ctrl+Z or a debugger stops it) in the middle of its Quit:
+// its record 1, with a bankroll of $555, is written but not yet in place, and it holds TALVO.DAT's
+// lock until it is let go on. Gives its process id.
+pid_t StopACopyInItsSave(const fs::path& dat) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    RecordFile f;
+    if (f.Open(dat, SettingsLayout()) != kRecordDone) _exit(2);
+    WriteHookForTests = [] { raise(SIGSTOP); };
+    f.MoveFirst();
+    f.Reload();
+    f.SetReal(kFieldSre, 555.0);
+    _exit(f.Write() == kRecordDone ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
+  return pid;
+}
+
 class DataFolderTest : public ScenarioTest {
  protected:
   // talvo-headless started on `folder` with the script, beside the test; its log in run.log.
@@ -32,6 +52,24 @@ class DataFolderTest : public ScenarioTest {
         dir_ / "run.err");
   }
   std::string RunErrors() const { return ReadAll(dir_ / "run.err"); }
+  // The game on the first betting menu (the script's first `stop`), and another copy stopped in
+  // its Quit, holding the lock (StopACopyInItsSave); then the game goes on to its Quit. Gives both,
+  // or -1s.
+  struct TwoCopies {
+    pid_t game = -1, stopped = -1;
+  };
+  TwoCopies QuitBesideAStoppedCopy(const std::string& script) {
+    TwoCopies copies;
+    copies.game = Start(GameDir(), script);
+    int code = -1;
+    if (copies.game < 0 || !WaitUntilStopped(copies.game, 60, &code)) {
+      ADD_FAILURE() << "the game did not reach its `stop`: it ended with " << code;
+      return {};
+    }
+    copies.stopped = StopACopyInItsSave(Dat());
+    kill(copies.game, SIGCONT);
+    return copies;
+  }
   // A folder with the shipped files, as a player's other folder would hold them.
   fs::path ShippedFolder(const std::string& name) {
     const fs::path folder = dir_ / name;
@@ -220,60 +258,17 @@ TEST_F(DataFolderTest, AFolderThatIsNotThePlayersIsRefusedAtTheStart) {
   }
 }
 
-// Another copy of the game, stopped (as Ctrl+Z or a debugger stops it) in the middle of its save of
-// a new scheme, "Stopped": it holds TALVO.DAT's lock until it is let go on. Gives its process id.
-pid_t StopACopyInItsSave(const fs::path& dat) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    RecordFile f;
-    if (f.Open(dat, SettingsLayout()) != kRecordDone) _exit(2);
-    WriteHookForTests = [] { raise(SIGSTOP); };
-    f.MoveEnd();
-    f.SetText(kFieldCName, "Stopped");
-    _exit(f.Append() == kRecordDone ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
-  return pid;
-}
-
-// Help switched off on the welcome screen (so that record 1 changes), "Play Game", Esc at once on
-// the first card back, and Quit on the first betting menu; the shot is taken when the game next
-// looks for input, which the waiting window does.
+// Help switched off on the welcome screen (which the game saves at once), "Play Game", Esc at once
+// on the first card back; `stop` on the first betting menu, while the test stops another copy in
+// its save; then Quit. The shot is taken when the game next looks for input, which the waiting
+// window does.
 constexpr const char* kQuitScript =
-    "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nwait 1000\nclick 305 182\nshot waiting\n";
+    "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nstop\n"
+    "wait 1000\nclick 305 182\nshot waiting\n";
 
-// Quit while another copy is stopped in its save, holding the lock longer than any save waits
-// during play (10 s): Quit waits, with its window, and once that copy goes on and lets the lock go
-// its own save goes through. Both saves are kept.
-TEST_F(DataFolderTest, QuitWaitsForACopyStoppedInItsSaveAndSavesOnceItGoesOn) {
-  const pid_t stopped = StopACopyInItsSave(Dat());
-  ASSERT_GT(stopped, 0);
-  const pid_t game = Start(GameDir(), kQuitScript);
-  ASSERT_GT(game, 0);
-  // Past the wait of a save during play, and still waiting.
-  std::this_thread::sleep_for(std::chrono::seconds(11));
-  int ended = 0;
-  EXPECT_EQ(waitpid(game, &ended, WNOHANG), 0) << "the game ended before the other copy went on";
-  kill(stopped, SIGCONT);
-  int status = 0;
-  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's save failed";
-  EXPECT_EQ(WaitForExit(game, 60), 0) << RunErrors();
-
-  RecordFile dat;
-  ASSERT_EQ(dat.Open(Dat(), SettingsLayout()), kRecordDone);
-  ASSERT_EQ(dat.Count(), 6) << "the other copy's scheme";
-  EXPECT_EQ(SchemeName(dat.RecordBytes(6)), "Stopped");
-  dat.Reload();
-  EXPECT_EQ(dat.GetInt(kFieldHelp), 1) << "Quit's record 1";
-  int warnings = 0;
-  for (const LogLine& line : ReadLog(dir_ / "run.log")) warnings += line.event == "tone 200 200";
-  EXPECT_EQ(warnings, 0) << "a save refused and told";
-
-  // The window, over the card table as Quit left it: its white inside, and the text in it.
-  const Shot shot = ReadShot(dir_ / "shots" / "waiting.png");
+// The waiting window in a shot, over the card table as Quit left it: its white inside, the text in
+// it, and the table's upper panel around it (where a "Sorry" window would have its frame).
+void ExpectTheWaitingWindow(const Shot& shot) {
   ASSERT_TRUE(shot.ok);
   int white = 0, ink = 0;
   for (int y = 98; y <= 133; ++y) {
@@ -285,31 +280,58 @@ TEST_F(DataFolderTest, QuitWaitsForACopyStoppedInItsSaveAndSavesOnceItGoesOn) {
   }
   EXPECT_GT(white, 5000) << "no window's inside";
   EXPECT_GT(ink, 150) << "no text in it";
+  EXPECT_TRUE(SameColor(shot.at(60, 60), EgaToRgb(14))) << "the upper panel around it";
+  EXPECT_TRUE(SameColor(shot.at(120, 100), Rgb{255, 255, 255})) << "the window's inside";
+}
+
+double BankrollIn(const fs::path& dat) {
+  RecordFile f;
+  EXPECT_EQ(f.Open(dat, SettingsLayout()), kRecordDone);
+  f.Reload();
+  return f.GetReal(kFieldSre);
+}
+
+// Quit while another copy is stopped in its Quit, holding the lock longer than any save waits
+// during play (10 s): Quit waits, with its window, and once that copy goes on and lets the lock go
+// its own save goes through, after the other's (the game's $100.00 in record 1, not the $555).
+TEST_F(DataFolderTest, QuitWaitsForACopyStoppedInItsSaveAndSavesOnceItGoesOn) {
+  const TwoCopies copies = QuitBesideAStoppedCopy(kQuitScript);
+  ASSERT_GT(copies.stopped, 0);
+  // Past the wait of a save during play, and still waiting.
+  std::this_thread::sleep_for(std::chrono::seconds(11));
+  int ended = 0;
+  EXPECT_EQ(waitpid(copies.game, &ended, WNOHANG), 0)
+      << "the game ended before the other copy went on";
+  kill(copies.stopped, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(copies.stopped, &status, 0), copies.stopped);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's save failed";
+  EXPECT_EQ(WaitForExit(copies.game, 60), 0) << RunErrors();
+
+  EXPECT_EQ(BankrollIn(Dat()), 100.0) << "Quit's record 1 is not the last one saved";
+  int warnings = 0;
+  for (const LogLine& line : ReadLog(dir_ / "run.log")) warnings += line.event == "tone 200 200";
+  EXPECT_EQ(warnings, 0) << "a save refused and told";
+  ExpectTheWaitingWindow(ReadShot(dir_ / "shots" / "waiting.png"));
 }
 
 // The game's window closed, or the system ending the program, while Quit waits: the wait ends
 // there, long before its minute is out and while the other copy still holds the lock; the game
-// exits 0, its record 1 not saved (the file holds what the other copy saves once it goes on).
+// exits 0, its Quit not saved (the file holds what the other copy saves once it goes on). The
+// script's second `stop` holds the game in the wait, its window up, while the signal is sent.
 TEST_F(DataFolderTest, TheSystemEndingTheProgramEndsQuitsWait) {
-  const pid_t stopped = StopACopyInItsSave(Dat());
-  ASSERT_GT(stopped, 0);
-  const pid_t game = Start(GameDir(), kQuitScript);
-  ASSERT_GT(game, 0);
-  // The window is up once the shot is there.
-  for (int i = 0; i < 3000 && !fs::exists(dir_ / "shots" / "waiting.png"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(dir_ / "shots" / "waiting.png"));
-  kill(game, SIGTERM);
-  EXPECT_EQ(WaitForExit(game, 30), 0) << "the wait did not end on SIGTERM";
-  kill(stopped, SIGCONT);
+  const TwoCopies copies = QuitBesideAStoppedCopy(std::string(kQuitScript) + "stop\n");
+  ASSERT_GT(copies.stopped, 0);
+  int code = -1;
+  ASSERT_TRUE(WaitUntilStopped(copies.game, 60, &code)) << "ended with " << code << RunErrors();
+  ExpectTheWaitingWindow(ReadShot(dir_ / "shots" / "waiting.png"));
+  kill(copies.game, SIGTERM);
+  kill(copies.game, SIGCONT);
+  EXPECT_EQ(WaitForExit(copies.game, 30), 0) << "the wait did not end on SIGTERM";
+  kill(copies.stopped, SIGCONT);
   int status = 0;
-  ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
-
-  RecordFile dat;
-  ASSERT_EQ(dat.Open(Dat(), SettingsLayout()), kRecordDone);
-  EXPECT_EQ(dat.Count(), 6);
-  dat.Reload();
-  EXPECT_EQ(dat.GetInt(kFieldHelp), 0) << "record 1 written without the lock";
+  ASSERT_EQ(waitpid(copies.stopped, &status, 0), copies.stopped);
+  EXPECT_EQ(BankrollIn(Dat()), 555.0) << "the game wrote record 1 without the lock, or after it";
   EXPECT_FALSE(HasTemporaries(Dat()));
 }
 

@@ -487,7 +487,7 @@ TEST_F(FirstStartScenario, ResetAndRecallMoveTheScoreAndQuitSavesWhatTheMenuShow
       {"menu", after_deal},    // after the deal
       {"reset", 0},            // "Reset" puts it aside
       {"recall", after_deal},  // "Recall" brings it back
-      {"recall_again", 100},   // "Recall" again: the score of the last Quit, from TALVO.DAT
+      {"recall_again", 100},   // "Recall" again: the score the game started with
       {"back", 100},           // the betting menu after "Play Game"
   };
   for (const auto& step : kSteps) {
@@ -500,6 +500,68 @@ TEST_F(FirstStartScenario, ResetAndRecallMoveTheScoreAndQuitSavesWhatTheMenuShow
   ASSERT_FALSE(dat.empty());
   EXPECT_EQ(dat[0].bankroll, 100.0);
   EXPECT_EQ(dat[0].help, 1) << "switched off on the welcome screen";
+}
+
+// A game that ends without Quit (killed, a power cut, the display gone) keeps what the player saw
+// settled: the script cut short after an input ends the run there, exit 3, saving nothing more, as
+// a SIGKILL would. Record 1 then holds the score and the switches of the last change the game
+// saved: the welcome screen's "Help Off", a deal's payout (while its results wait, and on the menu
+// after them), "Reset", "Recall" (the score put aside, then the one the game started with, not the
+// one saved since), and "Sound" on the welcome and the options screens. The tickets bought on the
+// menu are not kept until their deal is paid.
+TEST_F(FirstStartScenario, AGameEndedWithoutQuitKeepsWhatItsLastChangeShowed) {
+  const std::string score = "reset_recall.script";
+  ASSERT_EQ(Run(score), 0) << Errors();
+  const Deal deal = DealOf(Log());
+  ASSERT_EQ(deal.tickets.size(), 2u);
+  const double after_deal =
+      100 - 1.00 +
+      Winnings(deal.tickets, DrawnCards(ScriptClock(score).value(), deal.draw_ms), 0.50);
+  ASSERT_NE(after_deal, 100.0) << "the deal must change the score for its save to show";
+
+  const std::string welcome_sound = "wait 1000\nkey S\n";
+  const std::string options_sound =
+      "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nwait 1000\nclick 203 182\n"
+      "wait 1000\nclick 265 263\n";
+  const struct {
+    const char* what;
+    std::string script;  // a script of this folder, or the script itself
+    std::string last;    // the input it is cut after (its `n`th line of that text)
+    int n;
+    double bankroll;
+    int sound, help;
+  } cases[] = {
+      {"the welcome screen's Help Off", score, "click 322 229", 1, 100, 0, 1},
+      {"tickets bought, not yet paid", score, "click 305 86", 1, 100, 0, 1},
+      {"the results waiting on their banner", score, "click 525 121", 1, after_deal, 0, 1},
+      {"the menu after the results", score, "click 243 160", 1, after_deal, 0, 1},
+      {"Reset", score, "click 171 263", 1, 0, 0, 1},
+      {"Recall: the score put aside", score, "click 171 300", 1, after_deal, 0, 1},
+      {"Recall again: the score the game started with", score, "click 171 300", 2, 100, 0, 1},
+      {"the welcome screen's Sound", welcome_sound, "key S", 1, 100, 1, 0},
+      {"the options screen's Sound", options_sound, "click 265 263", 1, 100, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshGame();
+    const std::string text =
+        c.script.ends_with(".script") ? ReadAll(kScripts / c.script) : c.script;
+    std::string cut;
+    int seen = 0;
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      cut += line + "\n";
+      if (line == c.last && ++seen == c.n) break;
+    }
+    ASSERT_EQ(seen, c.n) << "no such input in the script";
+    EXPECT_EQ(RunText(cut, "cut"), 3) << Errors("cut") << "the run ends where the script does";
+    const std::vector<DatRecord> dat = ReadDatRecords(Dat());
+    ASSERT_FALSE(dat.empty());
+    EXPECT_EQ(dat[0].bankroll, c.bankroll);
+    EXPECT_EQ(dat[0].sound, c.sound);
+    EXPECT_EQ(dat[0].help, c.help);
+    EXPECT_EQ(dat.size(), 5u);
+  }
 }
 
 // --- Colour schemes ------------------------------------------------------------------------------

@@ -120,6 +120,26 @@ TEST_F(HarnessTest, TheShippedFilesLoadAndQuittingAtOnceKeepsThem) {
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "the same record 1 written back";
 }
 
+// A script through a pipe, which cannot be read twice, is read into memory first: the run is the
+// one its file gives (a script line that comes last and counts at once, the clock, included).
+TEST_F(HarnessTest, AScriptThroughAPipePlaysAsItsFile) {
+  CopyShippedData();
+  const std::string script =
+      "wait 1000\nclick 322 253\nwait 1000\nkey Esc\nkey Esc\nwait 1000\nkey Esc\n"
+      "wait 1000\nclick 305 182\nclock 99\n";
+  ASSERT_EQ(Run(Args(), script), 0);
+  const std::string from_file = ReadAll(dir_ / "log.txt");
+  CopyShippedData();
+  const std::string piped =
+      "cat " + (dir_ / "script.txt").string() + " | " + (kBin / "talvo-headless").string() +
+      " --log " + (dir_ / "log.txt").string() + " " + (dir_ / "game").string() + " /dev/stdin";
+  const int status = std::system(piped.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(dir_ / "log.txt"), from_file);
+  EXPECT_GT(Lines(from_file).size(), 10u);
+}
+
 TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutOnTheWelcomeScreen) {
   CopyShippedData();
   const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
@@ -128,23 +148,49 @@ TEST_F(HarnessTest, WithNothingToPressTheScriptRunsOutOnTheWelcomeScreen) {
   EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "nothing is saved";
 }
 
+// Record 1 of the game's TALVO.DAT: its bankroll and its help setting.
+struct Settings {
+  double bankroll = -1;
+  int help = -1;
+};
+Settings ReadSettings(const fs::path& dat) {
+  RecordFile file;
+  Settings settings;
+  if (file.Open(dat, SettingsLayout()) != kRecordDone) return settings;
+  file.MoveFirst();
+  file.Reload();
+  settings.bankroll = file.GetReal(kFieldSre);
+  settings.help = file.GetInt(kFieldHelp);
+  return settings;
+}
+
 // Wherever the game waits for the player when the script runs out, the run ends there with exit 3,
 // end.png and nothing saved, also where the wait has a timer in it (the name editor's blinking bar)
-// and never ends by itself.
+// and never ends by itself. The run ends as a killed game does: TALVO.DAT holds what the game saved
+// as it went (the welcome screen's switch of help, a deal's payout) and nothing after that, so the
+// card picker's tickets, paid for since, are not in it.
 TEST_F(HarnessTest, AScriptThatRunsOutEndsTheRunWhereverTheGameWaits) {
   // Help off, "Play Game", Esc at once on the first card back: the betting menu.
   const std::string menu = "wait 1000\nclick 322 229\nclick 322 253\nkey Esc\nwait 1000\n";
+  // "$.25" and "1 Ticket" from $100.00: what the file may hold once the ticket is paid out (it wins
+  // 0, 1.25, 6.25, 62.5 or 6250).
+  const std::vector<double> before_any_deal = {100};
+  const std::vector<double> after_the_deal = {99.75, 101, 106, 162.25, 6349.75};
   const struct {
     const char* where;
     std::string script;
+    const std::vector<double>& kept;  // the bankroll record 1 may hold
   } cases[] = {
-      {"the betting menu", menu},
-      {"the card picker", menu + "click 203 62\nclick 305 62\n"},
-      {"the results' banner", menu + "click 203 62\nclick 305 62\nwait 1000\nclick 80 25\n"
-                                     "click 161 39\nclick 242 53\nclick 323 67\nkey Ctrl+T\n"},
-      {"the options screen", menu + "click 203 182\n"},
-      {"the name editor", menu + "click 203 182\nwait 1000\nclick 547 300\ntype Abc\n"},
-      {"the colour editor", menu + "click 203 182\nwait 1000\nclick 359 263\n"},
+      {"the betting menu", menu, before_any_deal},
+      {"the card picker", menu + "click 203 62\nclick 305 62\n", before_any_deal},
+      {"the results' banner",
+       menu + "click 203 62\nclick 305 62\nwait 1000\nclick 80 25\n"
+              "click 161 39\nclick 242 53\nclick 323 67\nkey Ctrl+T\n",
+       after_the_deal},
+      {"the options screen", menu + "click 203 182\n", before_any_deal},
+      {"the name editor", menu + "click 203 182\nwait 1000\nclick 547 300\ntype Abc\n",
+       before_any_deal},
+      {"the colour editor", menu + "click 203 182\nwait 1000\nclick 359 263\n", before_any_deal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
@@ -153,7 +199,11 @@ TEST_F(HarnessTest, AScriptThatRunsOutEndsTheRunWhereverTheGameWaits) {
     const std::string dat = ReadAll(dir_ / "game" / "TALVO.DAT");
     ASSERT_EQ(Run(Args(), c.script), 3);
     EXPECT_TRUE(fs::exists(dir_ / "shots" / "end.png"));
-    EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT"), dat) << "nothing is saved";
+    const Settings kept = ReadSettings(dir_ / "game" / "TALVO.DAT");
+    EXPECT_EQ(kept.help, 1) << "the welcome screen's switch was saved as it was made";
+    EXPECT_NE(std::find(c.kept.begin(), c.kept.end(), kept.bankroll), c.kept.end())
+        << "record 1 holds $" << kept.bankroll << ": the last save along the way, nothing after";
+    EXPECT_EQ(ReadAll(dir_ / "game" / "TALVO.DAT").size(), dat.size()) << "no scheme was saved";
     const std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
     ASSERT_FALSE(log.empty());
     const uint64_t end_ms = std::stoull(log.back().substr(0, log.back().find(' ')));

@@ -3,10 +3,14 @@
 // second numbered, never a file replaced; a shot that cannot be written leaves nothing at all.
 #include "platform/sdl/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -275,6 +279,87 @@ TEST(Screenshot, AWriteThatFailsHalfWayLeavesNothing) {
   signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(Listing(folder).empty()) << "no picture, no temporary";
+}
+
+// Runs `body` in a child process, as another copy of the game would: its exit code, or -1.
+int InAnotherProcess(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int CountTemporaries(const fs::path& folder) {
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    count += e.path().filename().string().starts_with(".talvo-shot.tmp.");
+  return count;
+}
+
+void DieHalfWay() {
+  _exit(9);
+}
+
+// A shot killed once both pictures are written, before either has its name, leaves its two
+// temporaries; a start removes them, and nothing else: not a name that is not quite a shot's
+// temporary's, not a link (nor what it points to), not a folder, not the pictures.
+TEST(Screenshot, AStartRemovesWhatAKilledShotLeftAndNothingElse) {
+  const TempDir dir("shot-left");
+  const fs::path folder = dir.path / "screenshots";
+  std::string why;
+  ASSERT_TRUE(SaveScreenshot(folder, Fixture(), kPalette, Moment(), nullptr, &why)) << why;
+  ShotHookForTests = &DieHalfWay;
+  const int code = InAnotherProcess([&] {
+    return SaveScreenshot(folder, Fixture(), kPalette, Moment(1), nullptr, nullptr) ? 0 : 1;
+  });
+  ShotHookForTests = nullptr;
+  ASSERT_EQ(code, 9) << "the shot was to die half-way";
+  ASSERT_EQ(CountTemporaries(folder), 2);
+
+  { std::ofstream(dir.path / "elsewhere") << "not the game's"; }
+  const std::vector<std::string> kept = {
+      ".talvo-shot.tmp.12", ".talvo-shot.tmp.12.", ".talvo-shot.tmp..3", ".talvo-shot.tmp.1x.2",
+      "talvo-shot.tmp.1.2", ".talvo-shot.tmp.7.7", ".talvo-shot.tmp.8.8"};
+  for (size_t i = 0; i < 5; ++i) std::ofstream(folder / kept[i]) << "the player's";
+  fs::create_symlink(dir.path / "elsewhere", folder / ".talvo-shot.tmp.7.7");
+  fs::create_directory(folder / ".talvo-shot.tmp.8.8");
+  std::vector<std::string> expected = kept;
+  expected.push_back("talvo-20261221-081500-1280x960.png");
+  expected.push_back("talvo-20261221-081500.png");
+  std::sort(expected.begin(), expected.end());
+
+  RemoveLeftShotTemporaries(folder);
+  EXPECT_EQ(Listing(folder), expected);
+  EXPECT_EQ(Contents(dir.path / "elsewhere"), "not the game's");
+  RemoveLeftShotTemporaries(dir.path / "nowhere");  // no folder: nothing to do
+}
+
+// Another copy of the game starting while a shot is under way leaves its temporaries alone: the
+// shot holds them locked until they have their names, and is saved whole.
+int g_left = -1;  // how many temporaries the other copy's start left
+fs::path g_folder;
+void AnotherCopyStarts() {
+  g_left = InAnotherProcess([] {
+    RemoveLeftShotTemporaries(g_folder);
+    return CountTemporaries(g_folder);
+  });
+}
+
+TEST(Screenshot, AShotUnderWayKeepsItsTemporaries) {
+  const TempDir dir("shot-live");
+  g_folder = dir.path / "screenshots";
+  ShotHookForTests = &AnotherCopyStarts;
+  SavedScreenshot saved;
+  std::string why;
+  const bool done = SaveScreenshot(g_folder, Fixture(), kPalette, Moment(), &saved, &why);
+  ShotHookForTests = nullptr;
+  EXPECT_TRUE(done) << why;
+  EXPECT_EQ(g_left, 2);
+  EXPECT_EQ(Decode(saved.screen).pixels.size(), 640u * 350u);
+  EXPECT_EQ(Decode(saved.stretched).pixels.size(), 1280u * 960u);
+  EXPECT_EQ(CountTemporaries(g_folder), 0);
 }
 
 }  // namespace

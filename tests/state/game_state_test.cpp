@@ -34,23 +34,21 @@ const std::pair<const char*, int16_t GameState::*> kIntegers[] = {
     M(SchemeColor5),   M(NewColor1),    M(NewColor2),     M(NewColor3),      M(NewColor4),
     M(NewColor5),      M(SchemeRecord), M(SwatchNo),      M(GridCol),        M(GridRow),
     M(ScoreSaved),     M(NameLength),   M(KeyScan),       M(KeyChar),        M(MouseButtons),
-    M(MouseX),         M(MouseY),       M(Index),         M(Scratch),
+    M(MouseX),         M(MouseY),       M(Index),         M(Scratch),        M(RefusalTold),
 };
 const std::pair<const char*, int32_t GameState::*> kLongs[] = {
     M(DatRecordNo),
     M(SongRecordNo),
 };
 const std::pair<const char*, double GameState::*> kReals[] = {
-    M(Bankroll),
-    M(Wager),
-    M(Winnings),
-    M(SavedBankroll),
+    M(Bankroll), M(Wager), M(Winnings), M(SavedBankroll), M(StartBankroll),
 };
 const std::pair<const char*, Text GameState::*> kTexts[] = {
     M(Title), M(ItemText), M(CellStyle), M(Word), M(TicketLabel), M(BankrollText), M(FileName),
 };
 const std::pair<const char*, uint8_t GameState::*> kStatuses[] = {
-    M(DatStatus), M(SongStatus), M(DatOpenStatus), M(SongOpenStatus), M(PaletteStatus),
+    M(DatStatus),      M(SongStatus),    M(DatOpenStatus),
+    M(SongOpenStatus), M(PaletteStatus), M(KeptStatus),
 };
 const std::pair<const char*, List<int16_t> GameState::*> kIntegerLists[] = {
     M(Picks),        M(TicketPicks1), M(TicketPicks2),  M(TicketPicks3),

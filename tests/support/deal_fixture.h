@@ -223,7 +223,8 @@ struct DealGame {
     s.DatRecordNo = rt.MoveToRecord(s.DatFile, RecordMove::First);
     rt.ReloadRecord(s.DatFile);
     EXPECT_EQ(s.DatFile.GetReal(kFieldSre), 100.0);
-    s.Bankroll = bankroll;  // as if the file held it
+    s.StartBankroll = 100.0;  // as the start reads it, for "Recall"
+    s.Bankroll = bankroll;    // as if the file held it
     s.SoundOff = sound_off;
     // Help off, unless a test asks for it: the help windows would take the clicks meant for the
     // game.

@@ -144,13 +144,23 @@ class DealTest(PageTest):
         shots = reference("deal.script")
         p.first_start_to_menu()
         menu = self.play_a_deal(shots)
+        shipped = talvo_page.shipped("TALVO.DAT")
+        # The deal's payout was stored as it was paid, before any Quit.
+        paid = p.wait_stored("TALVO.DAT", "TALVO.DAT stored after the deal", lambda d: d != shipped)
+        self.assertIn(float(records(paid)[0][3]), ONE_QUARTER_TICKET)
         quit_at = time.time()
         p.click(305, 182)  # "Quit"
-        shipped = talvo_page.shipped("TALVO.DAT")
-        dat = p.wait_stored("TALVO.DAT", "TALVO.DAT stored at Quit", lambda d: d != shipped)
+
+        def stored_at_quit():
+            entry = p.stored_entry("TALVO.DAT")
+            return entry if entry and entry["timestamp_ms"] / 1000 >= quit_at - 1 else None
+
+        entry = devtools.wait_until(stored_at_quit, talvo_page.WAIT_S, interval=0.2,
+                                    what="TALVO.DAT stored at Quit")
+        dat = entry["contents"]
         # Stored with the time of the save, as a file on a disk keeps it (the game no longer
         # gives its files an old date at Quit).
-        saved_at = p.stored_entry("TALVO.DAT")["timestamp_ms"] / 1000
+        saved_at = entry["timestamp_ms"] / 1000
         self.assertGreaterEqual(saved_at, quit_at - 1)
         self.assertLessEqual(saved_at, time.time() + 1)
         record = records(dat)[0]
@@ -217,8 +227,9 @@ class ReloadTest(PageTest):
         p.press("Enter")
         p.wait_screen(shots["saved"], outside(MONEY), what="Mine saved")
         saved = p.wait_stored("TALVO.DAT", "Mine stored", lambda d: records(d)[-1][1] == "Mine")
-        # Record 1 waits for Quit, or for the page to be left.
-        self.assertEqual(records(saved)[0], records(talvo_page.shipped("TALVO.DAT"))[0])
+        # Record 1 was stored as it changed: the welcome screen's switches, the deal's payout.
+        self.assertIn(float(records(saved)[0][3]), ONE_QUARTER_TICKET)
+        self.assertEqual(records(saved)[0][4:], ["1", "1"], "sound and help off, as switched")
         p.click(359, 300)  # "Play Game"
         before = p.wait_screen(shots["menu_twilight"], outside(MONEY), what="the menu in Mine")
 

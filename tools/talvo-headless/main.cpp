@@ -3,11 +3,12 @@
 //   talvo-headless [--shots DIR] [--log FILE] [--no-mouse] GAMEDIR SCRIPT
 //
 // Exit code: the program's, 3 when the script ran out while the game waited for input, 2 for a bad
-// command line or script.
+// command line or script. The script is read as the game goes and the log written line by line,
+// neither held whole, so that a run of any length takes the same memory.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "platform/headless/headless_backend.h"
@@ -51,16 +52,16 @@ int main(int argc, char** argv) {
     std::cerr << "talvo-headless: " << game_dir.string() << ": not a folder\n";
     return 2;
   }
-  std::ifstream script_file(script_path, std::ios::binary);
-  if (!script_file) {
+  // The script is read as the game goes, and the log streamed to its file: a run of any length
+  // holds neither whole.
+  std::optional<talvo::ScriptReader> script = talvo::ScriptReader::Open(script_path);
+  if (!script) {
     std::cerr << "talvo-headless: " << script_path << ": cannot be read\n";
     return 2;
   }
-  std::stringstream text;
-  text << script_file.rdbuf();
-  std::vector<talvo::ScriptItem> script;
+  std::unique_ptr<talvo::HeadlessBackend> backend;
   try {
-    script = talvo::ParseScript(text.str());
+    backend = std::make_unique<talvo::HeadlessBackend>(std::move(*script), options);
   } catch (const talvo::ScriptError& e) {
     std::cerr << script_path << ":" << e.line << ": " << e.message << "\n";
     return 2;
@@ -83,17 +84,21 @@ int main(int argc, char** argv) {
   }
 
   talvo::InstallQuitSignals();
-  talvo::HeadlessBackend backend(std::move(script), options);
-  if (log.is_open()) backend.on_log = [&log](const std::string& line) { log << line << '\n'; };
+  backend->keep_log = false;
+  if (log.is_open()) backend->on_log = [&log](const std::string& line) { log << line << '\n'; };
 
   int code = 0;
   try {
-    code = talvo::RunTalvo(backend, game_dir);
+    code = talvo::RunTalvo(*backend, game_dir);
   } catch (const talvo::ScriptEnded&) {
     code = 3;
+  } catch (const talvo::ScriptError& e) {
+    // The file changed under the run: what was read at the start no longer holds.
+    std::cerr << script_path << ":" << e.line << ": " << e.message << "\n";
+    return 2;
   }
-  backend.FlushShots();
-  backend.LogLine("exit " + std::to_string(code));
+  backend->FlushShots();
+  backend->LogLine("exit " + std::to_string(code));
   log.flush();
   return code;
 }

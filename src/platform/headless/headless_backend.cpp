@@ -16,44 +16,84 @@ HeadlessBackend::HeadlessBackend() = default;
 HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, Options options)
     : options_(std::move(options)) {
   start_ticks_ = options_.start_ticks;
-  uint64_t at = 0;  // arrival time of the next input
   for (const ScriptItem& item : script) {
-    switch (item.kind) {
-      case ScriptItem::Kind::Wait:
-        at += item.ms;
-        break;
-      case ScriptItem::Kind::Key:
-        QueueKey(item.key, at);
-        break;
-      case ScriptItem::Kind::Press:
-        QueuePress(item.x, item.y, item.buttons, at);
-        break;
-      case ScriptItem::Kind::Move:
-        QueueMove(item.x, item.y, at);
-        break;
-      case ScriptItem::Kind::Shot:
-        shots_.push_back({item.name, seq_count_});
-        break;
-      case ScriptItem::Kind::Stop:
-        shots_.push_back({"", seq_count_, true});
-        break;
-      case ScriptItem::Kind::Snap:
-        snaps_.push_back({item.name, item.ms});
-        break;
-      case ScriptItem::Kind::Clock:
-        start_ticks_ = item.ticks;
-        break;
-      case ScriptItem::Kind::Quit:
-        quit_at_ = std::min(quit_at_.value_or(item.ms), item.ms);
-        break;
-      case ScriptItem::Kind::Hide:
-        hides_.push_back(item.ms);
-        break;
-    }
+    TakeAtAnyTime(item);
+    TakeInOrder(item);
   }
   std::stable_sort(snaps_.begin(), snaps_.end(),
                    [](const Snap& a, const Snap& b) { return a.at < b.at; });
   std::sort(hides_.begin(), hides_.end());
+}
+
+HeadlessBackend::HeadlessBackend(ScriptReader script, Options options)
+    : options_(std::move(options)) {
+  start_ticks_ = options_.start_ticks;
+  while (const std::optional<ScriptItem> item = script.Next()) TakeAtAnyTime(*item);
+  std::stable_sort(snaps_.begin(), snaps_.end(),
+                   [](const Snap& a, const Snap& b) { return a.at < b.at; });
+  std::sort(hides_.begin(), hides_.end());
+  script.Rewind();
+  reader_ = std::move(script);
+}
+
+void HeadlessBackend::TakeAtAnyTime(const ScriptItem& item) {
+  switch (item.kind) {
+    case ScriptItem::Kind::Snap:
+      snaps_.push_back({item.name, item.ms});
+      break;
+    case ScriptItem::Kind::Clock:
+      start_ticks_ = item.ticks;
+      break;
+    case ScriptItem::Kind::Quit:
+      quit_at_ = std::min(quit_at_.value_or(item.ms), item.ms);
+      break;
+    case ScriptItem::Kind::Hide:
+      hides_.push_back(item.ms);
+      break;
+    default:
+      break;
+  }
+}
+
+void HeadlessBackend::TakeInOrder(const ScriptItem& item) {
+  switch (item.kind) {
+    case ScriptItem::Kind::Wait:
+      script_at_ += item.ms;
+      break;
+    case ScriptItem::Kind::Key:
+      QueueKey(item.key, script_at_);
+      break;
+    case ScriptItem::Kind::Press:
+      QueuePress(item.x, item.y, item.buttons, script_at_);
+      break;
+    case ScriptItem::Kind::Move:
+      QueueMove(item.x, item.y, script_at_);
+      break;
+    case ScriptItem::Kind::Shot:
+      shots_.push_back({item.name, seq_count_});
+      break;
+    case ScriptItem::Kind::Stop:
+      shots_.push_back({"", seq_count_, true});
+      break;
+    default:
+      break;
+  }
+}
+
+bool HeadlessBackend::ReadMore() {
+  if (!reader_) return false;
+  const std::optional<ScriptItem> item = reader_->Next();
+  if (!item) {
+    reader_.reset();
+    return false;
+  }
+  TakeInOrder(*item);
+  return true;
+}
+
+void HeadlessBackend::ReadPastTakenInputs() {
+  while (seq_count_ <= first_untaken_ && ReadMore()) {
+  }
 }
 
 void HeadlessBackend::QueueKey(Key key, uint64_t at) {
@@ -88,7 +128,7 @@ void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
 void HeadlessBackend::LogLine(const std::string& event) {
   std::string line = std::to_string(now_) + " " + event;
   if (on_log) on_log(line);
-  log_.push_back(std::move(line));
+  if (keep_log) log_.push_back(std::move(line));
 }
 
 void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView,
@@ -172,8 +212,12 @@ void HeadlessBackend::AdvanceTo(uint64_t t) {
 }
 
 void HeadlessBackend::MarkTaken(size_t seq) {
-  if (seq < taken_.size()) taken_[seq] = true;
-  while (first_untaken_ < taken_.size() && taken_[first_untaken_]) ++first_untaken_;
+  if (seq >= first_untaken_ && seq - first_untaken_ < taken_.size())
+    taken_[seq - first_untaken_] = true;
+  while (!taken_.empty() && taken_.front()) {
+    taken_.pop_front();
+    ++first_untaken_;
+  }
 }
 
 void HeadlessBackend::TakeDueShots() {
@@ -193,6 +237,15 @@ void HeadlessBackend::TakeDueShots() {
 }
 
 void HeadlessBackend::FlushShots() {
+  // The rest of a script read as the game goes: only its shots are still wanted.
+  while (reader_) {
+    const std::optional<ScriptItem> item = reader_->Next();
+    if (!item) {
+      reader_.reset();
+    } else if (item->kind == ScriptItem::Kind::Shot) {
+      shots_.push_back({item->name, seq_count_});
+    }
+  }
   while (!shots_.empty()) {
     // A `stop` still to come when the program ends is not made: there is nothing left to stop.
     if (!shots_.front().stop && options_.shots_dir)
@@ -228,6 +281,7 @@ void HeadlessBackend::InputIgnored(const InputEvent& ev) {
 
 std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
   if (QuitSignalled()) throw PlayerQuit{};
+  ReadPastTakenInputs();
   TakeDueShots();
   if (QuitSignalled()) throw PlayerQuit{};  // it came while a `stop` held the program
   auto wanted = [&](const Pending& p) {
@@ -235,7 +289,14 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
   };
   for (;;) {
     QuitIfDue();
-    // Pointer moves come first when they arrived before the next wanted input.
+    // Pointer moves come first when they arrived before the next wanted input. A script read as
+    // the game goes is read on to the next wanted input (or its end), so that every move before
+    // that is queued too.
+    if (reader_ && std::none_of(inputs_.begin(), inputs_.end(), wanted)) {
+      for (size_t queued = inputs_.size(); ReadMore(); queued = inputs_.size()) {
+        if (inputs_.size() > queued && wanted(inputs_.back())) break;
+      }
+    }
     auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
     // The game asks: the player answers a moment later (a click's move comes with its press).
     if (next != inputs_.end() && next->answer) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,27 @@ struct ScriptError {
   std::string message;
 };
 std::vector<ScriptItem> ParseScript(std::string_view text);
+
+// A script read from its file a command at a time, for runs too long to hold whole (a soak of a
+// hundred thousand deals): the backend reads it twice, once at the start for what counts wherever
+// it stands (the clock, the quits, the snaps, the hides), then again as the game takes the inputs.
+// A file that cannot be read twice (a pipe) is held in memory.
+class ScriptReader {
+ public:
+  // The reader of the file; nullopt when it cannot be opened.
+  static std::optional<ScriptReader> Open(const std::filesystem::path& path);
+  // The next item, or nullopt at the end; throws ScriptError naming the line for a bad one.
+  std::optional<ScriptItem> Next();
+  // Back to the first line.
+  void Rewind();
+
+ private:
+  explicit ScriptReader(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
+  std::unique_ptr<std::istream> in_;
+  int line_no_ = 0;
+  std::vector<ScriptItem> line_items_;  // what the line read last holds ("type" gives several)
+  size_t next_of_line_ = 0;
+};
 // A key name of the script language (Enter, Esc, Tab, ..., Ctrl+T, Space, one printable character).
 std::optional<Key> KeyFromName(std::string_view name);
 Key KeyForChar(char c);
@@ -50,7 +72,12 @@ class HeadlessBackend : public Backend {
     uint32_t start_ticks = 0;
   };
   HeadlessBackend();  // no script: every wait for input ends the run (ScriptEnded)
+  // The whole script, taken in at once.
   HeadlessBackend(std::vector<ScriptItem> script, Options options);
+  // A script read as the game goes (see ScriptReader): of its inputs and shots, only those the game
+  // is about to reach are held. Throws ScriptError for a bad line, before anything runs. Input
+  // pushed by Push* or Answer* comes after what has been read of the script by then.
+  HeadlessBackend(ScriptReader script, Options options);
 
   uint64_t NowMs() override { return now_; }
   uint32_t Ticks() override { return start_ticks_ + MsToTicks(now_); }
@@ -86,6 +113,9 @@ class HeadlessBackend : public Backend {
   void LogLine(const std::string& event);
   // Called for every log line as it is made (the harness streams them to its file).
   std::function<void(const std::string&)> on_log;
+  // Whether Log() keeps every line, as the tests that read it need. The harness keeps none: its
+  // lines go to on_log only, so that a long run's memory stays flat.
+  bool keep_log = true;
 
   // Writes the screen as shown (palette applied) to a PNG file; false on failure.
   bool WriteShot(const std::filesystem::path& path) const;
@@ -102,6 +132,16 @@ class HeadlessBackend : public Backend {
     bool counts = true;   // false for a click's move: the click is taken when its press is
     bool answer = false;  // arrives kAnswerMs after the game first asks for it (at is set then)
   };
+  // The script's items that count wherever they stand (snaps, the clock, quits, hides), and those
+  // that count in their order (waits, inputs, shots).
+  void TakeAtAnyTime(const ScriptItem& item);
+  void TakeInOrder(const ScriptItem& item);
+  // One more item of a script that is read as the game goes; false at its end (or for a script
+  // taken in whole).
+  bool ReadMore();
+  // Reads on until the input the game takes next is in its queue, so that a shot that waits for
+  // the inputs before it is there when they have been taken.
+  void ReadPastTakenInputs();
   void AdvanceTo(uint64_t t);  // takes snaps and applies due moves on the way
   // The script's quit: thrown as PlayerQuit by the blocking call that is waiting, or next called,
   // when the clock reaches it (a tone or a wait it falls in is cut short there).
@@ -137,8 +177,10 @@ class HeadlessBackend : public Backend {
   std::deque<Snap> snaps_;
   std::deque<uint64_t> hides_;  // the script's `hide MS` times, in order
   std::function<void()> keep_;
+  std::optional<ScriptReader> reader_;  // a script read as the game goes; none at its end
+  uint64_t script_at_ = 0;              // the arrival time of the script's next input
   size_t seq_count_ = 0;
-  std::vector<bool> taken_;
+  std::deque<bool> taken_;    // from first_untaken_ on, whether each input has been taken
   size_t first_untaken_ = 0;  // every input before this one has been taken
 
   const Framebuffer* fb_ = nullptr;

@@ -1,6 +1,8 @@
 // The script language of the headless harness: one command a line, '#' starts a comment.
 #include <charconv>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/headless/headless_backend.h"
@@ -158,6 +160,22 @@ ScriptItem ParseCommand(std::string_view word, const std::vector<std::string_vie
   return item;
 }
 
+// One line of a script: its items appended to `items`.
+void ParseLine(std::string_view line, int line_no, std::vector<ScriptItem>& items) {
+  // A '#' starts a comment, except in the text of a "type" command, which is taken as it stands.
+  const std::string_view body = Trim(line);
+  if (body.empty() || body.front() == '#') return;
+  const size_t sp = body.find_first_of(" \t");
+  const std::string_view word = body.substr(0, sp);
+  if (word == "type") {
+    AppendTypedKeys(line, line_no, items);
+    return;
+  }
+  const std::string_view rest =
+      sp == std::string_view::npos ? std::string_view{} : body.substr(sp + 1);
+  items.push_back(ParseCommand(word, SplitArguments(rest), line_no));
+}
+
 }  // namespace
 
 Key KeyForChar(char c) {
@@ -199,24 +217,41 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
   int line_no = 0;
   while (!text.empty()) {
     const size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
+    const std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    ++line_no;
-
-    // A '#' starts a comment, except in the text of a "type" command, which is taken as it stands.
-    std::string_view body = Trim(line);
-    if (body.empty() || body.front() == '#') continue;
-    const size_t sp = body.find_first_of(" \t");
-    const std::string_view word = body.substr(0, sp);
-    if (word == "type") {
-      AppendTypedKeys(line, line_no, items);
-      continue;
-    }
-    const std::string_view rest =
-        sp == std::string_view::npos ? std::string_view{} : body.substr(sp + 1);
-    items.push_back(ParseCommand(word, SplitArguments(rest), line_no));
+    ParseLine(line, ++line_no, items);
   }
   return items;
+}
+
+std::optional<ScriptReader> ScriptReader::Open(const std::filesystem::path& path) {
+  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*file) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return ScriptReader(std::move(file));
+  // A pipe, say, is read once: into memory, to be read from there twice.
+  auto text = std::make_unique<std::stringstream>();
+  *text << file->rdbuf();
+  return ScriptReader(std::move(text));
+}
+
+std::optional<ScriptItem> ScriptReader::Next() {
+  while (next_of_line_ == line_items_.size()) {
+    line_items_.clear();
+    next_of_line_ = 0;
+    std::string line;
+    if (!std::getline(*in_, line)) return std::nullopt;
+    ParseLine(line, ++line_no_, line_items_);
+  }
+  return line_items_[next_of_line_++];
+}
+
+void ScriptReader::Rewind() {
+  in_->clear();
+  in_->seekg(0);
+  line_no_ = 0;
+  line_items_.clear();
+  next_of_line_ = 0;
 }
 
 }  // namespace talvo

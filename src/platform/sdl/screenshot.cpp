@@ -1,7 +1,9 @@
 #include "platform/sdl/screenshot.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,23 +37,73 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-// Writes `bytes` to a new file of our own in `folder` (created with O_EXCL, 0666 less the umask)
-// and makes sure they are on the disk; its path in `temp`. 0, or the errno of what failed, with
-// nothing left behind.
-int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
-                   std::filesystem::path* temp) {
-  static unsigned counter = 0;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    *temp =
-        folder / (".talvo-shot.tmp." + std::to_string(getpid()) + "." + std::to_string(counter++));
-    fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+// How a shot's temporaries are named: the prefix, then the process id, a dot and a count.
+constexpr std::string_view kTempPrefix = ".talvo-shot.tmp.";
+
+bool IsShotTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return false;
+  name.remove_prefix(kTempPrefix.size());
+  const size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i != dot && (name[i] < '0' || name[i] > '9')) return false;
   }
-  if (fd < 0) return EEXIST;
+  return true;
+}
+
+// Whether `name` in the folder open as `dir` is still the regular file open as `fd` (no link
+// looked through).
+bool StillNamed(int dir, const char* name, int fd) {
+  struct stat by_name {};
+  struct stat open_file {};
+  return fstatat(dir, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open_file) == 0 &&
+         S_ISREG(open_file.st_mode) && by_name.st_dev == open_file.st_dev &&
+         by_name.st_ino == open_file.st_ino;
+}
+
+// A temporary of a shot under way: the file, open and locked (flock) until it has its name or is
+// removed, so that a start clearing what shots killed half-way left passes it by.
+struct ShotTemporary {
+  ShotTemporary() = default;
+  ShotTemporary(const ShotTemporary&) = delete;
+  ShotTemporary& operator=(const ShotTemporary&) = delete;
+  ~ShotTemporary() {
+    if (fd >= 0) close(fd);  // lets the lock go, once the file has its name or is gone
+  }
+  std::filesystem::path path;
+  int fd = -1;
+};
+
+// Writes `bytes` to a new file of our own in `folder` (created with O_EXCL, 0666 less the umask),
+// locked before anything is written to it, and makes sure they are on the disk. 0, or the errno of
+// what failed, with nothing left behind.
+int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
+                   ShotTemporary* temp) {
+  static unsigned counter = 0;
+  for (int tries = 0; temp->fd < 0 && tries < 100; ++tries) {
+    const std::string name =
+        std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::to_string(counter++);
+    temp->path = folder / name;
+    const int fd =
+        open(temp->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+    if (fd < 0) continue;
+    // A start clearing left temporaries may have come between the file's making and its lock, and
+    // removed it: then it is begun again under another name. (A file system without locks has no
+    // such starts to fear: they leave alone what they cannot lock.)
+    int locking = flock(fd, LOCK_EX);
+    while (locking != 0 && errno == EINTR) locking = flock(fd, LOCK_EX);
+    const bool locked = locking == 0;
+    if (locked && !StillNamed(AT_FDCWD, temp->path.c_str(), fd)) {
+      close(fd);
+      continue;
+    }
+    temp->fd = fd;
+  }
+  if (temp->fd < 0) return EEXIST;
   int error = 0;
   for (size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(temp->fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno != EINTR) {
@@ -60,9 +112,8 @@ int WriteTemporary(const std::filesystem::path& folder, std::string_view bytes,
       error = EIO;
     }
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) unlink(temp->c_str());
+  if (error == 0 && fsync(temp->fd) != 0) error = errno;
+  if (error != 0) unlink(temp->path.c_str());
   return error;
 }
 
@@ -167,13 +218,16 @@ bool SaveScreenshot(const std::filesystem::path& folder, const Framebuffer& fb,
   if (!S_ISDIR(st.st_mode)) return fail(folder.string() + " is not a folder");
 
   // Both pictures are whole on the disk before either takes its name.
-  std::filesystem::path screen_temp, stretched_temp;
-  if (int error = WriteTemporary(folder, screen_png, &screen_temp); error != 0)
+  ShotTemporary screen_file, stretched_file;
+  const std::filesystem::path& screen_temp = screen_file.path;
+  const std::filesystem::path& stretched_temp = stretched_file.path;
+  if (int error = WriteTemporary(folder, screen_png, &screen_file); error != 0)
     return fail(SystemError("cannot write in " + folder.string(), error));
-  if (int error = WriteTemporary(folder, stretched_png, &stretched_temp); error != 0) {
+  if (int error = WriteTemporary(folder, stretched_png, &stretched_file); error != 0) {
     unlink(screen_temp.c_str());
     return fail(SystemError("cannot write in " + folder.string(), error));
   }
+  if (ShotHookForTests) ShotHookForTests();
   auto fail_dropping_both = [&](std::string reason) {
     unlink(screen_temp.c_str());
     unlink(stretched_temp.c_str());
@@ -203,6 +257,38 @@ bool SaveScreenshot(const std::filesystem::path& folder, const Framebuffer& fb,
     return fail_dropping_both(SystemError("cannot write " + stretched_name.string(), error));
   }
   return fail_dropping_both("a thousand shots within one second");
+}
+
+void (*ShotHookForTests)() = nullptr;
+
+void RemoveLeftShotTemporaries(const std::filesystem::path& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (d == nullptr) {
+    if (listing >= 0) close(listing);
+    close(dir);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(d)) {
+    if (IsShotTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    // Only a regular file, not through a link, and only one nobody holds locked: the shot that
+    // made it has died. A file that cannot be locked (a file system without locks) is left alone.
+    struct stat st {};
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (StillNamed(dir, name.c_str(), fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillNamed(dir, name.c_str(), fd))
+      unlinkat(dir, name.c_str(), 0);
+    close(fd);
+  }
+  close(dir);
 }
 
 }  // namespace talvo

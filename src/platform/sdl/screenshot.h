@@ -7,7 +7,8 @@
 //
 // Both pictures are written whole to temporary files of their own in the folder before either is
 // given its name, and a name only if nobody has it; a shot that fails leaves nothing behind, not
-// one of the two pictures, nor the folder if it made it.
+// one of the two pictures, nor the folder if it made it. A shot killed half-way leaves its
+// temporaries, which the next start removes (RemoveLeftShotTemporaries).
 //
 // Our pointer is drawn over the frame, never into it, and is not in the shot.
 //
@@ -54,5 +55,14 @@ struct SavedScreenshot {
 bool SaveScreenshot(const std::filesystem::path& folder, const Framebuffer& fb,
                     const EgaPalette& palette, const std::tm& when, SavedScreenshot* saved,
                     std::string* why);
+
+// Called, when set, by a shot once both its temporaries are written, before they take names.
+extern void (*ShotHookForTests)();
+
+// Removes from `folder` the temporaries of shots that were killed half-way
+// (".talvo-shot.tmp.PID.N"): regular files only, never through a link, and only those nobody
+// holds: a shot keeps its temporaries locked (flock) until they have their names, so another
+// running copy's shot under way is passed by. Nothing when the folder is not there.
+void RemoveLeftShotTemporaries(const std::filesystem::path& folder);
 
 }  // namespace talvo

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "platform/local_ticks.h"
@@ -78,6 +79,46 @@ void WatchQuitSignal(int quit_fd, int stop_fd) {
   }
 }
 
+// --- The display going away -------------------------------------------------------------------
+// The game's thread (the one that opened the window) and what it keeps when the display goes
+// away. Set and read on the game's thread only.
+std::thread::id g_game_thread;
+std::function<void()> g_keep;
+
+// Where Xlib's fatal I/O error handler leads (x11_window.h): inside the X call that found the
+// connection broken, which may not be returned to. The game is single-threaded, and its thread
+// is in a backend call now (every X call of ours is made from one: a present, an event wait), with
+// its state whole between two of its own steps, as when a web page is hidden: record 1 is saved
+// there and then, as SIGTERM's PlayerQuit would save it, and the program ends with 0, never
+// running the rest of an X call on a dead connection.
+[[noreturn]] void OnDisplayLost(const char* display_name) {
+  if (std::this_thread::get_id() != g_game_thread) {
+    // Another thread's X call found it first: SDL wakes the game's event wait through X when the
+    // quit watcher or the sound card's callback pushes an event, and only while the game's thread
+    // sleeps in that wait. The wait reads the same connection, so the game's thread finds the break
+    // too, at once, and saves; this thread never touches the game, and waits for the end. Should
+    // the game's thread never come (stuck on a lock this thread holds), the program still ends,
+    // long after any save it could be making (a lock held by another copy is waited for 10 s).
+    const struct timespec wait = {30, 0};
+    for (struct timespec left = wait; nanosleep(&left, &left) != 0;) {
+    }
+    _exit(0);
+  }
+  static bool ending = false;
+  if (ending) _exit(0);  // the save itself cannot come back here (it makes no X call), but be sure
+  ending = true;
+  char line[256];
+  const int n = std::snprintf(line, sizeof line,
+                              "talvo: the display %s went away; the game ends as at Quit\n",
+                              display_name != nullptr ? display_name : "");
+  if (g_keep) g_keep();
+  if (n > 0) {
+    [[maybe_unused]] ssize_t w =
+        write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1));
+  }
+  _exit(0);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string* why_not) {
@@ -94,6 +135,7 @@ SdlBackend::SdlBackend(SdlOptions options)
     : options_(std::move(options)), shown_(std::make_unique<Framebuffer>()) {}
 
 SdlBackend::~SdlBackend() {
+  g_keep = nullptr;  // a display lost from here on has nothing of the game's to save
   if (quit_watcher_.joinable()) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(stop_pipe_[1], &byte, 1);
@@ -145,6 +187,9 @@ bool SdlBackend::Open(std::string* why_not) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  // From the window on, the X server going away ends the game as SIGTERM does (x11_window.h).
+  g_game_thread = std::this_thread::get_id();
+  X11OnConnectionLost(window_, OnDisplayLost);
   if (SDL_GetWindowSurface(window_) == nullptr) {
     *why_not = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
@@ -652,6 +697,10 @@ void SdlBackend::WarpPointer(int x, int y) {
   // A motion still queued from before would move the game's pointer back.
   std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
   SDL_WarpMouseInWindow(window_, warp_wx_, warp_wy_);
+}
+
+void SdlBackend::SetKeepOnSuddenEnd(std::function<void()> keep) {
+  g_keep = std::move(keep);
 }
 
 void SdlBackend::Console(std::string_view text) {

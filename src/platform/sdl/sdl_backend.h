@@ -78,6 +78,11 @@ class SdlBackend final : public Backend {
   bool HasMouse() override { return true; }
   void WarpPointer(int x, int y) override;
   void Console(std::string_view text) override;
+  // Kept for the display going away: under X the program ends inside the X call that finds the
+  // connection broken, with no blocking call of the game's to throw PlayerQuit from; `keep` saves
+  // what quitting saves, then the program ends with exit code 0, as at SIGTERM. (A Wayland
+  // compositor that goes away is SDL's quit event, which the next wait turns into PlayerQuit.)
+  void SetKeepOnSuddenEnd(std::function<void()> keep) override;
 
   // The SDL drivers in use, for the program's log.
   std::string VideoDriver() const;

@@ -11,6 +11,19 @@
 
 namespace talvo {
 
+#if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+void (*g_connection_lost)(const char*) = nullptr;
+
+extern "C" int OnXConnectionLost(Display* display) {
+  g_connection_lost(DisplayString(display));
+  return 0;  // never reached: the handler it calls does not return
+}
+
+}  // namespace
+#endif
+
 bool X11WindowSize(SDL_Window* window, int* w, int* h) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
@@ -52,6 +65,22 @@ bool X11SetTitle(SDL_Window* window, const char* utf8) {
 #else
   (void)window;
   (void)utf8;
+  return false;
+#endif
+}
+
+bool X11OnConnectionLost(SDL_Window* window, void (*lost)(const char* display_name)) {
+#if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  g_connection_lost = lost;
+  XSetIOErrorHandler(OnXConnectionLost);
+  return true;
+#else
+  (void)window;
+  (void)lost;
   return false;
 #endif
 }
