@@ -78,14 +78,14 @@ uint8_t SaveSettingsRecordAtQuit(Game& g) {
   }
 }
 
-uint8_t KeepSettingsRecord(Game& g) {
+uint8_t KeepSettingsRecord(Game& g, const LockWait& wait) {
   GameState& s = g.s;
   if (!s.DatFile.IsOpen()) return kRecordNotOpen;
   const int32_t position = s.DatFile.Position();
   const std::vector<uint8_t> buffer = s.DatFile.Buffer();
   const auto record_no = s.DatRecordNo;
   const auto status = s.DatStatus;
-  const uint8_t saved = SaveSettingsRecord(g);
+  const uint8_t saved = SaveSettingsRecord(g, wait);
   g.rt.MoveToRecord(s.DatFile, RecordMove::To, position);
   s.DatFile.SetBuffer(buffer);
   s.DatRecordNo = record_no;
@@ -95,13 +95,18 @@ uint8_t KeepSettingsRecord(Game& g) {
 
 void KeepAsPlayed(Game& g) {
   GameState& s = g.s;
-  s.KeptStatus = KeepSettingsRecord(g);
+  LockWait wait;
+  wait.limit_ms = kKeepLockWaitMs;
+  s.KeptStatus = KeepSettingsRecord(g, wait);
   if (s.KeptStatus == kRecordDone) s.RefusalTold = 0;
 }
 
 void TellIfNotKept(Game& g) {
   GameState& s = g.s;
-  if (s.KeptStatus == kRecordDone || s.KeptStatus == kRecordNotOpen || s.RefusalTold == 1) return;
+  // Another copy busy in its save refused nothing: the next change saves this one too.
+  if (s.KeptStatus == kRecordDone || s.KeptStatus == kRecordNotOpen ||
+      s.KeptStatus == kRecordBusy || s.RefusalTold == 1)
+    return;
   s.RefusalTold = 1;
   // The screen under it goes on in its own text colour (a caption drawn next, the scheme's name).
   const auto color = static_cast<int16_t>(g.screen.TextColor());

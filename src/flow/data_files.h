@@ -29,12 +29,20 @@ uint8_t SaveSettingsRecordAtQuit(Game& g);
 // may be ended without warning) or in the middle of a screen: whatever the game was doing with
 // TALVO.DAT is left as it was, its position, the record in the buffer, DatRecordNo and DatStatus.
 // Returns the status of the write; kRecordNotOpen, and nothing written, when the file is closed.
-uint8_t KeepSettingsRecord(Game& g);
+uint8_t KeepSettingsRecord(Game& g, const LockWait& wait = {});
+
+// How long a save along the way (KeepAsPlayed) waits for another copy of the game that holds
+// TALVO.DAT's lock. Another copy's own save holds it for a millisecond or two; one that holds it
+// longer is stopped in its save (Ctrl+Z, a debugger), and the player's deal must not freeze behind
+// it: the save gives way (kRecordBusy), nothing is told, and the next change tries again, as Quit,
+// which waits a minute, does at the end.
+inline constexpr int kKeepLockWaitMs = 250;
 
 // What the game keeps as it goes, so that a game that ends without Quit (killed, a power cut, the
 // display gone) loses nothing the player has seen: record 1 saved at once as KeepSettingsRecord
-// saves it, after a deal's payout, "Reset", "Recall" and a switch of sound or help. The status goes
-// into KeptStatus; a save that works ends a run of refusals (RefusalTold 0).
+// saves it, after a deal's payout, "Reset", "Recall" and a switch of sound or help, waiting no
+// longer than kKeepLockWaitMs for another copy. The status goes into KeptStatus; a save that works
+// ends a run of refusals (RefusalTold 0).
 void KeepAsPlayed(Game& g);
 
 // After KeepAsPlayed, on a screen the player is looking at: the first refused save of a run of

@@ -1,8 +1,8 @@
 // The game's folder while the game plays, with talvo-headless: the folder swapped for a link in
 // the middle of a session (the script's `stop` holds the game while the test swaps it) keeps every
 // later save in the folder the game opened; a folder that is not the player's is refused at the
-// start; and Quit waits for another copy stopped in its save, and gives up when the program is
-// ended.
+// start; Quit waits for another copy stopped in its save, and gives up when the program is ended;
+// and the saves along the way give way to such a copy.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,6 +333,61 @@ TEST_F(DataFolderTest, TheSystemEndingTheProgramEndsQuitsWait) {
   ASSERT_EQ(waitpid(copies.stopped, &status, 0), copies.stopped);
   EXPECT_EQ(BankrollIn(Dat()), 555.0) << "the game wrote record 1 without the lock, or after it";
   EXPECT_FALSE(HasTemporaries(Dat()));
+}
+
+// Three deals of "$.25" and "1 Ticket", a card of each suit, the results' banner once the fanfare
+// is over. The clock seeds the draws, so the same deals win the same in every run.
+std::string ThreeDeals() {
+  std::string s;
+  for (int d = 0; d < 3; ++d) {
+    s += "wait 1000\nclick 203 62\nclick 305 62\nwait 1000\n";
+    for (int x : {80, 161, 242, 323})
+      s += "click " + std::to_string(x) + " " + std::to_string(25 + 14 * d) + "\n";
+    s += "key Ctrl+T\nwait 20000\nkey Enter\n";
+  }
+  return s;
+}
+
+// Deals played while another copy is stopped in its save, holding the lock: each deal's save gives
+// way at once rather than freezing the game for the write's whole wait, and says nothing (no copy
+// refused anything); once the other copy goes on, Quit saves what the deals left, the same
+// bankroll as the same deals played alone.
+TEST_F(DataFolderTest, DealsBesideACopyStoppedInItsSaveNeitherWaitNorTell) {
+  const std::string start = "clock 1234\nwait 1000\nclick 322 229\nclick 322 253\nkey Esc\n";
+  const std::string quit = "wait 1000\nclick 305 182\n";
+
+  const fs::path alone = ShippedFolder("alone");
+  const pid_t reference = Start(alone, start + ThreeDeals() + quit);
+  ASSERT_EQ(WaitForExit(reference, 60), 0) << RunErrors();
+  const double expected = BankrollIn(alone / "TALVO.DAT");
+  // A losing ticket's sound begins with the warning's tone: what the deals sound alone.
+  const auto warnings = [this] {
+    int n = 0;
+    for (const LogLine& line : ReadLog(dir_ / "run.log")) n += line.event == "tone 200 200";
+    return n;
+  };
+  const int warnings_alone = warnings();
+  ASSERT_NE(expected, 100.0) << "the deals changed nothing: the test shows nothing";
+
+  const TwoCopies copies =
+      QuitBesideAStoppedCopy(start + "stop\n" + ThreeDeals() + "stop\n" + quit);
+  ASSERT_GT(copies.stopped, 0);
+  const auto went_on = std::chrono::steady_clock::now();
+  int code = -1;
+  ASSERT_TRUE(WaitUntilStopped(copies.game, 60, &code)) << "ended with " << code << RunErrors();
+  // Each save waiting out the write's own wait would take three times that.
+  EXPECT_LT(std::chrono::steady_clock::now() - went_on, std::chrono::milliseconds(kLockWaitMs))
+      << "the deals waited for the other copy's lock";
+  EXPECT_EQ(BankrollIn(Dat()), 100.0) << "a deal's save written under the other copy's lock";
+
+  kill(copies.stopped, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(copies.stopped, &status, 0), copies.stopped);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's save failed";
+  kill(copies.game, SIGCONT);
+  EXPECT_EQ(WaitForExit(copies.game, 60), 0) << RunErrors();
+  EXPECT_EQ(BankrollIn(Dat()), expected) << "Quit did not save what the deals left";
+  EXPECT_EQ(warnings(), warnings_alone) << "a save that gave way was told as refused";
 }
 
 }  // namespace
