@@ -57,6 +57,22 @@ constexpr const char* kCannotSaveAfter =
     "\r"
     "Press a key or click to play on.";
 
+// The start's window when the folder is not the player's own; the reason, begun with a capital,
+// goes in its seventh line.
+constexpr const char* kNotPlayersBefore =
+    "Talvo will not use the folder that should keep your\r"
+    "score and color schemes: others could change it.\r"
+    "The folder is:\r"
+    "\r"
+    "\r"
+    "\r";
+constexpr const char* kNotPlayersAfter =
+    ".\r"
+    "Make it yours alone (chmod go-w, or chown it), or\r"
+    "choose a folder of your own with --data-dir.\r"
+    "\r"
+    "Press a key or click to leave the game.";
+
 // The fonts the name's place takes, largest first: the file names' own, then two that fit more.
 constexpr const char* kNameFonts[] = {"Helv Bold 16", "Helv Normal 12", "Helv Narrow 8pt"};
 // Where a file's name stands in the window (the top left corner of its text), and the window's
@@ -196,10 +212,11 @@ FittedName FitFolderName(Screen& screen, std::string_view folder, int width) {
   return fitted;
 }
 
-void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason) {
-  std::string message = kCannotSaveBefore;
-  message += reason;
-  message += kCannotSaveAfter;
+namespace {
+
+// A "Sorry" window that names a folder in the file name's place, cut to fit, and stays until a key
+// or a click.
+void ShowFolderWindow(Game& g, std::string_view message, std::string_view folder) {
   const FittedName name = FitFolderName(g.screen, folder, kSorryNameWidth);
   SorryWait wait;
   wait.ms = -1;
@@ -215,6 +232,24 @@ void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason)
         g.screen.DrawText(name.text, x, y);
       },
       wait);
+}
+
+}  // namespace
+
+void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason) {
+  std::string message = kCannotSaveBefore;
+  message += reason;
+  message += kCannotSaveAfter;
+  ShowFolderWindow(g, message, folder);
+}
+
+void NotPlayersFolderWindow(Game& g, std::string_view folder, std::string_view reason) {
+  std::string message = kNotPlayersBefore;
+  std::string sentence(reason);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  message += sentence;
+  message += kNotPlayersAfter;
+  ShowFolderWindow(g, message, folder);
 }
 
 }  // namespace talvo

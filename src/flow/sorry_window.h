@@ -53,6 +53,12 @@ void SaveRefusedInPlayWindow(Game& g, uint8_t status = kRecordIoError);
 // screen as it is, and stays until a key or a click.
 void CannotSaveWindow(Game& g, std::string_view folder, std::string_view reason);
 
+// The window that tells the player at the start that the folder that should keep TALVO.DAT is not
+// theirs alone (another user's, or one that others may write in: CheckFolderIsPlayers), so that
+// the game will not use it: it names the folder, cut to fit, and the reason ("It belongs to another
+// user (nobody)"), over the screen as it is, and stays until a key or a click; the game then ends.
+void NotPlayersFolderWindow(Game& g, std::string_view folder, std::string_view reason);
+
 // A folder's path as the window writes it in its name's place, at most `width` pixels wide: in the
 // largest of the window's fonts it fits in (Helv Bold 16, Helv Normal 12, Helv Narrow 8pt); when
 // not even the narrowest takes it whole, the folders in the middle give way to "...", keeping the

@@ -109,9 +109,10 @@ void PlayDeal(Game& g) {
 }
 
 // The bankroll and the settings into record 1, the files closed, the screen black. A save the
-// disk refuses is told to the player before the game ends; the file keeps what it held.
+// disk refuses is told to the player before the game ends; the file keeps what it held. Another
+// copy of the game holding the file is waited for longer than during play, with a window.
 void QuitGame(Game& g) {
-  const uint8_t saved = SaveSettingsRecord(g);
+  const uint8_t saved = SaveSettingsRecordAtQuit(g);
   if (saved != kRecordDone) {
     SetTextColor(g.screen, 0);
     SaveFailedWindow(g, saved);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include "flow/data_files.h"
 #include "flow/opening.h"
@@ -12,6 +13,7 @@
 #include "flow/welcome.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
+#include "platform/records/folder.h"
 #include "platform/records/layouts.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
@@ -106,6 +108,24 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
   }
 }
 
+// A folder that is not the player's own (another user's, or one that others may write in) is
+// refused: its window names the folder and the reason, and the game ends, as it does for a missing
+// file, having written nothing there. Whoever else may write in that folder could plant links,
+// FIFOs or a lock that makes every save fail, or put a file of their own in TALVO.DAT's place; a
+// session played there could be lost at Quit, so the player is told before playing one. True when
+// refused (and counted in Scratch).
+bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
+  std::string why;
+  if (CheckFolderIsPlayers(folder, "TALVO.DAT", &why)) return false;
+  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
+  FillScreen(g, 1);
+  NotPlayersFolderWindow(g, folder.Path().string(), why);
+  FillScreen(g, 0);
+  SetTextColor(g.screen, 0);
+  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
+  return true;
+}
+
 void LoadSettings(Game& g) {
   GameState& s = g.s;
   s.FirstShow = 1;
@@ -174,8 +194,17 @@ void StartUp(Game& g) {
   SetDriverTextFlag(g.screen, 2);
   s.Scratch = 0;
 
-  OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());
-  OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout());
+  // The folder is opened once, here, and must be the player's before anything is read from it.
+  // One that cannot be opened at all is told by the files' own windows (a missing one when it is
+  // not there).
+  if (g.rt.OpenGameFolder() != kRecordDone || !RefuseFolderOfOthers(g, g.rt.GameFolder())) {
+    OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());
+    OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout());
+    // A TALVO.DAT that the player linked into another folder is saved there: that folder must be
+    // the player's too.
+    if (s.Scratch == 0 && s.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
+      RefuseFolderOfOthers(g, s.DatFile.FileFolder());
+  }
 
   if (s.Scratch == 0) {
     LoadSettings(g);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -263,6 +265,107 @@ TEST_F(StartupTest, AFolderThatTakesNoSaveIsToldOnceBeforeTheWelcomeScreen) {
         << "once";
     EXPECT_EQ(ReadAll(saved_in / "TALVO.DAT"), dat_before) << "the file as it was";
     EXPECT_FALSE(HasTemporaries(saved_in / "TALVO.DAT"));
+  }
+}
+
+// A folder that is not the player's own (another user's, or one that others may write in without
+// the sticky bit) is refused before anything is read from it: the "Sorry" window names the folder
+// and the reason and waits for the player, and the game ends there, no welcome screen, the data
+// files as they were and no lock file made. A folder that others may write in with the sticky bit
+// (as /tmp has it) is the player's all the same. Where the test cannot give a folder to another
+// user (not root), those cases are skipped.
+TEST_F(StartupTest, AFolderThatIsNotThePlayersIsRefusedAndTheGameEnds) {
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    // Makes the condition on the folder that keeps TALVO.DAT; false when it cannot be made here.
+    std::function<bool(const fs::path& folder)> make;
+    const char* reason;   // the window's line; nullptr when the folder is the player's
+    bool linked = false;  // TALVO.DAT a link into a folder of its own, which the rule holds to
+  };
+  // Those that give a file to another user last.
+  const Case cases[] = {
+      {"writable by everyone", [](const fs::path& f) { return chmod(f.c_str(), 0777) == 0; },
+       "Other users may write in it."},
+      {"writable by everyone, with the sticky bit",
+       [](const fs::path& f) { return chmod(f.c_str(), 01777) == 0; }, nullptr},
+      {"TALVO.DAT linked into a folder everyone may write in",
+       [](const fs::path& f) { return chmod(f.c_str(), 0777) == 0; },
+       "Other users may write in it.", true},
+      {"another user's", [&](const fs::path& f) { return chown(f.c_str(), kNobody, -1) == 0; },
+       "It belongs to another user (nobody)."},
+      {"writable by a group another user is in",
+       [&](const fs::path& f) {
+         const passwd* nobody = getpwuid(kNobody);
+         return nobody && chown(f.c_str(), -1, nobody->pw_gid) == 0 && chmod(f.c_str(), 0775) == 0;
+       },
+       "Other users may write in it."},
+      {"its lock file another user's",
+       [&](const fs::path& f) {
+         const fs::path lock = LockPathFor(f / "TALVO.DAT");
+         std::ofstream{lock};
+         return chown(lock.c_str(), kNobody, -1) == 0;
+       },
+       "Its lock file TALVO.DAT.lock belongs to another user (nobody)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("not-players");
+    MakeSng(dir.path / "TALVO.SNG");
+    fs::path folder = dir.path;
+    if (c.linked) {
+      folder = dir.path / "elsewhere";
+      fs::create_directory(folder);
+      fs::create_symlink(folder / "TALVO.DAT", dir.path / "TALVO.DAT");
+    }
+    MakeDat(folder / "TALVO.DAT", kFiveSchemes);
+    if (!c.make(folder)) {
+      GTEST_SKIP() << "cannot give a file to another user here: " << c.what;
+    }
+    const bool lock_there = fs::exists(LockPathFor(folder / "TALVO.DAT"));
+    const std::string dat_before = ReadAll(folder / "TALVO.DAT");
+
+    HeadlessBackend backend(ParseScript(c.reason ? "wait 1000\nkey Enter\n" : kQuitOnTheFirstMenu),
+                            {});
+    Screen screen(backend);
+    std::vector<std::string> texts;
+    screen.SetTextObserver([&](const TextDraw& d) { texts.emplace_back(d.text); });
+    Runtime rt(screen, dir.path);
+    auto g = std::make_unique<Game>(rt);
+    bool went_on = false;  // to a screen that waits for more than the script gives
+    try {
+      StartUp(*g);
+    } catch (const ScriptEnded&) {
+      went_on = true;
+    }
+    EXPECT_FALSE(went_on) << "the game did not end where the script did";
+
+    const auto count = [&](std::string_view start) {
+      return std::count_if(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.starts_with(start); });
+    };
+    if (!c.reason) {
+      EXPECT_EQ(count("Talvo will not use the folder"), 0);
+      EXPECT_EQ(CountIn(backend, "input click 305 182"), 1) << "the game went on to its Quit";
+      continue;
+    }
+    const auto window = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.starts_with("Talvo will not use the folder");
+    });
+    ASSERT_NE(window, texts.end());
+    EXPECT_EQ(count("Talvo will not use the folder"), 1);
+    EXPECT_NE(window->find(std::string("\r") + c.reason + "\r"), std::string::npos) << *window;
+    EXPECT_NE(window->find("Press a key or click to leave the game."), std::string::npos);
+    const std::string named =
+        FitFolderName(screen, fs::canonical(folder).string(), kSorryNameWidth).text;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), named), 1) << "the folder named: " << named;
+    EXPECT_EQ(count("W E L C O M E"), 0) << "the game ends after the window";
+    EXPECT_EQ(CountIn(backend, "input key 28 13"), 1) << "the window waited for the player";
+    EXPECT_EQ(CountIn(backend, "tone 200 200"), 1) << "its warning";
+    EXPECT_EQ(PalettesIn(backend).back(), kStandardPalette);
+    EXPECT_EQ(ReadAll(folder / "TALVO.DAT"), dat_before) << "the file as it was";
+    EXPECT_EQ(fs::exists(LockPathFor(folder / "TALVO.DAT")), lock_there) << "a lock file made";
+    EXPECT_FALSE(HasTemporaries(folder / "TALVO.DAT"));
   }
 }
 

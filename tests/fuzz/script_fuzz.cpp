@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ScriptItem::Kind::Clock:
       case ScriptItem::Kind::Quit:
       case ScriptItem::Kind::Hide:
+      case ScriptItem::Kind::Stop:
         break;
     }
   }

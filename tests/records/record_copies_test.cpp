@@ -1,8 +1,8 @@
 // Two copies of the game on one folder, and what else may happen to a data file while the game
 // runs: copies that save at the same moment keep each other's saves, a copy stopped in the middle
 // of its write harms neither the other's save nor the next start, a link put in the file's place
-// is replaced and never followed, a FIFO is refused without waiting on it, and a temporary file
-// left behind that nobody may remove blocks nothing.
+// is replaced and never followed, the folder swapped for a link keeps the saves, a FIFO is refused
+// without waiting on it, and a temporary file left behind that nobody may remove blocks nothing.
 //
 // The copies are child processes that open the file first (so each holds the file as it was) and
 // then make their change at the same moment.
@@ -216,6 +216,92 @@ TEST(TwoCopies, ACopyStoppedInItsWriteHarmsNeither) {
   }
 }
 
+// A write told how to wait for the lock (as Quit's is) while another copy is stopped in its write:
+// it waits as long as it is told, calling `waiting` between its tries with the time waited so
+// far; it is refused as busy at the end, ends at once with nothing written when `waiting` throws
+// (the player quitting), and goes through as soon as the other copy goes on and lets the lock go.
+TEST(TwoCopies, AWriteWaitsForTheLockAsItIsToldAndCanBeEnded) {
+  enum class Then { RunsOut, Thrown, OtherGoesOn };
+  for (const Then then : {Then::RunsOut, Then::Thrown, Then::OtherGoesOn}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    TempDir dir;
+    const fs::path path = dir / "TALVO.DAT";
+    ASSERT_EQ(RecordFile::Create(path, SettingsLayout(), FiveSchemes()), kRecordDone);
+    RecordFile f;
+    ASSERT_EQ(f.Open(path, SettingsLayout()), kRecordDone);
+    std::fflush(nullptr);
+    const pid_t stopped = fork();
+    if (stopped == 0) {
+      RecordFile copy;
+      if (copy.Open(path, SettingsLayout()) != kRecordDone) _exit(2);
+      WriteHookForTests = [] { raise(SIGSTOP); };
+      _exit(Make(copy, Change::Save, "Stopped", 0) == kRecordDone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::string before = ReadBytes(path);
+
+    struct Thrown {};
+    int calls = 0, last = -1;
+    bool in_order = true, let_go = false;
+    LockWait wait;
+    wait.limit_ms = 400;
+    wait.waiting = [&](int waited_ms) {
+      ++calls;
+      in_order = in_order && waited_ms >= last && waited_ms <= 400;
+      last = waited_ms;
+      if (waited_ms < 100) return;
+      if (then == Then::Thrown) throw Thrown{};
+      if (then == Then::OtherGoesOn && !let_go) {
+        let_go = true;
+        kill(stopped, SIGCONT);
+      }
+    };
+    f.MoveFirst();
+    f.Reload();
+    f.SetReal(kFieldSre, 77.0);
+    uint8_t written = 0;
+    bool threw = false;
+    try {
+      written = f.Write(wait);
+    } catch (const Thrown&) {
+      threw = true;
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(in_order) << "the time waited went back, or past the limit";
+    if (then != Then::OtherGoesOn) {
+      EXPECT_EQ(ReadBytes(path), before) << "written without the lock";
+      kill(stopped, SIGCONT);
+    }
+    EXPECT_EQ(ExitCode(stopped), 0) << "the other copy's save";
+    RecordFile check;
+    ASSERT_EQ(check.Open(path, SettingsLayout()), kRecordDone);
+    EXPECT_EQ(check.Count(), 6) << "the other copy's scheme";
+    switch (then) {
+      case Then::RunsOut:
+        EXPECT_EQ(written, kRecordBusy);
+        EXPECT_GE(last, 300) << "it gave up early";
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 100.0);
+        break;
+      case Then::Thrown:
+        EXPECT_TRUE(threw);
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 100.0);
+        break;
+      case Then::OtherGoesOn:
+        EXPECT_EQ(written, kRecordDone);
+        EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 77.0);
+        break;
+    }
+    // Whatever way it ended, the lock is not held: the next write takes it at once.
+    LockWait no_wait;
+    no_wait.limit_ms = 0;
+    f.MoveFirst();
+    f.Reload();
+    EXPECT_EQ(f.Write(no_wait), kRecordDone);
+  }
+}
+
 // While the game runs, TALVO.DAT is replaced by a link to another file: every kind of write
 // replaces the link with the data file and leaves the link's target as it was.
 TEST(FileSwapped, ALinkPutInThePlaceOfTheFileIsReplacedNotFollowed) {
@@ -240,6 +326,42 @@ TEST(FileSwapped, ALinkPutInThePlaceOfTheFileIsReplacedNotFollowed) {
     ASSERT_EQ(check.Open(path, SettingsLayout()), kRecordDone);
     EXPECT_EQ(check.Count(), change == Change::Save ? 7 : change == Change::Remove ? 5 : 6);
     EXPECT_FALSE(HasTemporaries(path));
+  }
+}
+
+// While the game runs, the folder it opened is renamed and a link to another folder, with a data
+// file of its own, put in its place: every kind of write, and the read again of the file, still
+// find the file in the folder the game opened; the other folder gets nothing, not even a lock file.
+TEST(FolderSwapped, EveryWriteGoesToTheFolderTheGameOpened) {
+  for (Change change : {Change::Quit, Change::Save, Change::Remove}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    TempDir dir;
+    const fs::path game = dir / "game", moved = dir / "moved", other = dir / "other";
+    fs::create_directories(game);
+    fs::create_directories(other);
+    ASSERT_EQ(RecordFile::Create(game / "TALVO.DAT", SettingsLayout(), SixRecords()), kRecordDone);
+    ASSERT_EQ(RecordFile::Create(other / "TALVO.DAT", SettingsLayout(), FiveSchemes()),
+              kRecordDone);
+    const std::string other_bytes = ReadBytes(other / "TALVO.DAT");
+    RecordFile f;
+    ASSERT_EQ(f.Open(game / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    fs::rename(game, moved);
+    fs::create_directory_symlink(other, game);
+
+    ASSERT_EQ(f.Refresh(), kRecordDone);
+    EXPECT_EQ(f.Count(), 6) << "read again from the other folder";
+    ASSERT_EQ(Make(f, change, "Saved", 55.5), kRecordDone);
+    EXPECT_EQ(ReadBytes(other / "TALVO.DAT"), other_bytes) << "the other folder's file was written";
+    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1)
+        << "the lock file or a temporary made in the other folder";
+    RecordFile check;
+    ASSERT_EQ(check.Open(moved / "TALVO.DAT", SettingsLayout()), kRecordDone);
+    EXPECT_EQ(check.Count(), change == Change::Save ? 7 : change == Change::Remove ? 5 : 6);
+    if (change == Change::Quit) {
+      EXPECT_EQ(BankrollOf(check.RecordBytes(1)), 55.5);
+    }
+    EXPECT_TRUE(fs::exists(LockPathFor(moved / "TALVO.DAT")));
+    EXPECT_FALSE(HasTemporaries(moved / "TALVO.DAT"));
   }
 }
 

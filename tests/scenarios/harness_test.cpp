@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
 #include "platform/records/layouts.h"
 #include "platform/records/record_file.h"
 #include "temp_dir.h"
@@ -57,6 +58,8 @@ TEST_F(HarnessTest, ABadScriptNamesItsLineAndExitsTwo) {
   EXPECT_EQ(Run(Args(), "key Enter\n# fine\nfrob 3\n"), 2);
   const std::string err = ReadAll(dir_ / "stderr.txt");
   EXPECT_NE(err.find("script.txt:3: unknown command: frob"), std::string::npos) << err;
+  EXPECT_EQ(Run(Args(), "stop now\n"), 2);
+  EXPECT_NE(ReadAll(dir_ / "stderr.txt").find("script.txt:1: usage: stop"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "log.txt") && !ReadAll(dir_ / "log.txt").empty());
 }
 
@@ -207,6 +210,42 @@ TEST_F(HarnessTest, AScriptThatRunsOutEndsTheRunWhereverTheGameWaits) {
     EXPECT_EQ(log.back().substr(log.back().find(' ') + 1), "exit 3");
     EXPECT_LT(end_ms, 120000u) << "within two minutes of virtual time";
   }
+}
+
+// The script's `stop`: once every input before it has been taken, the program stops itself where
+// the game next waits for input, and goes on when it is let go on. A SIGTERM sent while it is
+// stopped is its next event: the game saves what it has (the help switched off by the click before
+// the stop) and ends, and the click after the stop is never taken.
+TEST_F(HarnessTest, StopStopsTheProgramWhereTheGameWaitsNext) {
+  CopyShippedData();
+  std::ofstream(dir_ / "script.txt")
+      << "wait 1000\nclick 322 229\nstop\nwait 1000\nclick 322 253\n";
+  const pid_t pid =
+      StartProgram({(kBin / "talvo-headless").string(), "--log", (dir_ / "log.txt").string(),
+                    (dir_ / "game").string(), (dir_ / "script.txt").string()},
+                   dir_ / "stderr.txt");
+  ASSERT_GT(pid, 0);
+  int code = -1;
+  ASSERT_TRUE(WaitUntilStopped(pid, 60, &code)) << "it ended with " << code;
+  kill(pid, SIGTERM);
+  kill(pid, SIGCONT);
+  EXPECT_EQ(WaitForExit(pid, 60), 0);
+  std::vector<std::string> log = Lines(ReadAll(dir_ / "log.txt"));
+  ASSERT_GE(log.size(), 4u);
+  for (std::string& line : log) line = line.substr(line.find(' ') + 1);
+  EXPECT_EQ(log[1], "input move 322 229");
+  EXPECT_EQ(log[2], "input click 322 229");
+  const auto stop = std::find(log.begin(), log.end(), "stop");
+  ASSERT_NE(stop, log.end());
+  EXPECT_EQ(std::count_if(stop, log.end(),
+                          [](const std::string& line) { return line.starts_with("input"); }),
+            0)
+      << "an input taken after the stop";
+  EXPECT_EQ(log.back(), "exit 0");
+  RecordFile dat;
+  ASSERT_EQ(dat.Open(dir_ / "game" / "TALVO.DAT", SettingsLayout()), kRecordDone);
+  dat.Reload();
+  EXPECT_EQ(dat.GetInt(kFieldHelp), 1) << "the help switched off before the stop is saved";
 }
 
 TEST_F(HarnessTest, TheShippedDataFilesAreWhatTheGameExpects) {

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,9 @@ void HeadlessBackend::TakeInOrder(const ScriptItem& item) {
       break;
     case ScriptItem::Kind::Shot:
       shots_.push_back({item.name, seq_count_});
+      break;
+    case ScriptItem::Kind::Stop:
+      shots_.push_back({"", seq_count_, true});
       break;
     default:
       break;
@@ -218,8 +222,17 @@ void HeadlessBackend::MarkTaken(size_t seq) {
 
 void HeadlessBackend::TakeDueShots() {
   while (!shots_.empty() && shots_.front().after_inputs <= first_untaken_) {
-    if (options_.shots_dir) WriteShot(*options_.shots_dir / (shots_.front().name + ".png"));
+    const Shot shot = shots_.front();
     shots_.pop_front();
+    if (shot.stop) {
+      // The script's `stop`: the process stops as Ctrl+Z stops it, with the game waiting for
+      // input, until whoever runs it lets it go on (SIGCONT): a test changes the game's files or
+      // its folder meanwhile, as another program would while the player plays.
+      LogLine("stop");
+      ::raise(SIGSTOP);
+    } else if (options_.shots_dir) {
+      WriteShot(*options_.shots_dir / (shot.name + ".png"));
+    }
   }
 }
 
@@ -234,7 +247,9 @@ void HeadlessBackend::FlushShots() {
     }
   }
   while (!shots_.empty()) {
-    if (options_.shots_dir) WriteShot(*options_.shots_dir / (shots_.front().name + ".png"));
+    // A `stop` still to come when the program ends is not made: there is nothing left to stop.
+    if (!shots_.front().stop && options_.shots_dir)
+      WriteShot(*options_.shots_dir / (shots_.front().name + ".png"));
     shots_.pop_front();
   }
 }
@@ -268,6 +283,7 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
   if (QuitSignalled()) throw PlayerQuit{};
   ReadPastTakenInputs();
   TakeDueShots();
+  if (QuitSignalled()) throw PlayerQuit{};  // it came while a `stop` held the program
   auto wanted = [&](const Pending& p) {
     return filter == InputFilter::KeysAndPresses || p.event.kind == InputEvent::Kind::Key;
   };

@@ -19,7 +19,7 @@ namespace talvo {
 
 // One line of a script, parsed.
 struct ScriptItem {
-  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock, Quit, Hide };
+  enum class Kind { Key, Press, Move, Wait, Shot, Snap, Clock, Quit, Hide, Stop };
   Kind kind = Kind::Key;
   Key key;
   int buttons = 0;
@@ -167,6 +167,7 @@ class HeadlessBackend : public Backend {
   struct Shot {
     std::string name;
     size_t after_inputs;  // shot once this many inputs have been taken
+    bool stop = false;    // not a shot: the script's `stop`, the process stopping itself there
   };
   std::deque<Shot> shots_;
   struct Snap {

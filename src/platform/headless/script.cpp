@@ -151,6 +151,9 @@ ScriptItem ParseCommand(std::string_view word, const std::vector<std::string_vie
     need(1, "hide MS");
     if (!ParseNumber(args[0], item.ms)) throw ScriptError{line_no, "MS must be a whole number"};
     item.kind = ScriptItem::Kind::Hide;
+  } else if (word == "stop") {
+    need(0, "stop");
+    item.kind = ScriptItem::Kind::Stop;
   } else {
     throw ScriptError{line_no, "unknown command: " + std::string(word)};
   }

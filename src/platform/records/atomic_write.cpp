@@ -1,6 +1,7 @@
 // Whole files replaced atomically, and the write lock of a data file. See atomic_write.h.
 #include "platform/records/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,14 @@ namespace {
 using record_detail::ErrnoText;
 using record_detail::Fail;
 
+// The names a data file's write uses beside it: its temporaries' beginning and its lock file.
+std::string TempPrefix(std::string_view name) {
+  return std::string(name) + ".tmp.";
+}
+std::string LockName(std::string_view name) {
+  return std::string(name) + ".lock";
+}
+
 // Makes what was written through the descriptor durable. In a web page the folder lives in memory,
 // and the backend stores it in the browser once the whole change is made (FilesEnd); Emscripten's
 // own fsync would store the whole folder at every call, waiting on the browser in the middle of it.
@@ -35,9 +44,10 @@ int Flush(int fd) {
 #endif
 }
 
-// A name for a temporary of `prefix` that no file has yet, created with O_EXCL (so never a link
-// followed and never another copy's temporary): gives its descriptor, or -1 with errno set.
-int CreateTemporary(const std::filesystem::path& prefix, std::filesystem::path& temp) {
+// A name for a temporary of the file `name` in the folder that no file has yet, created with
+// O_EXCL (so never a link followed and never another copy's temporary): gives its descriptor, or -1
+// with errno set.
+int CreateTemporary(const Folder& folder, std::string_view name, std::string& temp) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -52,9 +62,9 @@ int CreateTemporary(const std::filesystem::path& prefix, std::filesystem::path& 
       c = kLetters[x % 36];
       x /= 36;
     }
-    temp = prefix;
-    temp += suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    temp = TempPrefix(name) + suffix;
+    const int fd = ::openat(folder.Fd(), temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -72,12 +82,12 @@ struct WriteFailure {
   int error = 0;
 };
 
-// A temporary of `prefix` made (O_EXCL) with `mode` (when >= 0) and `bytes` written to it and
-// flushed, as every write makes one: its descriptor, still open, and its name in `temp`; or -1 with
-// what failed in `failure` and nothing left behind.
-int WriteTemporary(const std::filesystem::path& prefix, std::string_view bytes, int mode,
-                   std::filesystem::path& temp, WriteFailure& failure) {
-  const int fd = CreateTemporary(prefix, temp);
+// A temporary of the file `name` made (O_EXCL) in the folder with `mode` (when >= 0) and `bytes`
+// written to it and flushed, as every write makes one: its descriptor, still open, and its name in
+// `temp`; or -1 with what failed in `failure` and nothing left behind.
+int WriteTemporary(const Folder& folder, std::string_view name, std::string_view bytes, int mode,
+                   std::string& temp, WriteFailure& failure) {
+  const int fd = CreateTemporary(folder, name, temp);
   if (fd < 0) {
     failure = {"cannot create the temporary file", errno};
     return -1;
@@ -85,7 +95,7 @@ int WriteTemporary(const std::filesystem::path& prefix, std::string_view bytes, 
   auto give_up = [&](const char* what) {
     failure = {what, errno};
     ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(folder.Fd(), temp.c_str(), 0);
     return -1;
   };
   if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
@@ -111,64 +121,66 @@ std::string FailureText(const WriteFailure& failure) {
 // it is missing: its descriptor, or -1 with errno set. Never a link followed, never a wait on a
 // FIFO; whoever may write the data file may open its lock for writing too, and one who may only
 // read it (a lock file another player made) may still lock it.
-int OpenLockFile(const std::filesystem::path& lock, unsigned mode) {
+int OpenLockFile(const Folder& folder, const std::string& lock, unsigned mode) {
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
+  int fd = ::openat(folder.Fd(), lock.c_str(), O_RDWR | O_CREAT | flags, mode & 0666);
   if (fd < 0 && errno == EACCES) {
-    fd = ::open(lock.c_str(), O_RDONLY | flags);
+    fd = ::openat(folder.Fd(), lock.c_str(), O_RDONLY | flags);
     if (fd < 0 && errno == ENOENT) errno = EACCES;  // not there, and we may not make it
   }
   return fd;
 }
 
-bool IsRegularFile(int fd) {
+// What is wrong with an open lock file: "" when it may be locked; else that it is not a regular
+// file, or that it belongs to another user (who could hold it for ever, and make every save fail).
+std::string LockFileProblem(int fd, const std::string& lock) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return lock + " is not a regular file";
+  if (!OwnedByThePlayer(st.st_uid))
+    return lock + " belongs to another user (" + UserName(st.st_uid) + ")";
+  return "";
 }
 
 }  // namespace
 
 void (*WriteHookForTests)() = nullptr;
 
-uint8_t ReplaceFile(const std::filesystem::path& path, std::string_view bytes, int mode,
-                    std::string* why) {
+uint8_t ReplaceFile(const Folder& folder, std::string_view name_view, std::string_view bytes,
+                    int mode, std::string* why) {
+  const std::string name(name_view);
+  const int dir = folder.Fd();
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) return IoError(why, "a folder is in the file's place");
     if (S_ISREG(st.st_mode)) {
       mode = static_cast<int>(st.st_mode & 07777);
       // Renaming would replace a file that its owner made read-only; refuse as writing in place
       // would.
-      if (::access(path.c_str(), W_OK) != 0) return IoError(why, ErrnoText("file not writable"));
+      if (::faccessat(dir, name.c_str(), W_OK, 0) != 0)
+        return IoError(why, ErrnoText("file not writable"));
     }
   } else if (errno != ENOENT) {
     return IoError(why, ErrnoText("cannot stat"));
   }
 
-  std::filesystem::path temp;
+  std::string temp;
   WriteFailure failure;
-  const int fd = WriteTemporary(TempPrefixFor(path), bytes, mode, temp, failure);
+  const int fd = WriteTemporary(folder, name, bytes, mode, temp, failure);
   if (fd < 0) return IoError(why, FailureText(failure));
   if (WriteHookForTests) WriteHookForTests();
   if (::close(fd) != 0) {
     const std::string reason = ErrnoText("cannot close");
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return IoError(why, reason);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     const std::string reason = ErrnoText("cannot rename the temporary file");
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return IoError(why, reason);
   }
   // The new file is in place; flushing the folder makes the rename itself durable. Some file
   // systems cannot flush a folder; the file is replaced all the same, so that is not a failure.
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    Flush(dir);
-    ::close(dir);
-  }
+  Flush(dir);
   return kRecordDone;
 }
 
@@ -176,11 +188,15 @@ WriteLock::~WriteLock() {
   if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
 }
 
-uint8_t WriteLock::Take(const std::filesystem::path& path, unsigned mode, std::string* why) {
-  fd_ = OpenLockFile(LockPathFor(path), mode);
+uint8_t WriteLock::Take(const Folder& folder, std::string_view name, unsigned mode,
+                        std::string* why, const LockWait& wait) {
+  const std::string lock = LockName(name);
+  fd_ = OpenLockFile(folder, lock, mode);
   if (fd_ < 0) return IoError(why, ErrnoText("cannot open the lock file"));
-  if (!IsRegularFile(fd_)) return IoError(why, "the lock file is not a regular file");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  if (std::string problem = LockFileProblem(fd_, lock); !problem.empty())
+    return IoError(why, std::move(problem));
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::milliseconds(wait.limit_ms);
   auto pause = std::chrono::microseconds(200);
   for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -189,51 +205,63 @@ uint8_t WriteLock::Take(const std::filesystem::path& path, unsigned mode, std::s
     }
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return kRecordDone;
     if (errno != EWOULDBLOCK && errno != EINTR) return IoError(why, ErrnoText("cannot lock"));
-    if (std::chrono::steady_clock::now() >= deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
       Fail(why, "another copy of the game holds the lock");
       return kRecordBusy;
+    }
+    if (wait.waiting) {
+      wait.waiting(static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count()));
     }
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(20)) pause *= 2;
   }
 }
 
-uint8_t TryWriting(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
-                   std::string* why) {
-  const std::string lock_name = LockPathFor(path).filename().string();
-  const int lock = OpenLockFile(LockPathFor(path), mode);
+uint8_t TryWriting(const Folder& folder, std::string_view name, std::string_view bytes,
+                   unsigned mode, std::string* why) {
+  const std::string lock_name = LockName(name);
+  const int lock = OpenLockFile(folder, lock_name, mode);
   if (lock < 0 && errno == EISDIR) return IoError(why, lock_name + " is not a regular file");
   if (lock < 0) return IoError(why, std::strerror(errno));
-  const bool regular = IsRegularFile(lock);
+  const std::string problem = LockFileProblem(lock, lock_name);
   ::close(lock);
-  if (!regular) return IoError(why, lock_name + " is not a regular file");
+  if (!problem.empty()) return IoError(why, problem);
   // A write renames over the file; one its owner made read-only is refused all the same.
-  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+  const std::string file(name);
+  if (::faccessat(folder.Fd(), file.c_str(), W_OK, 0) != 0 && errno != ENOENT)
     return IoError(why, std::strerror(errno));
-  std::filesystem::path temp;
+  std::string temp;
   WriteFailure failure;
-  const int fd =
-      WriteTemporary(TempPrefixFor(path), bytes, static_cast<int>(mode & 07777), temp, failure);
+  const int fd = WriteTemporary(folder, name, bytes, static_cast<int>(mode & 07777), temp, failure);
   if (fd < 0) return IoError(why, std::strerror(failure.error));
   const int closed = ::close(fd);
   const int error = errno;
-  ::unlink(temp.c_str());
+  ::unlinkat(folder.Fd(), temp.c_str(), 0);
   if (closed != 0) return IoError(why, std::strerror(error));
   return kRecordDone;
 }
 
-void RemoveLeftTemporaries(const std::filesystem::path& path) {
-  const std::string prefix = TempPrefixFor(path).filename().string();
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(folder, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+void RemoveLeftTemporaries(const Folder& folder, std::string_view name) {
+  const std::string prefix = TempPrefix(name);
+  // A descriptor of its own for the listing, so that reading the folder moves no offset the
+  // folder's own descriptor shares.
+  const int listing = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
+    return;
   }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view found = entry->d_name;
+    if (found.size() != prefix.size() + 6 || !found.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::fstatat(folder.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(folder.Fd(), entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 std::filesystem::path TempPrefixFor(const std::filesystem::path& path) {
@@ -258,10 +286,15 @@ uint8_t WriteFileAtomically(const std::filesystem::path& path_in, std::string_vi
     if (ec) return IoError(why, "cannot follow the link: " + ec.message());
     path = target;
   }
+  Folder folder;
+  std::filesystem::path parent = path.parent_path();
+  if (Folder::Open(parent.empty() ? "." : parent, folder, why) != kRecordDone)
+    return kRecordIoError;
+  const std::string name = path.filename().string();
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
     return IoError(why, "not a regular file");
-  return ReplaceFile(path, bytes, -1, why);
+  return ReplaceFile(folder, name, bytes, -1, why);
 }
 
 }  // namespace talvo

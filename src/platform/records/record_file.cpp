@@ -61,6 +61,10 @@ uint8_t ReadOpenFile(int fd, std::string& bytes, std::string* why, unsigned* mod
 int OpenForReading(const std::filesystem::path& path, bool follow) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
 }
+// The same for a file of a folder the game opened; a link is never followed.
+int OpenForReading(const Folder& folder, const std::string& name) {
+  return ::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
 
 uint8_t OpenFailure(std::string* why) {
   if (errno == ENOENT) {
@@ -96,28 +100,57 @@ uint8_t RecordFile::Open(const std::filesystem::path& path, const RecordLayout& 
   Close();
   if (!CheckLayout(layout)) return kRecordDamaged;
   // The file is found here, once: a link is followed now, and every later write renames over the
-  // file found, whatever is put in its place meanwhile.
+  // file found, in its folder, whatever is put in its place meanwhile.
   std::error_code ec;
-  std::filesystem::path found_path = std::filesystem::canonical(path, ec);
+  const std::filesystem::path found = std::filesystem::canonical(path, ec);
   if (ec) {
     if (ec == std::errc::no_such_file_or_directory) return kRecordNotFound;
     return ec == std::errc::too_many_symbolic_link_levels ? kRecordDamaged : kRecordIoError;
   }
-  const int fd = OpenForReading(found_path, false);
+  Folder folder;
+  if (const uint8_t status = Folder::Open(found.parent_path(), folder); status != kRecordDone)
+    return status == kRecordNotFound ? kRecordNotFound : kRecordIoError;
+  return Open(folder, found.filename().string(), layout);
+}
+
+uint8_t RecordFile::Open(const Folder& folder_in, std::string_view name_in,
+                         const RecordLayout& layout) {
+  Close();
+  if (!CheckLayout(layout)) return kRecordDamaged;
+  if (!folder_in.IsOpen()) return kRecordIoError;
+  Folder folder = folder_in;
+  std::string name(name_in);
+  std::filesystem::path found = folder.Path() / name;
+  int fd = OpenForReading(folder, name);
+  if (fd < 0 && errno == ELOOP) {
+    // A link the player put there: followed now, once, to the file it names, whose own folder the
+    // writes then go to.
+    std::error_code ec;
+    found = std::filesystem::canonical(found, ec);
+    if (ec) {
+      if (ec == std::errc::no_such_file_or_directory) return kRecordNotFound;
+      return ec == std::errc::too_many_symbolic_link_levels ? kRecordDamaged : kRecordIoError;
+    }
+    if (Folder::Open(found.parent_path(), folder) != kRecordDone) return kRecordIoError;
+    name = found.filename().string();
+    fd = OpenForReading(folder, name);
+  }
   if (fd < 0) return OpenFailure(nullptr);
   std::string bytes;
   unsigned mode = 0;
   uint8_t status = ReadOpenFile(fd, bytes, nullptr, &mode);
   ::close(fd);
   if (status != kRecordDone) return status;
-  RecordLayout found;
+  RecordLayout parsed;
   Records records;
-  status = ParseRecordFile(bytes, found, records, nullptr, &layout);
+  status = ParseRecordFile(bytes, parsed, records, nullptr, &layout);
   if (status != kRecordDone) return status;
   open_ = true;
-  path_ = std::move(found_path);
+  folder_ = std::move(folder);
+  name_ = std::move(name);
+  path_ = std::move(found);
   mode_ = mode;
-  layout_ = std::move(found);
+  layout_ = std::move(parsed);
   records_ = std::move(records);
   buffer_.assign(layout_.record_size, 0);
   position_ = 1;  // also the end position of a file without records
@@ -136,6 +169,8 @@ uint8_t RecordFile::Create(const std::filesystem::path& path, const RecordLayout
 uint8_t RecordFile::Close() {
   if (!open_) return kRecordNotOpen;
   open_ = false;
+  folder_.Close();
+  name_.clear();
   path_.clear();
   layout_ = RecordLayout{};
   records_.clear();
@@ -176,7 +211,7 @@ uint8_t RecordFile::Reload() {
 }
 
 uint8_t RecordFile::ReadNow(Records& records) const {
-  const int fd = OpenForReading(path_, false);
+  const int fd = OpenForReading(folder_, name_);
   if (fd < 0) return OpenFailure(nullptr);
   std::string bytes;
   const uint8_t status = ReadOpenFile(fd, bytes, nullptr);
@@ -191,11 +226,11 @@ void RecordFile::KeepPosition() {
 }
 
 template <class Edit>
-uint8_t RecordFile::ChangeOnDisk(Edit edit) {
+uint8_t RecordFile::ChangeOnDisk(Edit edit, const LockWait& wait) {
   WriteLock lock;
-  uint8_t status = lock.Take(path_, mode_, nullptr);
+  uint8_t status = lock.Take(folder_, name_, mode_, nullptr, wait);
   if (status != kRecordDone) return status;
-  if (lock.Held()) RemoveLeftTemporaries(path_);
+  if (lock.Held()) RemoveLeftTemporaries(folder_, name_);
   // What is on disk now. When that cannot be read (the file was taken away, or something that is
   // not a data file was put in its place), what this copy holds is the best there is.
   Records disk;
@@ -208,8 +243,8 @@ uint8_t RecordFile::ChangeOnDisk(Edit edit) {
   }
   if (status != kRecordDone) return status;
   if (changed.size() > kMaxRecords) return kRecordIoError;
-  status =
-      ReplaceFile(path_, SerializeRecordFile(layout_, changed), static_cast<int>(mode_), nullptr);
+  status = ReplaceFile(folder_, name_, SerializeRecordFile(layout_, changed),
+                       static_cast<int>(mode_), nullptr);
   if (status != kRecordDone) return status;
   records_ = std::move(changed);
   return kRecordDone;
@@ -217,18 +252,24 @@ uint8_t RecordFile::ChangeOnDisk(Edit edit) {
 
 uint8_t RecordFile::TryWrite(std::string* why) const {
   if (!open_) return kRecordNotOpen;
-  return TryWriting(path_, SerializeRecordFile(layout_, records_), mode_, why);
+  return TryWriting(folder_, name_, SerializeRecordFile(layout_, records_), mode_, why);
 }
 
 uint8_t RecordFile::Write() {
+  return Write(LockWait{});
+}
+
+uint8_t RecordFile::Write(const LockWait& wait) {
   if (!open_) return kRecordNotOpen;
   if (position_ > Count()) return Append();
   const int32_t n = position_;
-  return ChangeOnDisk([&](Records& disk) {
-    if (static_cast<int32_t>(disk.size()) < n) return kRecordStale;
-    disk[n - 1] = buffer_;
-    return kRecordDone;
-  });
+  return ChangeOnDisk(
+      [&](Records& disk) {
+        if (static_cast<int32_t>(disk.size()) < n) return kRecordStale;
+        disk[n - 1] = buffer_;
+        return kRecordDone;
+      },
+      wait);
 }
 
 uint8_t RecordFile::Append() {

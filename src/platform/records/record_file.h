@@ -11,9 +11,11 @@
 // removed, found by its bytes), and the result renamed into place. What another copy saved in
 // between is kept, and the records in memory become what is now on disk.
 //
-// A file is found once, when it is opened: a link is followed then, and later writes rename over
-// the file that was found, so that a link put in its place while the game runs is replaced, never
-// followed. Only a regular file is opened (a FIFO or a device is refused, without waiting on it).
+// A file is found once, when it is opened: a link is followed then, and the folder the file was
+// found in is opened (Folder); later reads, locks, temporaries and renames all go through that
+// folder's descriptor, so that a link put in the file's place while the game runs is replaced,
+// never followed, and a folder renamed or swapped for a link keeps every save. Only a regular file
+// is opened (a FIFO or a device is refused, without waiting on it).
 //
 // The bytes of a file, with their checks, are record_format.h's; the atomic writes and the lock,
 // atomic_write.h's. Both come with this header, for the users of record files.
@@ -39,12 +41,16 @@ class RecordFile {
   RecordFile& operator=(RecordFile&&) noexcept = default;
 
   // Opens an existing file and checks it against the layout. Never creates or repairs a file.
-  // The path is resolved here, once (links followed); Path() gives the file found, which every
-  // write renames over. Done: position 1 (the end position when the file has no records), buffer
-  // all zeros. Not found (2) only when there is no such file; damaged (3) for anything that is not
-  // a valid file of this layout, or not a regular file at all; I/O error (4) when the file exists
-  // but cannot be read. On failure the file is closed (a file that was open before is closed too).
+  // The path is resolved here, once (links followed), and the folder of the file found opened;
+  // Path() gives the file found, which every write renames over, in that folder. Done: position 1
+  // (the end position when the file has no records), buffer all zeros. Not found (2) only when
+  // there is no such file; damaged (3) for anything that is not a valid file of this layout, or not
+  // a regular file at all; I/O error (4) when the file exists but cannot be read. On failure the
+  // file is closed (a file that was open before is closed too).
   uint8_t Open(const std::filesystem::path& path, const RecordLayout& layout);
+  // The same for the file `name` in a folder the game opened: found through its descriptor (a link
+  // there is followed now, once, and the file's own folder opened), never by the folder's name.
+  uint8_t Open(const Folder& folder, std::string_view name, const RecordLayout& layout);
   // Writes a new file with these records (the build's and talvo-data's way to make one),
   // atomically; an existing file of that name is replaced and keeps its permission bits.
   static uint8_t Create(const std::filesystem::path& path, const RecordLayout& layout,
@@ -72,6 +78,8 @@ class RecordFile {
   // they were (the buffer keeps what the caller put into it); kRecordStale when the disk holds
   // fewer than n records.
   uint8_t Write();
+  // The same, waiting for another copy's lock as `wait` says (Quit waits longer, and shows it).
+  uint8_t Write(const LockWait& wait);
   // Buffer as a new last record of the file on disk now, persisted; the position moves to it.
   // Failure as for Write; the position then stays.
   uint8_t Append();
@@ -105,6 +113,8 @@ class RecordFile {
 
   const RecordLayout& Layout() const { return layout_; }
   const std::filesystem::path& Path() const { return path_; }
+  // The folder the file was found in, opened then; closed with the file.
+  const Folder& FileFolder() const { return folder_; }
   const std::vector<uint8_t>& Buffer() const { return buffer_; }
   // Gives the buffer back as Buffer() showed it; bytes of another size (or a closed file) change
   // nothing.
@@ -119,14 +129,16 @@ class RecordFile {
   // becomes the records in memory. The edit gives kRecordDone, or a failure that writes nothing
   // (kRecordStale: the records in memory become `disk` as read).
   template <class Edit>
-  uint8_t ChangeOnDisk(Edit edit);
-  // The file at path_ as it is now, when it is a valid regular file of this layout (no link
+  uint8_t ChangeOnDisk(Edit edit, const LockWait& wait = {});
+  // The file as it is now in its folder, when it is a valid regular file of this layout (no link
   // followed): Done, or the status of the failed read (and `records` as they were).
   uint8_t ReadNow(Records& records) const;
   void KeepPosition();  // the position clamped to 1 .. Count() + 1
 
   bool open_ = false;
-  std::filesystem::path path_;  // the file found at Open, links resolved
+  Folder folder_;               // the folder the file was found in, opened then
+  std::string name_;            // the file's name in it
+  std::filesystem::path path_;  // the file found at Open, links resolved: for telling the player
   unsigned mode_ = 0644;        // its permission bits then
   RecordLayout layout_;
   std::vector<std::vector<uint8_t>> records_;

@@ -83,8 +83,8 @@ enum RecordStatus : uint8_t {
   kRecordStale = 7,     // write or remove: the record is no longer in the file on disk (another
                         // copy of the game removed it); nothing was written, and the records in
                         // memory have been read again from the disk
-  kRecordBusy = 8,      // write: another copy held the file's lock for longer than kLockWaitMs;
-                        // nothing was written
+  kRecordBusy = 8,      // write: another copy held the file's lock for longer than the write
+                        // waits (kLockWaitMs, or as its LockWait says); nothing was written
 };
 
 // The same on the bytes of a whole file in memory (kRecordDone or kRecordDamaged).

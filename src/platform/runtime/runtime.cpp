@@ -35,19 +35,44 @@ template <class Call>
 uint8_t Runtime::OnDisk(bool changes, Call call) {
   Backend& backend = screen_.backend();
   backend.FilesBegin();
+  // A call that ends by an exception (the player quitting while a write waits for the lock) has
+  // changed nothing; the backend lets the other tabs in again all the same.
+  struct Ending {
+    Backend& backend;
+    bool ended = false;
+    ~Ending() {
+      if (!ended) backend.FilesEnd(false);
+    }
+  } ending{backend};
   const uint8_t status = call();
+  ending.ended = true;
   const bool kept = backend.FilesEnd(changes && status == kRecordDone);
   return kept ? status : static_cast<uint8_t>(kRecordIoError);
 }
 
+uint8_t Runtime::OpenGameFolder(std::string* why) {
+  // Once opened, the folder is the game's until the end: it is never looked up by name again.
+  if (folder_status_ != kRecordDone) folder_status_ = Folder::Open(game_dir_, folder_, why);
+  return folder_status_;
+}
+
 uint8_t Runtime::OpenRecordFile(RecordFile& file, std::string_view name,
                                 const RecordLayout& layout) {
-  const std::filesystem::path path = game_dir_ / std::filesystem::path(std::string(name));
-  return OnDisk(false, [&] { return file.Open(path, layout); });
+  return OnDisk(false, [&] {
+    if (const uint8_t folder = OpenGameFolder(); folder != kRecordDone) {
+      file.Close();
+      return folder;
+    }
+    return file.Open(folder_, name, layout);
+  });
 }
 
 uint8_t Runtime::WriteRecord(RecordFile& file) {
   return OnDisk(true, [&] { return file.Write(); });
+}
+
+uint8_t Runtime::WriteRecord(RecordFile& file, const LockWait& wait) {
+  return OnDisk(true, [&] { return file.Write(wait); });
 }
 
 uint8_t Runtime::AppendRecord(RecordFile& file) {

@@ -48,16 +48,28 @@ class Runtime {
   Runtime(Screen& screen, std::filesystem::path game_dir);
 
   Screen& screen() { return screen_; }
+  // The game's folder as the program named it.
   const std::filesystem::path& GameDir() const { return game_dir_; }
 
   // --- Record files: names are plain file names in the game's own directory
   // ------------------------
+  // The folder is opened once, by the first of these calls that finds it (or OpenGameFolder), and
+  // every file is then found through that descriptor, never by the folder's name: a folder renamed
+  // or swapped for a link while the game runs keeps every save (see platform/records/folder.h).
   // Every call that reads the disk or changes it runs between the backend's FilesBegin and
   // FilesEnd; a change the backend could not keep is a failed write (kRecordIoError).
+  uint8_t OpenGameFolder(std::string* why = nullptr);
+  // The folder opened (closed when it could not be opened).
+  const Folder& GameFolder() const { return folder_; }
+  // The file `name` in the game's folder; when the folder itself cannot be opened, the folder's
+  // status (kRecordNotFound when it is not there).
   uint8_t OpenRecordFile(RecordFile& file, std::string_view name, const RecordLayout& layout);
   int32_t MoveToRecord(RecordFile& file, RecordMove move, int32_t n = 0);
   uint8_t ReloadRecord(RecordFile& file) { return file.Reload(); }
   uint8_t WriteRecord(RecordFile& file);
+  // The same, waiting for another copy's lock as `wait` says (Quit's longer wait, with its
+  // window); `wait.waiting` may throw PlayerQuit, which ends the wait and writes nothing.
+  uint8_t WriteRecord(RecordFile& file, const LockWait& wait);
   uint8_t AppendRecord(RecordFile& file);
   // Record n taken out, the later ones moving up (see RecordFile::Remove).
   uint8_t RemoveRecord(RecordFile& file, int32_t n);
@@ -125,7 +137,9 @@ class Runtime {
 
   Screen& screen_;
   std::filesystem::path game_dir_;
-  std::vector<Rect> frames_;  // absolute pixel rectangles; empty = the whole screen
+  Folder folder_;              // the game's folder, opened once
+  uint8_t folder_status_ = 0;  // kRecordDone once it is open
+  std::vector<Rect> frames_;   // absolute pixel rectangles; empty = the whole screen
 };
 
 }  // namespace talvo
