@@ -120,6 +120,13 @@ struct Rig {
         b->cv.notify_all();
       });
 
+  // A test that fails halfway lets its card go, so the worker can end.
+  ~Rig() {
+    bench->Set(&bench->hold_open, false);
+    bench->Set(&bench->hold_close, false);
+    audio.reset();
+  }
+
   // The game's wait for the card, as SdlBackend::AwaitSoundCard does it, but sleeping on the
   // wakes: true once open, false when there is none.
   bool AwaitCard() {
