@@ -7,9 +7,9 @@
 # build's talvo-bare-window are started in turn, ROUNDS times each, alternating; each time, once
 # talvo is on its welcome screen, talvo-input-latency clicks "Help On" (which clicks on the speaker
 # and switches help) $CLICKS times (default 20), each click followed 10 ms later by a move to a
-# plain part of the screen. Prints per program the minimum, median and maximum milliseconds from
-# the move to the picture, and from the click, with the median from the move over the bare
-# window's, and how many moves were never drawn within a second.
+# plain part of the screen. Prints per program the minimum, median, 90th percentile and maximum
+# milliseconds from the move to the picture, the median from the click, the median from the move
+# over the bare window's, and how many moves were never drawn within a second.
 # Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise; SDL_AUDIODRIVER=default
 # leaves the choice to SDL (its own order of drivers, as a player's machine has it).
 # A benchmark to run by hand: it is not one of the tests.
@@ -72,17 +72,25 @@ for _ in $(seq 1 "$rounds"); do
   for n in "${!names[@]}"; do times[$n]+="$(one "$n" | tr '\n' ';')"; done
 done
 
-echo "Input to frame: a click, the pointer moved 10 ms later; $rounds rounds of $clicks clicks, alternating (audio: $audio)"
-printf '%-28s %8s %10s %8s %11s %8s %6s\n' program min-ms median-ms max-ms from-click ratio misses
-stats() { sort -n | awk '{a[NR] = $1} END {printf "%s %s %s\n", a[1], (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2), a[NR]}'; }
+echo "Input to frame: a click, the pointer moved 10 ms later; $rounds rounds of $clicks clicks," \
+  "alternating (audio: $audio)"
+printf '%-28s %8s %10s %8s %8s %11s %8s %6s\n' program min-ms median-ms p90-ms max-ms from-click \
+  ratio misses
+# stats: the minimum, median, 90th percentile and maximum of the numbers on standard input.
+stats() {
+  sort -n | awk '{a[NR] = $1} END {
+    printf "%s %s %s %s\n", a[1], (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2),
+      a[int(NR * 0.9 + 0.999)], a[NR] }'
+}
 base=""
 last=$((${#names[@]} - 1))
 for n in "$last" $(seq 0 $((last - 1))); do
   lines=$(tr ';' '\n' <<<"${times[$n]}" | grep .)
   misses=$(grep -c miss <<<"$lines" || true)
-  read -r mn md mx < <(grep -v miss <<<"$lines" | awk '{print $2}' | stats)
-  read -r _ cmd _ < <(grep -v miss <<<"$lines" | awk '{print $1}' | stats)
+  read -r mn md p9 mx < <(grep -v miss <<<"$lines" | awk '{print $2}' | stats)
+  read -r _ cmd _ _ < <(grep -v miss <<<"$lines" | awk '{print $1}' | stats)
   [ -n "$base" ] || base=$md
-  awk -v p="${names[$n]}" -v a="$mn" -v b="$md" -v c="$mx" -v d="$cmd" -v base="$base" -v m="$misses" \
-    'BEGIN { printf "%-28s %8.1f %10.1f %8.1f %11.1f %8.2f %6d\n", p, a, b, c, d, b / base, m }'
+  awk -v p="${names[$n]}" -v a="$mn" -v b="$md" -v e="$p9" -v c="$mx" -v d="$cmd" -v base="$base" \
+    -v m="$misses" \
+    'BEGIN { printf "%-28s %8.1f %10.1f %8.1f %8.1f %11.1f %8.2f %6d\n", p, a, b, e, c, d, b / base, m }'
 done

@@ -2,14 +2,14 @@
 // callback, kept apart from the window and its events as a mixer is kept apart from the graphics.
 //
 // Opening and closing a sound card takes tens of milliseconds (closing waits for the card's own
-// thread; with ALSA and no card, giving up waits for its hotplug thread), so the game's thread never
-// does it: a worker thread of ours owns the card, opens it when a tone wants it and lets it go
+// thread; with ALSA and no card, giving up waits for its hotplug thread), so the game's thread
+// never does it: a worker thread of ours owns the card, opens it when a tone wants it and lets it go
 // while the game waits for the player with nothing sounding (the card's thread wakes for every
 // buffer while a device is open, even a paused one). The game's thread only says what it wants
-// and waits in its event wait, where it goes on drawing the pointer; the worker and the callback
-// wake that wait (through `wake`) when the card has opened or failed, when a tone has nearly
-// played or when the last one has faded. How long the game waits for a tone is the backend's
-// (SdlBackend::Tone); this side says how much of it the card still has to play.
+// and waits in its event wait, taking in the player's input (and a quit) meanwhile; the worker and
+// the callback wake that wait (through `wake`) when the card has opened or failed, when a tone
+// has nearly played or when the last one has faded. How long the game waits for a tone is the
+// backend's (SdlBackend::Tone); this side says how much of it the card still has to play.
 #pragma once
 
 #include <condition_variable>

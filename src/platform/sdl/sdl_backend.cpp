@@ -720,7 +720,8 @@ void SdlBackend::Console(std::string_view text) {
 
 bool SdlBackend::AwaitSoundCard() {
   // The audio worker opens the card (or finishes letting it go first); the game waits for it in
-  // the event wait, the pointer following the player meanwhile, and the worker's wake ends it.
+  // the event wait, which takes in the player's input and a quit meanwhile, and the worker's wake
+  // ends it.
   for (;;) {
     const SdlAudio::Card card = audio_->Open();
     if (card != SdlAudio::Card::kOpening) return card == SdlAudio::Card::kOpen;
