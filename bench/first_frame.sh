@@ -7,13 +7,16 @@
 # talvo-first-frame loaded (LD_PRELOAD), which ends the program at its first picture; the whole run
 # of each, timed from outside, is what is counted. Prints the minimum, median and maximum in ms and
 # each median over the bare window's. The machine may be busy: compare the ratios.
-# Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+# Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise; SDL_AUDIODRIVER=default
+# leaves the choice to SDL (its own order of drivers, as a player's machine has it).
 # A benchmark to run by hand: it is not one of the tests.
 set -euo pipefail
 runs=30
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
 [ $# -gt 0 ] || set -- build/bin
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+audio=$SDL_AUDIODRIVER
+[ "$SDL_AUDIODRIVER" = default ] && unset SDL_AUDIODRIVER
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
 new_work_folder
 start_xvfb
@@ -47,7 +50,7 @@ for _ in $(seq 1 "$runs"); do
   for n in "${!names[@]}"; do times[$n]+="$(one "$n") "; done
 done
 
-echo "Time to first frame, $runs runs each, alternating (audio: $SDL_AUDIODRIVER)"
+echo "Time to first frame, $runs runs each, alternating (audio: $audio)"
 printf '%-28s %9s %9s %9s %8s\n' program min-ms median-ms max-ms ratio
 base=""
 for n in "${!names[@]}"; do

@@ -17,14 +17,17 @@
 # (the audio thread, say) is counted up to its last look; at the end, RSS and PSS
 # (/proc/PID/smaps_rollup). "threads" is those there at the end / all that were seen.
 # Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise, so that the audio thread is
-# there to be counted on a machine without a sound card. A screenshot of each screen is kept in
-# $IDLE_SHOTS (default: a folder in /tmp, printed at the end), to check that each run got there.
+# there to be counted on a machine without a sound card; SDL_AUDIODRIVER=default leaves the choice to
+# SDL. A screenshot of each screen is kept in $IDLE_SHOTS (default: a folder in /tmp, printed at
+# the end), to check that each run got there.
 # A benchmark to run by hand: it is not one of the tests.
 set -euo pipefail
 seconds=10
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
 [ $# -gt 0 ] || set -- build/bin
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+audio=$SDL_AUDIODRIVER
+[ "$SDL_AUDIODRIVER" = default ] && unset SDL_AUDIODRIVER
 shots=${IDLE_SHOTS:-$(mktemp -d /tmp/idle-shots.XXXXXX)}
 mkdir -p "$shots"
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
@@ -119,7 +122,7 @@ shot_and_measure() {
 stop_left_on_exit
 for bin in "$@"; do run_build "$bin"; done
 
-echo "At rest for $seconds s on each screen (audio: $SDL_AUDIODRIVER); screenshots in $shots"
+echo "At rest for $seconds s on each screen (audio: $audio); screenshots in $shots"
 printf '%-26s %-8s %9s %8s %12s %7s %8s %8s\n' build screen wake-ups per-s cpu-ns "cpu-%" rss-MiB pss-MiB
 for r in "${rows[@]}"; do
   read -r b s sw cpu th rss pss <<<"$r"

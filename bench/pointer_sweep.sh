@@ -7,13 +7,16 @@
 # about 100 moves a second), round the buttons and the money panel. Prints, per build, the moves a
 # second reached and the CPU over the sweep: talvo's (all its threads, /proc/PID/task/*/schedstat)
 # and the X server's (in clock ticks), each as a share of one core.
-# Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+# Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise; SDL_AUDIODRIVER=default
+# leaves the choice to SDL (its own order of drivers, as a player's machine has it).
 # A benchmark to run by hand: it is not one of the tests.
 set -euo pipefail
 moves=1000
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then moves=$1; shift; fi
 [ $# -gt 0 ] || set -- build/bin
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+audio=$SDL_AUDIODRIVER
+[ "$SDL_AUDIODRIVER" = default ] && unset SDL_AUDIODRIVER
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
 
 cpu_ns() {

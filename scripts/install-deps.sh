@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, playing and testing Talvo need, when any is missing:
 # the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests), and
 # the Debian package (dpkg-dev for its flags and dependencies; the checks of its desktop entry,
-# metainfo and manual page); rsync, for the test that a backup sees every save.
+# metainfo and manual page); rsync, for the test that a backup sees every save; XTEST's headers for
+# the input-to-frame benchmark.
 # Runs as root, or through sudo.
 set -euo pipefail
 
@@ -10,7 +11,7 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool libxtst-dev
   clang libclang-rt-14-dev clang-format
   python3 rsync
   emscripten chromium

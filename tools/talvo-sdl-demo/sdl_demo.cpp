@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   auto& sdl = static_cast<SdlBackend&>(*backend);
   std::printf("video %s, renderer %s, audio %s, ticks %u\n", sdl.VideoDriver().c_str(),
               sdl.RendererName().c_str(),
-              sdl.AudioDriver().empty() ? "none" : sdl.AudioDriver().c_str(), sdl.Ticks());
+              sdl.AudioDriver().empty() ? "not open yet" : sdl.AudioDriver().c_str(), sdl.Ticks());
   std::fflush(stdout);
 
   static Framebuffer fb;
@@ -186,7 +186,11 @@ int main(int argc, char** argv) {
       BenchPresents(*backend, fb, palette, pointer, bench);
       return 0;
     }
-    if (tune) PlayScale(*backend);
+    if (tune) {
+      PlayScale(*backend);
+      // The sound card is opened off the game's thread: by now the tones have had it, or none.
+      std::printf("audio %s\n", sdl.AudioDriver().empty() ? "none" : sdl.AudioDriver().c_str());
+    }
     uint64_t deadline = quit_after >= 0 ? backend->NowMs() + quit_after : Backend::kForever;
     for (;;) {
       backend->Present(fb, palette, pointer, kEverything);

@@ -204,6 +204,7 @@ bool SdlBackend::Open(std::string* why_not) {
   if (QuitSignalFd() >= 0 && pipe2(stop_pipe_, O_CLOEXEC) == 0)
     quit_watcher_ = std::thread(WatchQuitSignal, QuitSignalFd(), stop_pipe_[0]);
 
+  // The sound card is opened meanwhile, off the game's thread: the first picture does not wait.
   audio_ = std::make_unique<SdlAudio>(wake_event_);
   audio_->Open();
   return true;
@@ -717,13 +718,24 @@ void SdlBackend::Console(std::string_view text) {
 
 // --- Sound -------------------------------------------------------------------------------------
 
+bool SdlBackend::AwaitSoundCard() {
+  // The audio worker opens the card (or finishes letting it go first); the game waits for it in
+  // the event wait, which takes in the player's input and a quit meanwhile, and the worker's wake
+  // ends it.
+  for (;;) {
+    const SdlAudio::Card card = audio_->Open();
+    if (card != SdlAudio::Card::kOpening) return card == SdlAudio::Card::kOpen;
+    Pump(-1);
+  }
+}
+
 void SdlBackend::Tone(int freq_hz, int ms) {
   CheckQuit();
   if (ms <= 0) {
     Pump(0);
     return;
   }
-  if (!audio_->Open()) {
+  if (!AwaitSoundCard()) {
     Wait(ms);
     return;
   }

@@ -86,7 +86,7 @@ class SdlBackend final : public Backend {
 
   // The SDL drivers in use, for the program's log.
   std::string VideoDriver() const;
-  std::string AudioDriver() const;  // empty without sound
+  std::string AudioDriver() const;  // empty without sound, and until the card first opens
   // How the picture reaches the screen: "window surface", or the GPU renderer SDL shows the
   // surface through when the player asked for one.
   std::string RendererName() const;
@@ -110,6 +110,7 @@ class SdlBackend final : public Backend {
   void HandleTextInput(const SDL_TextInputEvent& event);
   void HandleMotion(const SDL_MouseMotionEvent& event);
   void HandlePress(const SDL_MouseButtonEvent& event);
+  bool AwaitSoundCard();                              // false without one
   void QueueKey(const Key& key, uint32_t timestamp);  // with the time of SDL's stamp
   void CheckQuit();
   void Queue(const InputEvent& event);
