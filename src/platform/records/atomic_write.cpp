@@ -83,10 +83,10 @@ struct WriteFailure {
 };
 
 // A temporary of the file `name` made (O_EXCL) in the folder with `mode` (when >= 0) and `bytes`
-// written to it and flushed, as every write makes one: its descriptor, still open, and its name in
+// written to it and flushed (unless told not to), as every write makes one: its descriptor, still open, and its name in
 // `temp`; or -1 with what failed in `failure` and nothing left behind.
 int WriteTemporary(const Folder& folder, std::string_view name, std::string_view bytes, int mode,
-                   std::string& temp, WriteFailure& failure) {
+                   std::string& temp, WriteFailure& failure, bool flush = true) {
   const int fd = CreateTemporary(folder, name, temp);
   if (fd < 0) {
     failure = {"cannot create the temporary file", errno};
@@ -109,7 +109,7 @@ int WriteTemporary(const Folder& folder, std::string_view name, std::string_view
     }
     done += static_cast<size_t>(n);
   }
-  if (Flush(fd) != 0) return give_up("cannot flush");
+  if (flush && Flush(fd) != 0) return give_up("cannot flush");
   return fd;
 }
 
@@ -234,7 +234,10 @@ uint8_t TryWriting(const Folder& folder, std::string_view name, std::string_view
     return IoError(why, std::strerror(errno));
   std::string temp;
   WriteFailure failure;
-  const int fd = WriteTemporary(folder, name, bytes, static_cast<int>(mode & 07777), temp, failure);
+  // Not flushed: the flush would hold the first picture back (a journal commit, ten milliseconds
+  // and more), and a disk that refuses only at the flush is told by the first save that meets it.
+  const int fd = WriteTemporary(folder, name, bytes, static_cast<int>(mode & 07777), temp, failure,
+                                /*flush=*/false);
   if (fd < 0) return IoError(why, std::strerror(failure.error));
   const int closed = ::close(fd);
   const int error = errno;

@@ -83,7 +83,9 @@ class WriteLock {
 // that the player can be told at the start rather than at Quit: the lock file opened as a write
 // opens it (made when missing, with `mode`, and left, as the first write leaves it), the file
 // itself writable, and a temporary beside it named as a write names it, with `bytes` (what a write
-// would write), `mode` and a flush, then removed again. kRecordDone, or kRecordIoError with the
+// would write) and `mode`, closed and removed again. Not flushed: the start would wait for the disk's
+// journal before its first picture, and a disk that refuses only at a flush is told by the first
+// save that meets it. kRecordDone, or kRecordIoError with the
 // reason in `why`: the system's words for what stopped it ("Read-only file system", "Permission
 // denied", "No space left on device"), or that the lock file is not a regular file.
 uint8_t TryWriting(const Folder& folder, std::string_view name, std::string_view bytes,
