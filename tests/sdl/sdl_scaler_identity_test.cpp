@@ -155,8 +155,9 @@ TEST_P(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
       }
 }
 
-// The fast scaler keeps each row scaled from one picture to the next: every change between
-// pictures must still show, however small, and nothing from an earlier picture may linger.
+// One scaler draws picture after picture, as the window's does: every change between pictures must
+// show, however small, and nothing from an earlier picture (its size, colours or pointer) may
+// linger.
 TEST_P(FastScaler, ShowsEveryChangeBetweenPictures) {
   const std::vector<PictureColours> palettes = Palettes();
   Framebuffer fb = Pictures()[3].fb;  // checks
