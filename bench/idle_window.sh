@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window at rest: how often talvo wakes up while it waits for the player, the CPU that
 # costs, and the memory it holds, on each screen where it waits.
-#   bench/idle_window.sh [SECONDS] [BUILD_BIN_DIR ...]      (default: 10 s, build/bin)
+#   bench/idle_window.sh [SECONDS] [--window WxH] [BUILD_BIN_DIR ...]
+#       (default: 10 s, the game's own window size, build/bin)
 # For each build given (the old one and the new one, say, to compare them side by side), talvo and
 # its data files are copied into a folder of their own and started under an Xvfb of their own, with
 # help switched off, then left at rest SECONDS on each of these screens:
@@ -16,6 +17,8 @@
 # (/proc/PID/task/*/schedstat), looked at five times a second so that a thread that ends meanwhile
 # (the audio thread, say) is counted up to its last look; at the end, RSS and PSS
 # (/proc/PID/smaps_rollup). "threads" is those there at the end / all that were seen.
+# Last, the same for the bare SDL window (talvo-bare-window, from the first build given, at the same
+# size), 3 s after it came up: the floor that the memory of the window and its libraries sets.
 # Audio goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise, so that the audio thread is
 # there to be counted on a machine without a sound card; SDL_AUDIODRIVER=default leaves the choice to
 # SDL. A screenshot of each screen is kept in $IDLE_SHOTS (default: a folder in /tmp, printed at
@@ -23,8 +26,17 @@
 # A benchmark to run by hand: it is not one of the tests.
 set -euo pipefail
 seconds=10
+window=""
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
+if [ "${1:-}" = --window ]; then window=$2; shift 2; fi
 [ $# -gt 0 ] || set -- build/bin
+bare=$(cd "$1" && pwd)/talvo-bare-window
+[ -x "$bare" ] || { echo "no talvo-bare-window in $1"; exit 1; }
+size=${window:-1120x840}
+# Room for the window and its frame on the X screen, at least the usual 1280x1024.
+screen_w=$((${size%x*} > 1280 ? ${size%x*} + 64 : 1280))
+screen_h=$((${size#*x} > 1024 ? ${size#*x} + 64 : 1024))
+export xvfb_screen="${screen_w}x${screen_h}x24"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 audio=$SDL_AUDIODRIVER
 [ "$SDL_AUDIODRIVER" = default ] && unset SDL_AUDIODRIVER
@@ -74,7 +86,7 @@ run_build() {
   work=$(mktemp -d)
   cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
   start_xvfb
-  (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+  (cd "$work" && exec ./talvo ${window:+--window "$window"} >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
   sleep 3
@@ -119,10 +131,28 @@ shot_and_measure() {
   rows+=("$name $1 $(measure "$talvo_pid")")
 }
 
+run_bare() {
+  name=bare-window
+  tag=bare-window
+  start_xvfb
+  "$bare" "$size" &
+  talvo_pid=$!
+  window_name=bare find_talvo_window
+  sleep 3
+  shot_and_measure window
+  kill -TERM "$talvo_pid"
+  wait "$talvo_pid" || true
+  talvo_pid=""
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+
 stop_left_on_exit
 for bin in "$@"; do run_build "$bin"; done
+run_bare
 
-echo "At rest for $seconds s on each screen (audio: $audio); screenshots in $shots"
+echo "At rest for $seconds s on each screen, window $size (audio: $audio); screenshots in $shots"
 printf '%-26s %-8s %9s %8s %12s %7s %8s %8s\n' build screen wake-ups per-s cpu-ns "cpu-%" rss-MiB pss-MiB
 for r in "${rows[@]}"; do
   read -r b s sw cpu th rss pss <<<"$r"

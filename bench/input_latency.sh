@@ -44,9 +44,10 @@ dirs+=("$work")
 
 # one N: starts program N, clicks and moves, prints one line a click ("from-click from-move").
 one() {
-  local prog=./talvo
-  [ "$1" -eq $((${#names[@]} - 1)) ] && prog=$bare
-  (cd "${dirs[$1]}" && exec "$prog" >"$work/out.$1" 2>&1) &
+  local prog=./talvo args=()
+  # The bare window draws a pointer of its own, as talvo does, for there to be one to see move.
+  [ "$1" -eq $((${#names[@]} - 1)) ] && prog=$bare && args=(--pointer)
+  (cd "${dirs[$1]}" && exec "$prog" "${args[@]}" >"$work/out.$1" 2>&1) &
   talvo_pid=$!
   if [ "$prog" = ./talvo ]; then
     find_talvo_window >&2

@@ -1,7 +1,8 @@
-// The window's scaler: nanoseconds per output pixel for a whole picture, the fast scaler beside
-// the reference copy of the old one, at three window sizes, with every row of the screen new in
-// each picture (pointer_only:0) and with only the pointer moving (pointer_only:1). Run the two
-// in turns, for medians:
+// The window's scaler. Whole pictures with every row of the screen new in each (ns per output
+// pixel), the fast scaler beside the reference copy of the old one, at three window sizes; and what
+// the window draws when only the pointer moves: the output boxes of its old and new places, at four
+// sizes up to 3840x2880 (µs per move; a move should cost the same at every size). Run them in
+// turns, for medians:
 //   bin/talvo-scaler-bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/sdl_layout.h"
 #include "platform/sdl/sdl_scaler.h"
 #include "sdl/sdl_scaler_reference.h"
 
@@ -38,54 +40,92 @@ PictureColours Colours() {
   return c;
 }
 
-// What changes between pictures.
-enum Scene {
-  kEveryRow,  // a new screen every time: every row differs from the last picture's
-  kPointer,   // the same screen, the pointer moving a pixel across and down each time
+// A window surface: the picture's rows inside a wider pitch, as when bars are beside it.
+struct Surface {
+  Surface(int w, int h) : w(w), h(h), pitch(w + 16), pixels(static_cast<size_t>(pitch) * h) {}
+  int w, h, pitch;
+  std::vector<uint32_t> pixels;
 };
 
+// A new screen every picture, drawn whole.
 template <typename Scaler>
-void BM_Draw(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const Scene scene = static_cast<Scene>(state.range(2));
-  // A window surface: the picture's rows inside a wider pitch, as when bars are beside it.
-  const int pitch = w + 16;
-  std::vector<uint32_t> surface(static_cast<size_t>(pitch) * h);
+void BM_EveryRow(benchmark::State& state) {
+  Surface s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const PictureColours colours = Colours();
   const Framebuffer screens[2] = {RandomScreen(2024), RandomScreen(2025)};
-  PointerView pointer{true, 300, 170};
+  const PointerView pointer{true, 300, 170};
   Scaler scaler;
-  scaler.Draw(screens[0], colours, pointer, w, h, surface.data(), pitch);  // the tables
+  scaler.Draw(screens[0], colours, pointer, s.w, s.h, s.pixels.data(), s.pitch);  // the tables
   int n = 0;
   for (auto _ : state) {
     ++n;
-    if (scene == kPointer) pointer = PointerView{true, 100 + n % 400, 50 + n % 250};
-    const Framebuffer& fb = scene == kEveryRow ? screens[n % 2] : screens[0];
-    scaler.Draw(fb, colours, pointer, w, h, surface.data(), pitch);
-    benchmark::DoNotOptimize(surface.data());
+    scaler.Draw(screens[n % 2], colours, pointer, s.w, s.h, s.pixels.data(), s.pitch);
+    benchmark::DoNotOptimize(s.pixels.data());
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_px"] = benchmark::Counter(
-      static_cast<double>(w) * h / 1e9,
+      static_cast<double>(s.w) * s.h / 1e9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "pointer_only"});
-  for (int scene : {kEveryRow, kPointer})
-    for (auto [w, h] : {std::pair{800, 600}, std::pair{1120, 840}, std::pair{1920, 1440}})
-      b->Args({w, h, scene});
+// The same screen, the pointer moving a pixel or two across and down each time; drawn as the
+// window draws it then: the output boxes of the pointer's old and new places (the rows that show
+// the screen rectangle each covered), one after the other.
+template <typename Scaler>
+void BM_PointerBoxes(benchmark::State& state) {
+  Surface s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const PictureColours colours = Colours();
+  const Framebuffer screen = RandomScreen(2024);
+  const talvo::OutputRect picture{0, 0, s.w, s.h};
+  auto draw_box = [&](Scaler& scaler, PointerView now, PointerView place) {
+    const talvo::OutputRect o = talvo::ScreenToOutputRect(
+        picture, talvo::Rect{place.x, place.y, place.x + talvo::kArrowWidth - 1,
+                             place.y + talvo::kArrowHeight - 1});
+    scaler.Draw(screen, colours, now, s.w, s.h, s.pixels.data(), s.pitch, o.y, o.y + o.h - 1, o.x,
+                o.x + o.w - 1);
+  };
+  PointerView pointer{true, 100, 50};
+  Scaler scaler;
+  scaler.Draw(screen, colours, pointer, s.w, s.h, s.pixels.data(), s.pitch);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    const PointerView was = pointer;
+    pointer = PointerView{true, 100 + (2 * n) % 400, 50 + n % 250};
+    draw_box(scaler, pointer, was);
+    draw_box(scaler, pointer, pointer);
+    benchmark::DoNotOptimize(s.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void EveryRowSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{1120, 840}, std::pair{1920, 1440}})
+    b->Args({w, h});
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_Draw<talvo::reference::ReferenceScaler>)->Name("Old")->Apply(Cases);
+void PointerSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (auto [w, h] :
+       {std::pair{1120, 840}, std::pair{1920, 1440}, std::pair{2560, 1920}, std::pair{3840, 2880}})
+    b->Args({w, h});
+  b->Unit(benchmark::kMicrosecond);
+}
+
 // The scaler as the window has it (256-bit lanes where the processor has them), and held to 128-bit
-// lanes.
+// lanes. The reference scaler draws only whole pictures.
 struct Scaler128 : talvo::PictureScaler {
   Scaler128() : PictureScaler(talvo::Lanes::k128) {}
 };
-BENCHMARK(BM_Draw<Scaler128>)->Name("New128")->Apply(Cases);
-BENCHMARK(BM_Draw<talvo::PictureScaler>)->Name("New")->Apply(Cases);
+BENCHMARK(BM_EveryRow<talvo::reference::ReferenceScaler>)
+    ->Name("Old/every_row")
+    ->Apply(EveryRowSizes);
+BENCHMARK(BM_EveryRow<Scaler128>)->Name("New128/every_row")->Apply(EveryRowSizes);
+BENCHMARK(BM_EveryRow<talvo::PictureScaler>)->Name("New/every_row")->Apply(EveryRowSizes);
+BENCHMARK(BM_PointerBoxes<Scaler128>)->Name("New128/pointer_boxes")->Apply(PointerSizes);
+BENCHMARK(BM_PointerBoxes<talvo::PictureScaler>)->Name("New/pointer_boxes")->Apply(PointerSizes);
 
 }  // namespace
 

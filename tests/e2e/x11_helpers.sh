@@ -4,13 +4,14 @@
 
 # start_xvfb: an Xvfb of our own on a display number it picks itself (the first free one; with
 # -displayfd the server takes it atomically, so test runs side by side never share one); exports
-# DISPLAY once the server answers.
+# DISPLAY once the server answers. Its screen is 1280x1024 unless $xvfb_screen says otherwise
+# (WxHxDEPTH: a benchmark's bigger window).
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
   # -noreset: the server would otherwise start afresh each time its last client leaves (the check
   # below, a test's xdotool), refusing connections for that moment.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take some seconds to bring the server up.
   for _ in $(seq 1 400); do [ -s "$number_file" ] && break; sleep 0.05; done
@@ -33,17 +34,18 @@ start_xvfb() {
 # find_talvo_window: waits for the window (up to 30 s, as the sanitizer build on a busy machine can
 # be slow to start; at once if talvo has ended), then sets wx, wy, ww, wh: the window as the X server
 # has it, and ox, oy, pw, ph: the 4:3 picture of the 640 x 350 screen, centred in it, in X screen
-# pixels. Without a window it prints what talvo wrote, if anything.
+# pixels. Without a window it prints what talvo wrote, if anything. $window_name, when set, names
+# another window to wait for (a benchmark's bare window, with no picture of its own).
 find_talvo_window() {
   local geometry=""
   for _ in $(seq 1 600); do
-    if geometry=$(xwininfo -name Talvo 2>/dev/null); then break; fi
+    if geometry=$(xwininfo -name "${window_name:-Talvo}" 2>/dev/null); then break; fi
     geometry=""
     if [ -n "${talvo_pid:-}" ] && ! kill -0 "$talvo_pid" 2>/dev/null; then break; fi
     sleep 0.05
   done
   if [ -z "$geometry" ]; then
-    echo "no Talvo window"
+    echo "no ${window_name:-Talvo} window"
     [ -n "${work:-}" ] && [ -s "$work/talvo.out" ] && sed 's/^/talvo: /' "$work/talvo.out"
     return 1
   fi
@@ -137,14 +139,14 @@ wait_for_quit() {
   [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
 }
 
-# start_game: $talvo and the data files beside it copied into $work and started there, in a window
-# on an Xvfb of our own; returns once the first screen is drawn.
+# start_game [ARG ...]: $talvo and the data files beside it copied into $work and started there
+# (with those arguments), in a window on an Xvfb of our own; returns once the first screen is drawn.
 start_game() {
   local bin
   bin=$(dirname "$talvo")
   cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
   start_xvfb
-  (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
+  (cd "$work" && exec ./talvo "$@" >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
   sleep 1.5

@@ -125,5 +125,74 @@ TEST(ScreenToOutputRect, HoldsEveryOutputPixelThatShowsTheRectangle) {
   EXPECT_EQ(ScreenToOutputRect(FitPicture(800, 600), Rect{}), OutputRect{});
 }
 
+// The boxes a present draws and sends: every output pixel of every changed rectangle lies in one,
+// no output row is in two (each is drawn once), and nothing far from the rectangles is taken in.
+struct BoxesCase {
+  const char* what;
+  std::vector<Rect> changed;
+  size_t boxes;       // how many come out
+  bool snug = false;  // one box no bigger than the rectangles' own together
+};
+
+Rect PointerAt(int x, int y) {
+  return Rect{x, y, x + kArrowWidth - 1, y + kArrowHeight - 1};
+}
+
+const BoxesCase kBoxesCases[] = {
+    {"the pointer moved a little", {PointerAt(100, 60), PointerAt(107, 63)}, 1, true},
+    {"moved up and back left", {PointerAt(107, 63), PointerAt(100, 60)}, 1, true},
+    {"rows just touching", {Rect{10, 10, 20, 19}, Rect{300, 20, 310, 30}}, 1},
+    {"far apart down the screen", {PointerAt(100, 10), PointerAt(100, 300)}, 2},
+    {"side by side, same rows", {PointerAt(5, 100), PointerAt(600, 100)}, 1},
+    {"a chain, given out of order",
+     {Rect{0, 200, 50, 230}, Rect{0, 100, 50, 130}, Rect{400, 125, 450, 205}},
+     1},
+    {"a button and the pointer apart", {Rect{200, 150, 300, 170}, PointerAt(20, 20)}, 2},
+    {"one off the screen", {PointerAt(100, 60), Rect{700, 400, 710, 410}}, 1},
+    {"clipped at the corner", {PointerAt(635, 345), PointerAt(-5, -8)}, 2},
+    {"nothing", {}, 0},
+};
+
+TEST(DrawingBoxes, HoldEveryChangedRectangleOnceARow) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{1120, 840}, {3840, 2880}, {1280, 1024}, {321, 241}}) {
+    const OutputRect picture = FitPicture(w, h);
+    for (const BoxesCase& c : kBoxesCases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      const std::vector<OutputRect> boxes = DrawingBoxes(picture, c.changed);
+      EXPECT_EQ(boxes.size(), c.boxes);
+      for (const Rect& r : c.changed) {
+        const OutputRect o = ScreenToOutputRect(picture, r);
+        if (o.w <= 0) continue;
+        bool held = false;
+        for (const OutputRect& b : boxes)
+          held = held ||
+                 (o.x >= b.x && o.y >= b.y && o.x + o.w <= b.x + b.w && o.y + o.h <= b.y + b.h);
+        EXPECT_TRUE(held) << "rectangle " << r.left << "," << r.top << "-" << r.right << ","
+                          << r.bottom;
+      }
+      int area_in = 0, area_out = 0;
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_GE(boxes[i].x, picture.x);
+        EXPECT_GE(boxes[i].y, picture.y);
+        EXPECT_LE(boxes[i].x + boxes[i].w, picture.x + picture.w);
+        EXPECT_LE(boxes[i].y + boxes[i].h, picture.y + picture.h);
+        if (i > 0) {
+          EXPECT_GT(boxes[i].y, boxes[i - 1].y + boxes[i - 1].h) << "box " << i;
+        }
+        area_out += boxes[i].w * boxes[i].h;
+      }
+      // The pointer's two places a move apart: the box round them is no bigger than the two.
+      if (c.snug) {
+        for (const Rect& r : c.changed) {
+          const OutputRect o = ScreenToOutputRect(picture, r);
+          area_in += o.w * o.h;
+        }
+        EXPECT_LE(area_out, area_in);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvo

@@ -4,6 +4,7 @@
 // 256-bit lanes (the latter skipped where the processor has none).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -154,8 +155,9 @@ TEST_P(FastScaler, DrawsThePointerAsTheReferenceAtEveryEdge) {
       }
 }
 
-// The fast scaler keeps each row scaled from one picture to the next: every change between
-// pictures must still show, however small, and nothing from an earlier picture may linger.
+// One scaler draws picture after picture, as the window's does: every change between pictures must
+// show, however small, and nothing from an earlier picture (its size, colours or pointer) may
+// linger.
 TEST_P(FastScaler, ShowsEveryChangeBetweenPictures) {
   const std::vector<PictureColours> palettes = Palettes();
   Framebuffer fb = Pictures()[3].fb;  // checks
@@ -261,6 +263,77 @@ TEST_P(FastScaler, DrawsOnlyTheRowsAskedForAndThoseAsAWholeDrawingWould) {
         ASSERT_EQ(shown[at], drawn ? whole[at] : before[at])
             << "output pixel " << ox << "," << oy << (drawn ? " (drawn)" : " (not drawn)");
       }
+    }
+  }
+}
+
+// The window follows the pointer by drawing only the output boxes of its old and new places, over
+// what it drew before: after every move the whole picture must be the bytes a whole drawing with
+// the pointer in its new place gives, at every size, wherever the pointer goes (one pixel at a
+// time, across the blocks the lines are scaled in, partly and wholly off the screen, hidden and
+// shown again), and with the screen changing under it.
+TEST_P(FastScaler, FollowsThePointerByItsOldAndNewPlacesAsAWholeDrawingWould) {
+  const std::vector<PictureColours> palettes = Palettes();
+  std::vector<PointerView> moves;
+  for (int x = 0; x <= 20; ++x) moves.push_back({true, x, 100 + x % 3});  // one pixel at a time
+  for (PointerView p : kPointers) moves.push_back(p);
+  for (int x = 622; x <= 640; x += 3) moves.push_back({true, x, 338 + (x - 622) / 2});
+  moves.push_back({true, -11, -17});  // just off the top left corner
+  moves.push_back({true, 200, 60});
+  moves.push_back({true, 203, 57});
+  moves.push_back({false, 203, 57});
+  moves.push_back({true, 203, 57});  // shown again where it was hidden
+  auto box = [](PointerView p) {
+    return Rect{p.x, p.y, p.x + kArrowWidth - 1, p.y + kArrowHeight - 1};
+  };
+  const std::vector<Picture> pictures = Pictures();
+  for (size_t size = 0; size < std::size(kSizes); ++size) {
+    const Size s = kSizes[size];
+    // Random bytes, and pictures whose rows repeat, as a screen's plain areas do.
+    Framebuffer fb = pictures[size % pictures.size()].fb;
+    const PictureColours& colours = palettes[size % palettes.size()];
+    const OutputRect picture{0, 0, s.w, s.h};
+    const int pitch = s.w + 2 * kMargin + 5;
+    const size_t n = static_cast<size_t>(pitch) * (s.h + 2 * kMargin);
+    const size_t origin = static_cast<size_t>(kMargin) * pitch + kMargin;
+    std::vector<uint32_t> want(n, kUntouched), got(n, kUntouched);
+    PictureScaler fast(GetParam());
+    reference::ReferenceScaler old;
+    PointerView shown{true, 320, 175};
+    fast.Draw(fb, colours, shown, s.w, s.h, got.data() + origin, pitch);
+    for (size_t m = 0; m < moves.size(); ++m) {
+      const PointerView pointer = moves[m];
+      std::vector<Rect> parts;
+      if (shown.visible) parts.push_back(box(shown));
+      if (pointer.visible) parts.push_back(box(pointer));
+      // Now and then a change on the screen too, under where the pointer goes.
+      if (m % 7 == 3) {
+        const Rect r{std::max(0, pointer.x - 4), std::clamp(pointer.y + 2, 0, kScreenHeight - 1),
+                     std::clamp(pointer.x + 30, 0, kScreenWidth - 1),
+                     std::clamp(pointer.y + 6, 0, kScreenHeight - 1)};
+        for (int y = r.top; y <= r.bottom; ++y)
+          for (int x = r.left; x <= r.right; ++x)
+            fb[y * kScreenWidth + x] = static_cast<uint8_t>(m + x);
+        parts.push_back(r);
+      }
+      for (const Rect& r : parts) {
+        const OutputRect o = ScreenToOutputRect(picture, r);
+        if (o.w <= 0 || o.h <= 0) continue;
+        fast.Draw(fb, colours, pointer, s.w, s.h, got.data() + origin, pitch, o.y, o.y + o.h - 1,
+                  o.x, o.x + o.w - 1);
+      }
+      shown = pointer;
+      old.Draw(fb, colours, pointer, s.w, s.h, want.data() + origin, pitch);
+      if (std::memcmp(want.data(), got.data(), n * sizeof(uint32_t)) == 0) continue;
+      for (size_t i = 0; i < n; ++i)
+        if (want[i] != got[i]) {
+          FAIL() << s.w << "x" << s.h << ", " << pictures[size % pictures.size()].what
+                 << ", the pointer moved to " << pointer.x << "," << pointer.y
+                 << (pointer.visible ? "" : " (hidden)") << ": first difference at x "
+                 << static_cast<int>(i % pitch) - kMargin << ", y "
+                 << static_cast<int>(i / pitch) - kMargin << ": want " << std::hex << want[i]
+                 << ", got " << got[i];
+        }
     }
   }
 }

@@ -342,34 +342,9 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   bool direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
                 format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
                 format->Bshift % 8 == 0;
-  // The output pixels that show the changed screen rectangles (blended edges included), and the
-  // parts of the picture to draw again: those rectangles, the ones whose rows overlap taken
-  // together into the box round them (each output row is then drawn once).
-  std::vector<SDL_Rect> rects;
-  struct Span {
-    int first_row, last_row, first_col, last_col;
-  };
-  std::vector<Span> boxes;
-  for (const Rect& r : only) {
-    const OutputRect o = ScreenToOutputRect(picture, r);
-    if (o.w <= 0 || o.h <= 0) continue;
-    rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
-    boxes.push_back(Span{o.y - picture.y, o.y - picture.y + o.h - 1, o.x - picture.x,
-                         o.x - picture.x + o.w - 1});
-  }
-  std::sort(boxes.begin(), boxes.end(),
-            [](const Span& a, const Span& b) { return a.first_row < b.first_row; });
-  std::vector<Span> spans;
-  for (const Span& b : boxes) {
-    if (!spans.empty() && b.first_row <= spans.back().last_row + 1) {
-      Span& s = spans.back();
-      s.last_row = std::max(s.last_row, b.last_row);
-      s.first_col = std::min(s.first_col, b.first_col);
-      s.last_col = std::max(s.last_col, b.last_col);
-    } else {
-      spans.push_back(b);
-    }
-  }
+  // The parts of the picture to draw again and send: one box for rows that overlap (the pointer's
+  // old and new places, a move apart, are one).
+  const std::vector<OutputRect> boxes = DrawingBoxes(picture, only);
   if (direct) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     auto* origin = static_cast<uint8_t*>(surface->pixels) +
@@ -379,10 +354,10 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
       scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
                    reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
     }
-    for (const Span& s : spans) {
+    for (const OutputRect& b : boxes) {
       scaler_.Draw(*shown_, colours, shown_pointer_, picture.w, picture.h,
-                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, s.first_row, s.last_row,
-                   s.first_col, s.last_col);
+                   reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, b.y - picture.y,
+                   b.y - picture.y + b.h - 1, b.x - picture.x, b.x - picture.x + b.w - 1);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
@@ -398,6 +373,8 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   }
   // The window system is sent only the parts that changed.
   if (!only.empty()) {
+    std::vector<SDL_Rect> rects;
+    for (const OutputRect& b : boxes) rects.push_back(SDL_Rect{b.x, b.y, b.w, b.h});
     if (!rects.empty()) {
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
@@ -462,14 +439,22 @@ void SdlBackend::Pump(int64_t wait_ms) {
         title_note_until_ > now ? static_cast<int64_t>(title_note_until_ - now) : 0;
     wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
   }
+  // Each look at the X connection costs several system calls, so the window system is asked once
+  // per pump: SDL's wait takes in all that came before it returns, and a pump with no wait takes it
+  // in itself; what SDL then holds is handled without asking again (all the motion waiting among
+  // it, so a present shows the latest place).
   SDL_Event event;
   if (wait_ms < 0) {
     if (SDL_WaitEvent(&event) == 1) Handle(event);
   } else if (wait_ms > 0) {
     const int timeout = static_cast<int>(std::min<int64_t>(wait_ms, INT_MAX));
     if (SDL_WaitEventTimeout(&event, timeout) == 1) Handle(event);
+  } else {
+    SDL_PumpEvents();
   }
-  for (int n = 0; n < 1000 && SDL_PollEvent(&event) == 1; ++n) Handle(event);
+  for (int n = 0;
+       n < 1000 && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1; ++n)
+    Handle(event);
   if (title_note_until_ != 0 && NowMs() >= title_note_until_) {
     title_note_until_ = 0;
     SetTitle(kTitle);
@@ -495,6 +480,12 @@ void SdlBackend::Queue(const InputEvent& event) {
     --same;
   }
   if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
+}
+
+bool SdlBackend::Holds(InputFilter filter) const {
+  return std::any_of(inputs_.begin(), inputs_.end(), [filter](const InputEvent& e) {
+    return filter != InputFilter::KeysOnly || e.kind != InputEvent::Kind::Press;
+  });
 }
 
 std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
@@ -660,7 +651,16 @@ uint64_t SdlBackend::ShownNow() {
 
 std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
   // Sleeps until an event or the deadline, nothing in between: a quit signal wakes the wait itself.
+  // With nothing held that it could return, and time to wait, it goes straight to the wait, which
+  // looks at what the window system holds before it sleeps: one look per event, not two.
   int64_t wait = 0;
+  if (!Holds(filter)) {
+    const uint64_t now = NowMs();
+    if (deadline_ms == kForever || now < deadline_ms) {
+      audio_->Rest();
+      wait = deadline_ms == kForever ? -1 : static_cast<int64_t>(deadline_ms - now);
+    }
+  }
   for (;;) {
     Pump(wait);
     if (auto event = Take(filter)) return event;

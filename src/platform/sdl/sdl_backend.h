@@ -116,6 +116,7 @@ class SdlBackend final : public Backend {
   void Queue(const InputEvent& event);
   uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
   std::optional<InputEvent> Take(InputFilter filter);
+  bool Holds(InputFilter filter) const;  // whether Take would return one now
   // Draws the picture into the window's surface and sends the window system the parts of it that
   // show the screen rectangles given, or all of it when none are.
   void Redraw(std::span<const Rect> only = {});

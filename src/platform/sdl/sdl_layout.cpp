@@ -78,4 +78,27 @@ OutputRect ScreenToOutputRect(const OutputRect& picture, const Rect& r) {
   return OutputRect{picture.x + x0, picture.y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+std::vector<OutputRect> DrawingBoxes(const OutputRect& picture, std::span<const Rect> changed) {
+  std::vector<OutputRect> boxes;
+  for (const Rect& r : changed) {
+    const OutputRect o = ScreenToOutputRect(picture, r);
+    if (o.w > 0 && o.h > 0) boxes.push_back(o);
+  }
+  std::sort(boxes.begin(), boxes.end(),
+            [](const OutputRect& a, const OutputRect& b) { return a.y < b.y; });
+  std::vector<OutputRect> merged;
+  for (const OutputRect& b : boxes) {
+    if (!merged.empty() && b.y <= merged.back().y + merged.back().h) {
+      OutputRect& m = merged.back();
+      const int right = std::max(m.x + m.w, b.x + b.w), bottom = std::max(m.y + m.h, b.y + b.h);
+      m.x = std::min(m.x, b.x);
+      m.w = right - m.x;
+      m.h = bottom - m.y;
+    } else {
+      merged.push_back(b);
+    }
+  }
+  return merged;
+}
+
 }  // namespace talvo

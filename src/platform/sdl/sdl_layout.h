@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/pointer_arrow.h"
@@ -37,6 +39,13 @@ Prescale PrescaleFor(const OutputRect& picture);
 // screen): every output pixel whose one or two screen pixels, across and down, touch r lies in it.
 // Empty when r is.
 OutputRect ScreenToOutputRect(const OutputRect& picture, const Rect& r);
+
+// What a present draws again and sends to the window system for the changed screen rectangles
+// (the pointer's old and new places among them): the output rectangle of each, those whose rows
+// overlap or touch taken together into the box round them, top to bottom. Each output row is then
+// drawn once, and the pointer's two places, a move apart, go as one box. Clipped rectangles that
+// show nothing are left out.
+std::vector<OutputRect> DrawingBoxes(const OutputRect& picture, std::span<const Rect> changed);
 
 // A screen pixel, 0..639 x 0..349.
 struct ScreenPoint {

@@ -84,14 +84,16 @@ TALVO_AVX2 size_t MixBytes256(const uint8_t* p, const uint8_t* q, uint16_t take,
   return i;
 }
 
-// A screen row's colours, 16 pixels at a time: each of a colour's four bytes looked up by the
-// pixel's colour number (its low four bits) in a table of that byte of the 16 colours.
-TALVO_AVX2 void RowColours256(const uint8_t* src, const uint8_t (&planes)[4][16], uint32_t* row) {
+// A screen row's colours from column from to column to (both multiples of 16), 16 pixels at a
+// time: each of a colour's four bytes looked up by the pixel's colour number (its low four bits) in
+// a table of that byte of the 16 colours.
+TALVO_AVX2 void RowColours256(const uint8_t* src, const uint8_t (&planes)[4][16], int from, int to,
+                              uint32_t* row) {
   static_assert(kScreenWidth % 16 == 0);
   const __m128i low_bits = _mm_set1_epi8(15);
   const __m128i p0 = Load(planes[0]), p1 = Load(planes[1]), p2 = Load(planes[2]),
                 p3 = Load(planes[3]);
-  for (int x = 0; x < kScreenWidth; x += 16) {
+  for (int x = from; x < to; x += 16) {
     const __m128i n = _mm_and_si128(Load(src + x), low_bits);
     const __m128i b0 = _mm_shuffle_epi8(p0, n), b1 = _mm_shuffle_epi8(p1, n),
                   b2 = _mm_shuffle_epi8(p2, n), b3 = _mm_shuffle_epi8(p3, n);
@@ -215,42 +217,50 @@ void PictureScaler::Resize(int w, int h) {
   rows_ = ScaleTaps(kScreenHeight, h, k.y);
   const size_t pixels = (static_cast<size_t>(w) * 4 + kBlock - 1) / kBlock * kBlock / 4;
   bytes_ = pixels * 4;
-  // The padding columns show screen column 0 as it is; nothing of them reaches the output.
-  first_.assign(pixels, 0);
+  // The padding columns show the last column's screen pixel as it is, so that scaling them looks
+  // at no screen column the real ones do not; nothing of them reaches the output.
+  first_.assign(pixels, columns.back().a);
   take_.assign(bytes_, 0);
   for (size_t x = 0; x < columns.size(); ++x) {
     const ScaleTap& t = columns[x];
     first_[x] = t.a;
     for (size_t c = 0; c < 4; ++c) take_[4 * x + c] = t.weight;
   }
-  lines_.assign(bytes_ * kScreenHeight, 0);
-  made_.assign(kScreenHeight, Made{});
+  for (std::vector<uint8_t>& line : lines_) line.assign(bytes_, 0);
   w_ = w;
   h_ = h;
 }
 
 void PictureScaler::ScaleRow(const Framebuffer& fb, const PictureColours& colours,
-                             PointerView pointer, int y, uint8_t* out) {
-  // The row's colours, and one more at the end: a column's two samples are row[a] and row[a + 1]
-  // (the second with share 0 where the column shows one screen pixel).
+                             PointerView pointer, int y, size_t from, size_t to, uint8_t* out) {
+  // The row's colours, only over the screen columns that output columns from to to - 1 show (whole
+  // blocks of 16), and one more at the end: a column's two samples are row[a] and row[a + 1] (the
+  // second with share 0 where the column shows one screen pixel).
+  const int left = first_[from] / 16 * 16;
+  const int right = std::min(kScreenWidth, (first_[to - 1] + 2 + 15) / 16 * 16);
   uint32_t row[kScreenWidth + 1];
-  if (UnderPointer(pointer, y)) {
-    uint8_t indices[kScreenWidth];
-    ComposeRow(fb, pointer, y, indices);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[indices[x]];
-  } else {
-    const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+  const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
 #if defined(TALVO_SCALER_AVX2)
-    if (wide_) {
-      RowColours256(src, planes_, row);
-    } else
+  if (wide_) {
+    RowColours256(src, planes_, left, right, row);
+  } else
 #endif
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = by_byte_[src[x]];
+    for (int x = left; x < right; ++x) row[x] = by_byte_[src[x]];
+  // Our pointer over the screen's pixels, as ComposeRow puts it there.
+  if (UnderPointer(pointer, y)) {
+    const char* arrow = kArrow[y - pointer.y];
+    for (int col = 0; col < kArrowWidth; ++col) {
+      const int x = pointer.x + col;
+      if (x < left || x >= right) continue;
+      if (arrow[col] == '#') row[x] = colours[kPointerBlack];
+      if (arrow[col] == '.') row[x] = colours[kPointerWhite];
+    }
   }
-  row[kScreenWidth] = row[kScreenWidth - 1];
-  const uint16_t* first = first_.data();
-  const uint16_t* take = take_.data();
-  const size_t pixels = bytes_ / 4;
+  if (right == kScreenWidth) row[kScreenWidth] = row[kScreenWidth - 1];
+  const uint16_t* first = first_.data() + from;
+  const uint16_t* take = take_.data() + 4 * from;
+  const size_t pixels = to - from;
+  out += 4 * from;
 #if defined(TALVO_SCALER_SSE2)
   const __m128i zero = _mm_setzero_si128();
   // Two columns' sample pairs, a0 b0 a1 b1, to a0 a1 | b0 b1 and blended.
@@ -283,26 +293,28 @@ bool PictureScaler::UnderPointer(PointerView pointer, int y) {
 }
 
 const uint8_t* PictureScaler::Line(const Framebuffer& fb, const PictureColours& colours,
-                                   PointerView pointer, int y) {
-  uint8_t* line = lines_.data() + static_cast<size_t>(y) * bytes_;
-  Made& made = made_[static_cast<size_t>(y)];
-  if (made.drawing == drawing_) return line;  // looked at already for this picture
-  const bool under = UnderPointer(pointer, y);
-  const Made want{drawing_, true, under, under ? pointer.x : 0, under ? y - pointer.y : 0};
+                                   PointerView pointer, int y, int keep, size_t from, size_t to) {
+  if (row_[0] == y) return lines_[0].data();
+  if (row_[1] == y) return lines_[1].data();
+  // The line not holding the row still wanted, else the older one: the other then holds the row
+  // just above, most of the time.
+  const size_t slot = keep >= 0 && row_[0] == keep   ? 1
+                      : keep >= 0 && row_[1] == keep ? 0
+                      : row_[0] < row_[1]            ? 0
+                                                     : 1;
+  uint8_t* line = lines_[slot].data();
+  const int above = row_[1 - slot];
   const uint8_t* src = fb.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-  uint8_t* source = sources_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-  if (!made.Same(want) || std::memcmp(src, source, kScreenWidth) != 0) {
-    // A row like the one above it, as in every plain area of a screen, is that row's line again.
-    const Made* above = y > 0 ? &made_[static_cast<size_t>(y) - 1] : nullptr;
-    if (above != nullptr && above->drawing == drawing_ && !above->pointer && !under &&
-        std::memcmp(src, src - kScreenWidth, kScreenWidth) == 0) {
-      std::memcpy(line, line - bytes_, bytes_);
-    } else {
-      ScaleRow(fb, colours, pointer, y, line);
-    }
-    std::memcpy(source, src, kScreenWidth);
+  // A row like the one above it, as in every plain area of a screen, is that row's line again:
+  // compared over the screen columns these output columns show.
+  const size_t left = first_[from], right = std::min<size_t>(kScreenWidth, first_[to - 1] + 2u);
+  if (above == y - 1 && above >= 0 && !UnderPointer(pointer, y) && !UnderPointer(pointer, above) &&
+      std::memcmp(src + left, src - kScreenWidth + left, right - left) == 0) {
+    std::memcpy(line + 4 * from, lines_[1 - slot].data() + 4 * from, 4 * (to - from));
+  } else {
+    ScaleRow(fb, colours, pointer, y, from, to, line);
   }
-  made = want;
+  row_[slot] = y;
   return line;
 }
 
@@ -321,20 +333,22 @@ void PictureScaler::Draw(const Framebuffer& fb, const PictureColours& colours, P
     for (size_t b = 0; b < by_byte_.size(); ++b) by_byte_[b] = colours[b & 15];
     for (int c = 0; c < 4; ++c)
       for (int i = 0; i < 16; ++i) planes_[c][i] = static_cast<uint8_t>(colours[i] >> (8 * c));
-    for (Made& m : made_) m.scaled = false;
   }
-  ++drawing_;
+  // The lines are scaled over whole blocks of four output columns round the ones asked for.
+  const size_t from = static_cast<size_t>(first_col) / 4 * 4;
+  const size_t to = std::min(bytes_ / 4, (static_cast<size_t>(last_col) + 1 + 3) / 4 * 4);
+  row_[0] = row_[1] = -1;
   const size_t skip = static_cast<size_t>(first_col) * sizeof(uint32_t);
   const size_t bytes = static_cast<size_t>(last_col - first_col + 1) * sizeof(uint32_t);
   for (int oy = first_row; oy <= last_row; ++oy) {
     const ScaleTap& t = rows_[static_cast<size_t>(oy)];
     auto* dst = reinterpret_cast<uint8_t*>(out + static_cast<ptrdiff_t>(oy) * pitch) + skip;
-    const uint8_t* a = Line(fb, colours, pointer, t.a) + skip;
+    const uint8_t* a = Line(fb, colours, pointer, t.a, -1, from, to) + skip;
     if (t.weight == 0) {
       std::memcpy(dst, a, bytes);
       continue;
     }
-    const uint8_t* b = Line(fb, colours, pointer, t.b) + skip;
+    const uint8_t* b = Line(fb, colours, pointer, t.b, t.a, from, to) + skip;
     MixBytes(a, b, t.weight, dst, bytes, wide_);
   }
 }

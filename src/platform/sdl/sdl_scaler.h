@@ -8,12 +8,15 @@
 // much of the second; only an output pixel that straddles the edge between two screen pixels
 // blends them, every other one is a screen pixel's colour exactly.
 //
-// Each screen row is scaled across once into a line of output colours, and each output row is one
-// line copied, or two neighbouring lines blended with one share for the whole row; both passes go
-// four pixels at a time, or eight where the processor has 256-bit lanes (AVX2). The lines are kept
-// from one picture to the next, and only the rows that changed (their bytes, the pointer over them,
-// the colours or the size) are scaled again: the window's memory grows by the lines, 350 x 4 bytes
-// per output column (1.5 MiB at 1120 wide).
+// Each screen row a drawing needs is scaled across once into a line of output colours, and each
+// output row is one line copied, or two neighbouring lines blended with one share for the whole
+// row; both passes go four pixels at a time, or eight where the processor has 256-bit lanes (AVX2).
+// A drawing of part of the picture (a changed box, the pointer's old and new places) scales its
+// rows only over its own columns, so it costs the box's size whatever the window's. Our pointer is
+// put over the screen's pixels in the rows it covers before they are scaled, so it is shown at the
+// picture's scale as a 640 x 350 pixel would be, blended edges and all; where it was, the box is
+// drawn again from the screen alone. Nothing scaled is kept between drawings: the window's surface
+// holds the picture, and the scaler two lines of it.
 #pragma once
 
 #include <array>
@@ -60,8 +63,8 @@ class PictureScaler {
 
   // Draws the picture, w x h output pixels, at out (pitch in pixels): its output rows first_row to
   // last_row and in them the columns first_col to last_col (all of them unless told), each pixel
-  // as a whole drawing would give it. The tables are made again only when the size changes, the
-  // lines for the rows that changed since they were last looked at.
+  // as a whole drawing would give it, from fb and pointer as they are now. The tables are made
+  // again only when the size or the colours change.
   void Draw(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int w, int h,
             uint32_t* out, int pitch, int first_row = 0, int last_row = INT_MAX, int first_col = 0,
             int last_col = INT_MAX);
@@ -69,12 +72,14 @@ class PictureScaler {
  private:
   void Resize(int w, int h);
   static bool UnderPointer(PointerView pointer, int y);
-  // Screen row y scaled across, from the last picture when nothing in it has changed.
+  // Screen row y scaled across output columns from to to - 1, in one of the two lines (the other
+  // keeps row keep, the other one an output row blends, when that is there).
   const uint8_t* Line(const Framebuffer& fb, const PictureColours& colours, PointerView pointer,
-                      int y);
-  // One screen row scaled across into out, 4 bytes per output column (padded to whole blocks).
+                      int y, int keep, size_t from, size_t to);
+  // Screen row y, our pointer over it where it is, scaled across output columns from to to - 1
+  // (whole blocks of four) into out, 4 bytes per output column.
   void ScaleRow(const Framebuffer& fb, const PictureColours& colours, PointerView pointer, int y,
-                uint8_t* out);
+                size_t from, size_t to, uint8_t* out);
 
   bool wide_ = false;
   int w_ = 0, h_ = 0;
@@ -84,29 +89,18 @@ class PictureScaler {
   // is always the next one); per output byte, the second one's share.
   std::vector<uint16_t> first_;
   std::vector<uint16_t> take_;
-  // The colours the lines are in, and the colour for each framebuffer byte (whose colour number
+  // The colours the tables are for, and the colour for each framebuffer byte (whose colour number
   // is its low four bits).
   PictureColours colours_{};
   std::array<uint32_t, 256> by_byte_{};
   uint8_t planes_[4][16] = {};  // byte c of colour i, for looking up 16 pixels at a time
 
-  // Every screen row scaled across, kept from one picture to the next: most of a screen stays as
-  // it was between pictures, and a row is scaled again only when its framebuffer bytes, the
-  // pointer over it, the colours or the size have changed.
-  struct Made {
-    uint32_t drawing = 0;  // the last picture that looked at it
-    bool scaled = false;
-    bool pointer = false;  // the pointer over it, from pointer_x, its row pointer_row of the arrow
-    int pointer_x = 0, pointer_row = 0;
-    bool Same(const Made& m) const {
-      return scaled && m.scaled && pointer == m.pointer && pointer_x == m.pointer_x &&
-             pointer_row == m.pointer_row;
-    }
-  };
-  uint32_t drawing_ = 0;
-  std::vector<uint8_t> lines_;  // kScreenHeight lines of bytes_ each
-  std::vector<Made> made_;
-  Framebuffer sources_{};  // the framebuffer bytes each line was scaled from
+  // The two screen rows an output row shows, scaled across (row_: which, -1 for none). Nothing is
+  // kept from one drawing to the next: a drawing scales only the columns it draws, so a small box
+  // (the pointer's old and new places) costs its own size whatever the window's, and the window
+  // holds two lines, not one per screen row.
+  std::vector<uint8_t> lines_[2];
+  int row_[2] = {-1, -1};
 };
 
 }  // namespace talvo
