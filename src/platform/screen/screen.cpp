@@ -6,6 +6,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -30,6 +35,50 @@ constexpr std::array<uint64_t, 256> MakeGlyphMasks() {
 }
 constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
 static_assert(std::endian::native == std::endian::little, "glyph words assume little-endian");
+// A picture's runs of opaque pixels, row by row, worked out once.
+struct OpaqueRuns {
+  struct Run {
+    uint16_t first, last;  // columns, inclusive
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t>
+      row_start;  // row r's runs are runs[row_start[r]] up to runs[row_start[r + 1]]
+
+  explicit OpaqueRuns(const Picture& p) {
+    row_start.reserve(static_cast<size_t>(p.height) + 1);
+    for (int y = 0; y < p.height; ++y) {
+      row_start.push_back(static_cast<uint32_t>(runs.size()));
+      const uint8_t* row = p.pixels + static_cast<size_t>(y) * p.width;
+      for (int x = 0; x < p.width;) {
+        if (row[x] == Picture::kTransparent) {
+          ++x;
+          continue;
+        }
+        const int from = x;
+        while (x < p.width && row[x] != Picture::kTransparent) ++x;
+        runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(x - 1)});
+      }
+    }
+    row_start.push_back(static_cast<uint32_t>(runs.size()));
+  }
+  std::span<const Run> Row(int y) const {
+    return {runs.data() + row_start[y], runs.data() + row_start[y + 1]};
+  }
+};
+
+// The runs of a picture compiled into the game, worked out at its first drawing; nullptr for any
+// other picture (one a test made, whose pixels may change under the same address).
+const OpaqueRuns* OpaqueRunsOf(const Picture& picture) {
+  static const std::unordered_set<const Picture*> compiled_in = [] {
+    const std::span<const Picture* const> all = AllPictures();
+    return std::unordered_set<const Picture*>(all.begin(), all.end());
+  }();
+  static std::unordered_map<const Picture*, std::unique_ptr<const OpaqueRuns>> known;
+  if (auto it = known.find(&picture); it != known.end()) return it->second.get();
+  if (!compiled_in.contains(&picture)) return nullptr;
+  return known.emplace(&picture, std::make_unique<const OpaqueRuns>(picture)).first->second.get();
+}
+
 }  // namespace
 
 Screen::Screen(Backend& backend)
@@ -52,9 +101,38 @@ void Screen::FillAbs(int color, const Rect& area) {
   const Rect r = area.Intersect(Clip());
   if (r.Empty()) return;
   const auto c = static_cast<uint8_t>(color & 15);
-  // The width is known to fit a row: the compiler then fills short rows in line.
-  const auto width = static_cast<size_t>(std::min(r.right - r.left + 1, kScreenWidth));
-  for (int y = r.top; y <= r.bottom; ++y) std::fill_n(&fb_[y * kScreenWidth + r.left], width, c);
+  const auto width = static_cast<size_t>(r.right - r.left + 1);
+  const int rows = r.bottom - r.top + 1;
+  uint8_t* row = &fb_[r.top * kScreenWidth + r.left];
+  // Most fills are the one-pixel lines of bevels and frames and the insides of small buttons: the
+  // rows are written with a few plain stores each (a string store costs more to start than such a
+  // row takes), and rows across the whole screen, one after another in memory, at once.
+  if (width == static_cast<size_t>(kScreenWidth)) {
+    std::memset(row, c, width * rows);
+  } else if (width == 1) {
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) *row = c;
+  } else if (width < 4) {
+    // Two stores, overlapping in the middle when they must.
+    const auto pair = static_cast<uint16_t>(c * 0x0101u);
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      std::memcpy(row, &pair, 2);
+      std::memcpy(row + width - 2, &pair, 2);
+    }
+  } else if (width < 8) {
+    const uint32_t quad = c * 0x01010101u;
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      std::memcpy(row, &quad, 4);
+      std::memcpy(row + width - 4, &quad, 4);
+    }
+  } else if (width < 64) {
+    const uint64_t word = c * 0x0101010101010101ull;
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      for (size_t x = 0; x + 8 < width; x += 8) std::memcpy(row + x, &word, 8);
+      std::memcpy(row + width - 8, &word, 8);
+    }
+  } else {
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
+  }
   changed_.Add(r);
 }
 
@@ -128,13 +206,32 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
                        .Intersect(Clip());
   if (box.Empty()) return;
   // Picture pixels are colour numbers 0..15 or transparent (the asset compiler sees to that).
-  const int width = box.right - box.left + 1;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const uint8_t* src = picture.pixels + (y - oy) * picture.width + (box.left - ox);
-    uint8_t* dst = &fb_[y * kScreenWidth + box.left];
-    for (int x = 0; x < width; ++x) {
-      const uint8_t p = src[x];
-      dst[x] = p == Picture::kTransparent ? dst[x] : p;
+  // A row goes down as its runs of opaque pixels, each copied whole: most rows of a card are one
+  // run from edge to edge, and only their rounded corners let the table show through.
+  const int first = box.left - ox, last = box.right - ox;  // the picture's columns that show
+  if (const OpaqueRuns* runs = OpaqueRunsOf(picture)) {
+    for (int y = box.top; y <= box.bottom; ++y) {
+      const uint8_t* src = picture.pixels + (y - oy) * picture.width;
+      uint8_t* dst = &fb_[y * kScreenWidth + ox];
+      for (const OpaqueRuns::Run& run : runs->Row(y - oy)) {
+        const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
+        if (from <= to) std::memcpy(dst + from, src + from, static_cast<size_t>(to - from + 1));
+      }
+    }
+  } else {
+    for (int y = box.top; y <= box.bottom; ++y) {
+      const uint8_t* src = picture.pixels + (y - oy) * picture.width;
+      uint8_t* dst = &fb_[y * kScreenWidth + ox];
+      int x = first;
+      while (x <= last) {
+        const void* gap =
+            std::memchr(src + x, Picture::kTransparent, static_cast<size_t>(last - x + 1));
+        const int run_end =
+            gap ? static_cast<int>(static_cast<const uint8_t*>(gap) - src) : last + 1;
+        std::memcpy(dst + x, src + x, static_cast<size_t>(run_end - x));
+        x = run_end;
+        while (x <= last && src[x] == Picture::kTransparent) ++x;
+      }
     }
   }
   changed_.Add(box);
@@ -169,6 +266,34 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   if (row_first > row_last || col_first > col_last) return;
   const int bytes_per_row = (g.width + 7) / 8;
   const auto c = static_cast<uint8_t>(color & 15);
+  const uint64_t colour_word = uint64_t{c} * 0x0101010101010101ull;
+  // One masked word for eight columns (the byte order is little-endian).
+  auto put_eight = [colour_word](uint8_t* at, unsigned b) {
+    const uint64_t mask = kGlyphMasks[b];
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | (mask & colour_word);
+    std::memcpy(at, &word, 8);
+  };
+  // The common case: the whole glyph inside the clip, its last word still on the screen's row (bits
+  // past the glyph's width are zero, so whole words may be written).
+  if (row_first == 0 && row_last == g.height - 1 && col_first == 0 && col_last == g.width - 1 &&
+      left + bytes_per_row * 8 <= kScreenWidth) {
+    uint8_t* at = fb_.data() + top * kScreenWidth + left;
+    const uint8_t* bits = g.bits;
+    if (bytes_per_row == 1) {
+      for (int row = 0; row < g.height; ++row, at += kScreenWidth) {
+        if (bits[row] != 0) put_eight(at, bits[row]);
+      }
+      return;
+    }
+    for (int row = 0; row < g.height; ++row, at += kScreenWidth, bits += bytes_per_row) {
+      for (int byte = 0; byte < bytes_per_row; ++byte) {
+        if (bits[byte] != 0) put_eight(at + byte * 8, bits[byte]);
+      }
+    }
+    return;
+  }
   for (int row = row_first; row <= row_last; ++row) {
     const uint8_t* bits = g.bits + row * bytes_per_row;
     // The glyph's column 0 may lie left of the screen: index from the row's start.
@@ -180,13 +305,7 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
       // word may be written as long as it stays on the screen's row.
       const bool right_free = col_last == g.width - 1 && left + byte * 8 + 7 < kScreenWidth;
       if (byte * 8 >= col_first && (byte * 8 + 7 <= col_last || right_free)) {
-        // One masked word for eight columns (the byte order is little-endian).
-        uint8_t* word_at = row_start + left + byte * 8;
-        const uint64_t mask = kGlyphMasks[b];
-        uint64_t word;
-        std::memcpy(&word, word_at, 8);
-        word = (word & ~mask) | (mask & (uint64_t{c} * 0x0101010101010101ull));
-        std::memcpy(word_at, &word, 8);
+        put_eight(row_start + left + byte * 8, b);
         continue;
       }
       const int from = std::max(col_first, byte * 8);
