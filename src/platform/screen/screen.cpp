@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -81,8 +82,41 @@ const OpaqueRuns* OpaqueRunsOf(const Picture& picture) {
 
 }  // namespace
 
+// A text laid out once in a font, as what its glyphs cover: row by row over the box they cover, one
+// word for every eight columns, each byte 0xFF where a glyph pixel goes down (as kGlyphMasks). The
+// glyphs of a text share its one colour, so where they overlap it matters not which came first.
+struct TextStamp {
+  Rect box;  // relative to the text's (x, y); empty when no glyph has a pixel
+  int words_per_row = 0;
+  std::vector<uint64_t> words;
+  // What the text tells the changed area, relative to (x, y) (see DrawText); no glyph when
+  // last_pen is INT_MIN.
+  int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
+};
+
+struct Screen::TextStamps {
+  // The fonts whose glyphs never change under their address: those compiled into the game.
+  std::unordered_set<const Font*> fonts;
+  // Looked up by the text itself, without making a string of it.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using ByText = std::unordered_map<std::string, TextStamp, TextHash, std::equal_to<>>;
+  std::unordered_map<const Font*, ByText> by_font;
+  // A long game writes ever new amounts: past this many texts of a font its stamps start again.
+  static constexpr size_t kMost = 2048;
+};
+
+Screen::~Screen() {
+  backend_.ScreenClosed(fb_, palette_);
+}
+
 Screen::Screen(Backend& backend)
     : backend_(backend), font_(&SystemFont()), has_mouse_(backend.HasMouse()) {
+  stamps_ = std::make_unique<TextStamps>();
+  for (const Font* f : AllFonts()) stamps_->fonts.insert(f);
+  stamps_->fonts.insert(&SystemFont());
   changed_.AddAll();
   ptr_x_ = kScreenWidth / 2;
   ptr_y_ = kScreenHeight / 2;
@@ -352,6 +386,25 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   // What the text covers, told to the changed area once for the whole text, clipped: its lines,
   // from the pen's first place to its last, as far as the font's glyphs reach (the cells of
   // inverted text are filled, and so told, each by itself).
+  if (!inverted_cells && stamps_->fonts.contains(font_)) {
+    const TextStamp& stamp = StampOf(text);
+    const int ax = x + frame_.left, ay = y + frame_.top;
+    const Rect box{stamp.box.left + ax, stamp.box.top + ay, stamp.box.right + ax,
+                   stamp.box.bottom + ay};
+    // Whole words, when the text lies inside the clip and its last word still on the screen's
+    // row; glyph by glyph otherwise.
+    if (box.Empty() ||
+        (box.Intersect(clip) == box && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
+      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color);
+      if (stamp.last_pen != INT_MIN && font.ink_left <= font.ink_right) {
+        changed_.Add(Rect{stamp.first_pen + ax + font.ink_left, ay,
+                          stamp.last_pen + ax + font.ink_right,
+                          stamp.last_line_top + ay + font.line_height - 1}
+                         .Intersect(clip));
+      }
+      return;
+    }
+  }
   int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
   LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
     if (inverted_cells) {
@@ -368,6 +421,72 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     changed_.Add(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
                       last_line_top + font.line_height - 1}
                      .Intersect(clip));
+  }
+}
+
+const TextStamp& Screen::StampOf(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  auto& by_text = stamps_->by_font[font_];
+  if (auto it = by_text.find(text); it != by_text.end()) return it->second;
+  if (by_text.size() >= TextStamps::kMost) by_text.clear();
+
+  const Font& font = *font_;
+  TextStamp stamp;
+  // Laid out with its (x, y) at the origin: LayOutText adds the frame's corner.
+  const int x = -frame_.left, y = -frame_.top;
+  auto glyph_box = [&](const Glyph& g, int pen_x, int line_top) {
+    const int top = line_top + font.ascent - g.y_offset - g.height;
+    const int left = pen_x + g.x_offset;
+    return Rect{left, top, left + g.width - 1, top + g.height - 1};
+  };
+  LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
+    if (g.bits) stamp.box = stamp.box.Union(glyph_box(g, pen_x, line_top));
+    stamp.first_pen = std::min(stamp.first_pen, pen_x);
+    stamp.last_pen = std::max(stamp.last_pen, pen_x);
+    stamp.last_line_top = line_top;
+  });
+  if (!stamp.box.Empty()) {
+    stamp.words_per_row = (stamp.box.right - stamp.box.left + 1 + 7) / 8;
+    stamp.words.assign(
+        static_cast<size_t>(stamp.words_per_row) * (stamp.box.bottom - stamp.box.top + 1), 0);
+    LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
+      if (!g.bits) return;
+      const Rect gb = glyph_box(g, pen_x, line_top);
+      const int bytes_per_row = (g.width + 7) / 8;
+      for (int row = 0; row < g.height; ++row) {
+        uint64_t* words =
+            &stamp.words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
+        for (int byte = 0; byte < bytes_per_row; ++byte) {
+          const unsigned b = g.bits[row * bytes_per_row + byte];
+          if (b == 0) continue;
+          // Eight columns of the glyph, wherever they fall across two of the stamp's words (the
+          // glyph's bits past its width are zero, and its pixels lie inside the box).
+          const int sx = gb.left + byte * 8 - stamp.box.left;
+          const int shift = 8 * (sx % 8);
+          words[sx / 8] |= kGlyphMasks[b] << shift;
+          if (shift != 0 && (kGlyphMasks[b] >> (64 - shift)) != 0)
+            words[sx / 8 + 1] |= kGlyphMasks[b] >> (64 - shift);
+        }
+      }
+    });
+  }
+  return by_text.emplace(std::string(text), std::move(stamp)).first->second;
+}
+
+void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color) {
+  const uint64_t colour_word = uint64_t{static_cast<uint8_t>(color & 15)} * 0x0101010101010101ull;
+  const uint64_t* words = stamp.words.data();
+  const int rows = stamp.box.bottom - stamp.box.top + 1;
+  uint8_t* row = fb_.data() + top * kScreenWidth + left;
+  for (int r = 0; r < rows; ++r, row += kScreenWidth, words += stamp.words_per_row) {
+    for (int w = 0; w < stamp.words_per_row; ++w) {
+      const uint64_t mask = words[w];
+      if (mask == 0) continue;
+      uint64_t word;
+      std::memcpy(&word, row + w * 8, 8);
+      word = (word & ~mask) | (mask & colour_word);
+      std::memcpy(row + w * 8, &word, 8);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -72,10 +73,12 @@ struct Input {
   int y = 0;
 };
 
+struct TextStamp;  // a text laid out once, as the pixels it covers
+
 class Screen {
  public:
   explicit Screen(Backend& backend);
-  ~Screen() { backend_.ScreenClosed(fb_, palette_); }
+  ~Screen();
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -202,6 +205,9 @@ class Screen {
   const Rect& Clip() const { return clip_abs_; }
   void ClipChanged();
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
+  // The text in the current font as a stamp (made at its first drawing), and a stamp put down.
+  const TextStamp& StampOf(std::string_view text);
+  void PutStamp(const TextStamp& stamp, int left, int top, int color);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
@@ -220,6 +226,9 @@ class Screen {
   Rect clip_abs_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
   const Font* font_;
+  // The texts drawn so far, each laid out once as the words of pixels it covers (see DrawText).
+  struct TextStamps;
+  std::unique_ptr<TextStamps> stamps_;
   int text_attribute_ = 0;
   int glyph_mode_ = 0;
   WindowColors window_colors_{0, 15, 0, 7, 0, 15, 0, 7};
