@@ -54,6 +54,10 @@ void SetBevelObserver(BevelObserver observer) {
   Observer() = std::move(observer);
 }
 
+bool BevelObserved() {
+  return static_cast<bool>(Observer());
+}
+
 void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look) {
   const Rect given = box;
   if (look.outline == 1) DrawBoxEdges(screen, box, look.outline_color, look.outline_color);

@@ -36,6 +36,8 @@ constexpr std::array<uint64_t, 256> MakeGlyphMasks() {
 }
 constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
 static_assert(std::endian::native == std::endian::little, "glyph words assume little-endian");
+}  // namespace
+
 // A picture's runs of opaque pixels, row by row, worked out once.
 struct OpaqueRuns {
   struct Run {
@@ -66,6 +68,8 @@ struct OpaqueRuns {
     return {runs.data() + row_start[y], runs.data() + row_start[y + 1]};
   }
 };
+
+namespace {
 
 // The runs of a picture compiled into the game, worked out at its first drawing; nullptr for any
 // other picture (one a test made, whose pixels may change under the same address).
@@ -109,6 +113,7 @@ struct Screen::TextStamps {
 };
 
 Screen::~Screen() {
+  SpoilPrepared();
   backend_.ScreenClosed(fb_, palette_);
 }
 
@@ -167,7 +172,7 @@ void Screen::FillAbs(int color, const Rect& area) {
   } else {
     for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
   }
-  changed_.Add(r);
+  Drew(r);
 }
 
 void Screen::ClearScreen(int first_row) {
@@ -199,6 +204,7 @@ void Screen::DrawRect(int left, int top, int right, int bottom) {
 }
 
 void Screen::InvertRect(int left, int top, int right, int bottom) {
+  SpoilPrepared();
   ++drawings_;
   const Rect r =
       Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top}
@@ -207,7 +213,7 @@ void Screen::InvertRect(int left, int top, int right, int bottom) {
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) fb_[y * kScreenWidth + x] ^= 15;
   }
-  changed_.Add(r);
+  Drew(r);
 }
 
 void Screen::SetClipRect(int left, int top, int right, int bottom) {
@@ -228,7 +234,7 @@ void Screen::PutPixel(int color, int x, int y) {
   const int ay = y + frame_.top;
   if (!Clip().Contains(ax, ay)) return;
   fb_[ay * kScreenWidth + ax] = static_cast<uint8_t>(color & 15);
-  changed_.Add(Rect{ax, ay, ax, ay});
+  Drew(Rect{ax, ay, ax, ay});
 }
 
 void Screen::DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
@@ -244,14 +250,7 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   // run from edge to edge, and only their rounded corners let the table show through.
   const int first = box.left - ox, last = box.right - ox;  // the picture's columns that show
   if (const OpaqueRuns* runs = OpaqueRunsOf(picture)) {
-    for (int y = box.top; y <= box.bottom; ++y) {
-      const uint8_t* src = picture.pixels + (y - oy) * picture.width;
-      uint8_t* dst = &fb_[y * kScreenWidth + ox];
-      for (const OpaqueRuns::Run& run : runs->Row(y - oy)) {
-        const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
-        if (from <= to) std::memcpy(dst + from, src + from, static_cast<size_t>(to - from + 1));
-      }
-    }
+    PutRuns(picture.pixels, picture.width, *runs, ox, oy, box);
   } else {
     for (int y = box.top; y <= box.bottom; ++y) {
       const uint8_t* src = picture.pixels + (y - oy) * picture.width;
@@ -268,7 +267,141 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
       }
     }
   }
-  changed_.Add(box);
+  Drew(box);
+}
+
+void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
+                     const Rect& box) {
+  const int first = box.left - ox, last = box.right - ox;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const uint8_t* src = pixels + (y - oy) * width;
+    uint8_t* dst = &fb_[y * kScreenWidth + ox];
+    for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
+      const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
+      if (from <= to) std::memcpy(dst + from, src + from, static_cast<size_t>(to - from + 1));
+    }
+  }
+}
+
+// --- Prepared pictures
+// ------------------------------------------------------------------------------
+
+bool Screen::BeginPrepared(const Rect& area) {
+  SpoilPrepared();
+  if (text_observer_) return false;
+  // The area in whole words, so that each word of the picture lies in it.
+  static_assert(kScreenWidth % 8 == 0, "a word never reaches across two rows");
+  const Rect words =
+      Rect{area.left & ~7, area.top, area.right | 7, area.bottom}.Intersect(kWholeScreen);
+  if (words.Empty()) return false;
+  // Every pixel of the area reads kUndrawn until something is drawn on it: no colour is ever that
+  // value, and nothing drawn looks at what it draws over but an inverted rectangle (which spoils
+  // it).
+  preparing_ = std::make_unique<Preparing>();
+  preparing_->area = words;
+  preparing_->frame = frame_;
+  preparing_->clip = Clip();
+  const auto w = static_cast<size_t>(words.right - words.left + 1);
+  preparing_->under.resize(w * (words.bottom - words.top + 1));
+  for (int y = words.top; y <= words.bottom; ++y) {
+    uint8_t* row = &fb_[y * kScreenWidth + words.left];
+    std::memcpy(&preparing_->under[(y - words.top) * w], row, w);
+    std::memset(row, kUndrawn, w);
+  }
+  return true;
+}
+
+namespace {
+
+// 0xFF in each byte of the word that holds kUndrawn, else 0.
+uint64_t UndrawnBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * 0xFE);  // zero where kUndrawn
+  const uint64_t zero_top_bits = ~(((x & kLow7) + kLow7) | x | kLow7);
+  return (zero_top_bits >> 7) * 0xFF;
+}
+
+}  // namespace
+
+void Screen::SpoilPrepared() {
+  if (!preparing_) return;
+  static_assert(kUndrawn == 0xFE);
+  const Rect& area = preparing_->area;
+  const auto w = static_cast<size_t>(area.right - area.left + 1);
+  for (int y = area.top; y <= area.bottom; ++y) {
+    uint8_t* row = &fb_[y * kScreenWidth + area.left];
+    const uint8_t* under = &preparing_->under[(y - area.top) * w];
+    for (size_t x = 0; x < w; x += 8) {
+      uint64_t now, before;
+      std::memcpy(&now, row + x, 8);
+      std::memcpy(&before, under + x, 8);
+      const uint64_t undrawn = UndrawnBytes(now);
+      now = (now & ~undrawn) | (before & undrawn);
+      std::memcpy(row + x, &now, 8);
+    }
+  }
+  preparing_.reset();
+}
+
+void Screen::Drew(const Rect& r) {
+  changed_.Add(r);
+  if (preparing_) preparing_->reach = preparing_->reach.Union(r.Intersect(kWholeScreen));
+}
+
+std::optional<PreparedPicture> Screen::EndPrepared() {
+  if (!preparing_) return std::nullopt;
+  const Rect area = preparing_->area;
+  // Something drawn outside the area is not in the picture: there is none to make.
+  const Rect& reach = preparing_->reach;
+  if (!reach.Empty() && reach.Intersect(area) != reach) {
+    SpoilPrepared();
+    return std::nullopt;
+  }
+  PreparedPicture picture;
+  picture.frame = preparing_->frame;
+  picture.clip = preparing_->clip;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; x += 8) {
+      const auto at = static_cast<uint32_t>(y * kScreenWidth + x);
+      uint64_t pixels;
+      std::memcpy(&pixels, &fb_[at], 8);
+      const uint64_t mask = ~UndrawnBytes(pixels);
+      if (mask == 0) continue;
+      // A whole word right after a whole word goes into its run.
+      std::vector<PreparedPicture::Piece>& pieces = picture.pieces;
+      if (mask == ~uint64_t{0} && !pieces.empty() && pieces.back().mask == mask &&
+          pieces.back().at + 8 * pieces.back().count == at) {
+        ++pieces.back().count;
+      } else {
+        pieces.push_back({at, 1, mask});
+      }
+      picture.words.push_back(pixels & mask);
+      const int first = x + std::countr_zero(mask) / 8, last = x + 7 - std::countl_zero(mask) / 8;
+      picture.box = picture.box.Union(Rect{first, y, last, y});
+    }
+  }
+  SpoilPrepared();  // what was not drawn on comes back
+  return picture;
+}
+
+bool Screen::DrawPrepared(const PreparedPicture& picture) {
+  if (text_observer_ || picture.frame != frame_ || picture.clip != Clip()) return false;
+  ++drawings_;
+  uint8_t* fb = fb_.data();
+  const uint64_t* words = picture.words.data();
+  for (const PreparedPicture::Piece& p : picture.pieces) {
+    if (p.mask == ~uint64_t{0}) {
+      std::memcpy(fb + p.at, words, 8 * size_t{p.count});
+      words += p.count;
+      continue;
+    }
+    uint64_t word;
+    std::memcpy(&word, fb + p.at, 8);
+    word = (word & ~p.mask) | *words++;
+    std::memcpy(fb + p.at, &word, 8);
+  }
+  if (!picture.box.Empty()) Drew(picture.box);
+  return true;
 }
 
 // --- Text
@@ -397,10 +530,9 @@ void Screen::DrawText(std::string_view text, int x, int y) {
         (box.Intersect(clip) == box && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
       if (!box.Empty()) PutStamp(stamp, box.left, box.top, color);
       if (stamp.last_pen != INT_MIN && font.ink_left <= font.ink_right) {
-        changed_.Add(Rect{stamp.first_pen + ax + font.ink_left, ay,
-                          stamp.last_pen + ax + font.ink_right,
-                          stamp.last_line_top + ay + font.line_height - 1}
-                         .Intersect(clip));
+        Drew(Rect{stamp.first_pen + ax + font.ink_left, ay, stamp.last_pen + ax + font.ink_right,
+                  stamp.last_line_top + ay + font.line_height - 1}
+                 .Intersect(clip));
       }
       return;
     }
@@ -418,9 +550,9 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     last_line_top = line_top;
   });
   if (last_pen != INT_MIN && font.ink_left <= font.ink_right) {
-    changed_.Add(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
-                      last_line_top + font.line_height - 1}
-                     .Intersect(clip));
+    Drew(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
+              last_line_top + font.line_height - 1}
+             .Intersect(clip));
   }
 }
 
@@ -558,6 +690,7 @@ void Screen::PopSaveBuffer() {
 }
 
 void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
+  SpoilPrepared();
   ++drawings_;
   const Rect area = Rect{left_col * kCell, top_row * kCell, (left_col + cols) * kCell - 1,
                          (top_row + rows) * kCell - 1}
@@ -591,6 +724,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
 }
 
 void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, int /*rows*/) {
+  SpoilPrepared();
   ++drawings_;
   if (save_buffers_.empty()) return;
   SaveBuffer& b = save_buffers_.back();
@@ -625,6 +759,7 @@ void Screen::NewScreen(TypeAhead keys) {
 }
 
 void Screen::Present() {
+  SpoilPrepared();
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
   if (!changed_.Empty() || view.visible != shown_pointer_.visible ||
       (view.visible && (view.x != shown_pointer_.x || view.y != shown_pointer_.y))) {
