@@ -109,7 +109,7 @@ struct Screen::TextStamps {
   using ByText = std::unordered_map<std::string, TextStamp, TextHash, std::equal_to<>>;
   std::unordered_map<const Font*, ByText> by_font;
   // A long game writes ever new amounts: past this many texts of a font its stamps start again.
-  static constexpr size_t kMost = 2048;
+  static constexpr size_t kMost = 512;
 };
 
 Screen::~Screen() {
