@@ -254,14 +254,14 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   } else {
     for (int y = box.top; y <= box.bottom; ++y) {
       const uint8_t* src = picture.pixels + (y - oy) * picture.width;
-      uint8_t* dst = &fb_[y * kScreenWidth + ox];
+      uint8_t* dst = &fb_[y * kScreenWidth + box.left];  // the picture's column `first`
       int x = first;
       while (x <= last) {
         const void* gap =
             std::memchr(src + x, Picture::kTransparent, static_cast<size_t>(last - x + 1));
         const int run_end =
             gap ? static_cast<int>(static_cast<const uint8_t*>(gap) - src) : last + 1;
-        std::memcpy(dst + x, src + x, static_cast<size_t>(run_end - x));
+        std::memcpy(dst + (x - first), src + x, static_cast<size_t>(run_end - x));
         x = run_end;
         while (x <= last && src[x] == Picture::kTransparent) ++x;
       }
@@ -275,10 +275,12 @@ void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, i
   const int first = box.left - ox, last = box.right - ox;
   for (int y = box.top; y <= box.bottom; ++y) {
     const uint8_t* src = pixels + (y - oy) * width;
-    uint8_t* dst = &fb_[y * kScreenWidth + ox];
+    // The box's first column: the picture's column `first` (its corner may lie off the screen).
+    uint8_t* dst = &fb_[y * kScreenWidth + box.left];
     for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
       const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
-      if (from <= to) std::memcpy(dst + from, src + from, static_cast<size_t>(to - from + 1));
+      if (from <= to)
+        std::memcpy(dst + (from - first), src + from, static_cast<size_t>(to - from + 1));
     }
   }
 }
