@@ -275,12 +275,13 @@ void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, i
   const int first = box.left - ox, last = box.right - ox;
   for (int y = box.top; y <= box.bottom; ++y) {
     const uint8_t* src = pixels + (y - oy) * width;
-    // The box's first column: the picture's column `first` (its corner may lie off the screen).
-    uint8_t* dst = &fb_[y * kScreenWidth + box.left];
+    // Where the picture's column 0 would be: off the screen when its corner is, and only columns
+    // from `first` on are reached from it.
+    const int row_at = y * kScreenWidth + ox;
     for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
       const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
       if (from <= to)
-        std::memcpy(dst + (from - first), src + from, static_cast<size_t>(to - from + 1));
+        std::memcpy(fb_.data() + (row_at + from), src + from, static_cast<size_t>(to - from + 1));
     }
   }
 }
