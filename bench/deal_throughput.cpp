@@ -1,7 +1,10 @@
 // Headless throughput: whole deals through the game's own code on the virtual clock, after the
 // welcome screen and the opening. Each deal is bet ("$.25", "1 Ticket"), four picks and Ctrl+T,
 // the draw and the results, Enter on the banner.
-//   bin/talvo-bench [--benchmark_min_time=2]
+//   TMPDIR=/dev/shm bin/talvo-bench [--benchmark_min_time=2]
+// Its game folder is made under TMPDIR: on tmpfs, as above, each deal's save (the temporary and the
+// folder flushed with fsync) costs next to nothing, and what is measured is the game's own work; on
+// a disk the flushes are most of it. deals/s is over CPU time, as Google Benchmark counts rates.
 // The tests run it once (bench.deals_smoke) to see that it still plays its deals to the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

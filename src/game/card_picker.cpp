@@ -1,5 +1,10 @@
 #include "game/card_picker.h"
 
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "flow/card_display.h"
 #include "flow/help_tips.h"
 #include "flow/sounds.h"
@@ -59,9 +64,45 @@ void SelectCardButton(Game& g, int16_t card) {
   s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
 }
 
+namespace {
+
+// The card grid as it was last drawn, and what it was drawn from: the grid is drawn the same way
+// every deal, so after the first time it goes down as a prepared picture.
+struct PreparedGrid {
+  std::vector<std::string> captions;
+  std::array<int16_t, 7> layout{};  // the first button's box, the button size and the gaps
+  PreparedPicture picture;
+};
+
+std::optional<PreparedGrid>& LastGrid() {
+  static std::optional<PreparedGrid> grid;
+  return grid;
+}
+
+}  // namespace
+
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
   SetTextColor(g.screen, 0);
+  const std::array<int16_t, 7> layout{s.PanelLeft,   s.PanelTop,       s.PanelRight,
+                                      s.PanelBottom, s.CardButtonSize, s.CardColumnGap,
+                                      s.CardRowGap};
+  std::optional<PreparedGrid>& last = LastGrid();
+  auto same_captions = [&] {
+    for (int16_t n = 1; n <= kDeck; ++n) {
+      if (s.Captions.Get(n).view() != last->captions[n - 1]) return false;
+    }
+    return true;
+  };
+  const bool prepared =
+      last && last->layout == layout && same_captions() && g.screen.DrawPrepared(last->picture);
+  if (prepared) {
+    // What drawing the captions leaves behind.
+    g.screen.SetTextAttribute(0);
+    g.screen.ClearClipRect();
+    g.screen.SelectSystemFont();
+  }
+  const bool preparing = !prepared && g.screen.BeginPrepared(kScreenRect);
   s.RowInColumn = 0;
   s.ColumnNo = 0;
   for (int16_t n = 1; n <= kDeck; ++n) {
@@ -80,12 +121,13 @@ void LayOutCardGrid(Game& g) {
     // The caption to the right of the button, in a box of 12 pixels a character.
     s.ItemText = s.Captions.Get(n);
     TextLength(s.ItemText, s.CaptionLen);
-    DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
-                  StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
-                  StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
-
     s.ButtonRaised = 1;
-    DrawCardButton(g);
+    if (!prepared) {
+      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
+                    StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
+                    StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
+      DrawCardButton(g);
+    }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
     s.CardBtnLeft.Put(n, s.PanelLeft);
@@ -97,6 +139,13 @@ void LayOutCardGrid(Game& g) {
     s.PanelTop = StoreInteger(s.PanelTop + row_step);
     s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
     s.RowInColumn = StoreInteger(s.RowInColumn + 1.0);
+  }
+  if (preparing) {
+    if (std::optional<PreparedPicture> picture = g.screen.EndPrepared()) {
+      std::vector<std::string> captions;
+      for (int16_t n = 1; n <= kDeck; ++n) captions.emplace_back(s.Captions.Get(n).view());
+      last = PreparedGrid{std::move(captions), layout, std::move(*picture)};
+    }
   }
 }
 

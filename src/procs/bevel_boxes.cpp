@@ -54,12 +54,21 @@ void SetBevelObserver(BevelObserver observer) {
   Observer() = std::move(observer);
 }
 
+bool BevelObserved() {
+  return static_cast<bool>(Observer());
+}
+
 void DrawBevelRings(Screen& screen, Rect& box, const BevelStyle& look) {
   const Rect given = box;
   if (look.outline == 1) DrawBoxEdges(screen, box, look.outline_color, look.outline_color);
+  // Each ring is its box filled and then edged, one pixel further in each time, but one fill is all
+  // that shows: with edges, a ring's edges cover its fill's border and the next ring's fill all the
+  // rest, so only the innermost ring's fill is left to see; without, each fill lies inside the one
+  // before it, in the same colour. That one is the only one drawn.
+  const bool edged = look.style == 0 || look.style == 1;
   for (int ring = 0; ring < look.depth; ++ring) {
     ShrinkBox(box);
-    FillUnlessNoFill(screen, box, look.fill_color);
+    if (edged ? ring == look.depth - 1 : ring == 0) FillUnlessNoFill(screen, box, look.fill_color);
     if (look.style == 0) {
       DrawBoxEdges(screen, box, look.light_color, look.shadow_color);
     } else if (look.style == 1) {

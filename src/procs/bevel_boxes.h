@@ -68,6 +68,8 @@ using BevelObserver = std::function<void(const Screen&, const BevelDraw&)>;
 // stops it. Tests measure how the bevels' edges stand out from what they border; the game sets
 // none.
 void SetBevelObserver(BevelObserver observer);
+// Whether one is set: a bevel then has to be drawn each time, for it to see.
+bool BevelObserved();
 
 void DrawBevelBox(Screen& screen, int16_t left, int16_t top, int16_t right, int16_t bottom,
                   const BevelStyle& look);

@@ -1,6 +1,8 @@
 #include "procs/button_grid.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +63,7 @@ int16_t TurnedOver(int16_t style) {
 
 // One cell: the bevelled box, then its caption centred in what the rings leave inside, in the
 // current text colour, cut at that inner box's right and bottom edges.
-void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
+void DrawCellNow(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
   Rect inner = cell;
   DrawBevelRings(screen, inner,
                  BevelStyle{.outline = s.outline,
@@ -75,6 +77,50 @@ void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& 
   DrawCenteredCaption(screen, static_cast<int16_t>(inner.left), static_cast<int16_t>(inner.top),
                       static_cast<int16_t>(inner.right), static_cast<int16_t>(inner.bottom),
                       caption, 0, 0);
+}
+
+// The cells drawn so far, each as a prepared picture: a menu draws the same cells every deal, and
+// a chosen cell flashes in the same two looks.
+struct PreparedCell {
+  CellStyle look;
+  Rect cell;
+  std::string caption;
+  int text_color = 0;
+  PreparedPicture picture;
+};
+
+void DrawCell(Screen& screen, const CellStyle& s, const Rect& cell, const Text& caption) {
+  static std::vector<PreparedCell> prepared;
+  constexpr size_t kMost = 64;  // past this many, they start again
+  auto same = [&](const PreparedCell& p) {
+    const CellStyle& l = p.look;
+    return p.cell == cell && l.style == s.style && l.depth == s.depth &&
+           l.fill_color == s.fill_color && l.shadow_color == s.shadow_color &&
+           l.light_color == s.light_color && l.outline == s.outline &&
+           l.outline_color == s.outline_color && l.corners == s.corners &&
+           p.text_color == screen.TextColor() && p.caption == caption.view();
+  };
+  if (!BevelObserved()) {
+    for (const PreparedCell& p : prepared) {
+      if (!same(p) || !screen.DrawPrepared(p.picture)) continue;
+      // What drawing the caption leaves behind.
+      screen.SetTextAttribute(0);
+      screen.ClearClipRect();
+      screen.SelectSystemFont();
+      return;
+    }
+  }
+  const Rect& frame = screen.Frame();
+  const bool preparing = !BevelObserved() && screen.BeginPrepared(Rect{
+                                                 cell.left + frame.left, cell.top + frame.top,
+                                                 cell.right + frame.left, cell.bottom + frame.top});
+  DrawCellNow(screen, s, cell, caption);
+  if (!preparing) return;
+  if (std::optional<PreparedPicture> picture = screen.EndPrepared()) {
+    if (prepared.size() >= kMost) prepared.clear();
+    prepared.push_back(
+        {s, cell, std::string(caption.view()), screen.TextColor(), std::move(*picture)});
+  }
 }
 
 }  // namespace

@@ -125,6 +125,63 @@ INSTANTIATE_TEST_SUITE_P(
         BevelCase{"OtherStyleNoEdges", 1, 2, 2, 3, 0, 15, 0, 2, 3, 3, false, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every ring filled and then edged, as the rings are laid down one inside the other: the bevel
+// draws only the fill that shows, and must come out as this does.
+void EveryRingFilled(Screen& screen, Rect box, const BevelStyle& look) {
+  if (look.outline == 1) DrawBoxEdges(screen, box, look.outline_color, look.outline_color);
+  for (int ring = 0; ring < look.depth; ++ring) {
+    ShrinkBox(box);
+    FillUnlessNoFill(screen, box, look.fill_color);
+    if (look.style == 0) DrawBoxEdges(screen, box, look.light_color, look.shadow_color);
+    if (look.style == 1) DrawBoxEdges(screen, box, look.shadow_color, look.light_color);
+    if (look.corners == 1 && look.depth >= 2 && look.fill_color != kNoFill && !box.Empty()) {
+      screen.FillRect(look.fill_color, box.left, box.top, 1, 1);
+      screen.FillRect(look.fill_color, box.right, box.bottom, 1, 1);
+    }
+  }
+}
+
+TEST(BevelBox, ComesOutAsEveryRingFilledInTurn) {
+  // Raised, sunken and flat; one ring to more rings than the box holds; with corners, without
+  // fill; over a screen of many colours, whole and cut by the clip.
+  std::vector<BevelStyle> looks;
+  for (int16_t style : {0, 1, 2}) {
+    for (int16_t depth : {1, 2, 3, 7}) {
+      for (int16_t fill : {int16_t{4}, kNoFill}) {
+        for (int16_t corners : {0, 1}) {
+          looks.push_back({.outline = static_cast<int16_t>(depth % 2),
+                           .style = style,
+                           .depth = depth,
+                           .outline_color = 1,
+                           .fill_color = fill,
+                           .shadow_color = 8,
+                           .light_color = 15,
+                           .corners = corners});
+        }
+      }
+    }
+  }
+  for (const BevelStyle& look : looks) {
+    for (const Rect box : {Rect{100, 50, 160, 90}, Rect{10, 10, 17, 14}}) {
+      for (bool clipped : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << "style " << look.style << " depth " << look.depth << " fill "
+                     << look.fill_color << " corners " << look.corners << " box "
+                     << box.right - box.left + 1 << (clipped ? " clipped" : ""));
+        TestGame drawn, reference;
+        for (TestGame* t : {&drawn, &reference}) {
+          for (int x = 0; x < kScreenWidth; ++x) t->screen.FillRect(x % 16, x, 0, 1, kScreenHeight);
+          if (clipped) t->screen.SetClipRect(104, 12, 130, 70);
+        }
+        Rect inner = box;
+        DrawBevelRings(drawn.screen, inner, look);
+        EveryRingFilled(reference.screen, box, look);
+        ASSERT_EQ(drawn.screen.Pixels(), reference.screen.Pixels());
+      }
+    }
+  }
+}
+
 TEST(BevelBox, EmptyBoxDrawsNothing) {
   TestGame t;
   t.Clear(kBackground);

@@ -392,6 +392,40 @@ TEST(RunButtonGrid, TabAndEnterWorkWithoutAMouse) {
   EXPECT_TRUE(t.screen.PointerVisible()) << "the driver's own pointer is on";
 }
 
+TEST(RunButtonGrid, CellsDrawnAgainComeOutAsDrawnAnew) {
+  // A grid's cells are drawn once and then put down as they came out: over another screen, in
+  // another caption colour, in another frame, with a caption too wide for its cell, each time as
+  // the cells drawn anew (a bevel observer has every bevel drawn each time).
+  struct Round {
+    int16_t caption_color;
+    Rect frame;
+    const char* first_caption;
+  } rounds[] = {
+      {kCaptionColor, kScreenRect, "$1"},
+      {kCaptionColor, kScreenRect, "$1"},
+      {3, kScreenRect, "$1"},
+      {kCaptionColor, {7, 5, 639, 349}, "$1"},
+      {kCaptionColor, kScreenRect, "$1,000,000.00 and more"},
+  };
+  int round = 0;
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(testing::Message() << "round " << ++round);
+    GridGame drawn, anew;
+    for (GridGame* t : {&drawn, &anew}) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        t->screen.FillRect((x + round) % 16, x, 0, 1, kScreenHeight);
+      SetTextColor(t->screen, r.caption_color);
+      t->screen.SetFrame(r.frame);
+      t->g.s.Captions.Put(1, Text(r.first_caption));
+    }
+    drawn.Run(12, 0, {4});
+    SetBevelObserver([](const Screen&, const BevelDraw&) {});
+    anew.Run(12, 0, {4});
+    SetBevelObserver({});
+    ASSERT_EQ(drawn.screen.Pixels(), anew.screen.Pixels());
+  }
+}
+
 TEST(RunButtonGrid, TheFlashRedrawsOnlyTheChosenCellAndEndsAsItBegan) {
   GridGame drawn;
   drawn.Run(12, 0);

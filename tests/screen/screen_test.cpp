@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -27,6 +29,10 @@ class ScreenTest : public ::testing::Test {
   HeadlessBackend backend;
   Screen screen{backend};
 };
+
+void FillRect(Screen& screen, int color) {
+  screen.FillRect(color, 0, 0, kScreenWidth, kScreenHeight);
+}
 
 TEST_F(ScreenTest, FillRectIsClippedToTheScreenTheFrameAndTheClipRectangle) {
   screen.FillRect(5, -10, -10, 20, 20);  // off the top-left corner
@@ -190,6 +196,219 @@ TEST_F(ScreenTest, TextMatchesAPixelByPixelRenderingInEveryFontAndClip) {
     }
   }
   screen.ClearClipRect();
+}
+
+// A screen of many colours, so that a pixel written that should not have been shows.
+void Patterned(Screen& screen) {
+  for (int band = 0; band < kScreenHeight; band += 5) {
+    for (int x = 0; x < kScreenWidth; ++x) screen.FillRect((x * 7 + band * 3) % 16, x, band, 1, 5);
+  }
+}
+
+TEST_F(ScreenTest, FillsOfEveryWidthAndPlaceWriteTheirBoxAndNothingElse) {
+  // Each width is written its own way (one pixel, two or four overlapping stores, words, whole
+  // rows, the whole screen's width at once): each at the left edge, one pixel in, and against the
+  // right edge, clipped or not.
+  std::vector<int> widths;
+  for (int w = 1; w <= 72; ++w) widths.push_back(w);
+  for (int w : {127, 128, 300, 639, 640}) widths.push_back(w);
+  for (int w : widths) {
+    for (int left : {0, 1, 5, kScreenWidth - w}) {
+      for (std::optional<Rect> clip :
+           {std::optional<Rect>{}, std::optional<Rect>{{3, 2, 600, 40}}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "width " << w << " at " << left << (clip ? " clipped" : ""));
+        Patterned(screen);
+        Framebuffer expected = screen.Pixels();
+        const Rect box = Rect{left, 7, left + w - 1, 26}.Intersect(clip.value_or(kScreenRect));
+        for (int y = box.top; y <= box.bottom; ++y) {
+          for (int x = box.left; x <= box.right; ++x) expected[y * kScreenWidth + x] = 11;
+        }
+        if (clip) screen.SetClipRect(clip->left, clip->top, clip->right, clip->bottom);
+        screen.FillRect(11, left, 7, w, 20);
+        screen.ClearClipRect();
+        ASSERT_EQ(screen.Pixels(), expected);
+      }
+    }
+  }
+  // Whole rows one after another, from the top to the bottom of the screen.
+  Patterned(screen);
+  screen.FillRect(4, 0, 0, kScreenWidth, kScreenHeight);
+  EXPECT_EQ(Count(4, kScreenRect), kScreenWidth * kScreenHeight);
+}
+
+// A plain reference: each opaque pixel of the picture inside the box and the clip, one at a time.
+Framebuffer ReferencePicture(Framebuffer fb, const Picture& p, int left, int top, const Rect& box,
+                             const Rect& clip) {
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t v = p.pixels[y * p.width + x];
+      const int sx = left + x, sy = top + y;
+      if (v != Picture::kTransparent && box.Contains(sx, sy) && clip.Contains(sx, sy) &&
+          kScreenRect.Contains(sx, sy))
+        fb[sy * kScreenWidth + sx] = v;
+    }
+  }
+  return fb;
+}
+
+TEST_F(ScreenTest, PicturesGoDownPixelForPixelWhereverTheyAreCut) {
+  // A picture of the game's (its runs worked out once and kept) and one made here, with
+  // transparent pixels at its edges, in runs and alone.
+  const Picture* card = FindPicture("card_1");
+  ASSERT_NE(card, nullptr);
+  const uint8_t T = Picture::kTransparent;
+  std::vector<uint8_t> made(19 * 9);
+  for (size_t i = 0; i < made.size(); ++i) made[i] = (i % 5 == 0 || i % 19 < 2) ? T : i % 16;
+  const Picture here{"here", 19, 9, made.data()};
+  struct Case {
+    int left, top;
+    Rect box;   // its left and top are the picture's corner, as DrawPicture takes it
+    Rect clip;  // absolute
+  } cases[] = {
+      {40, 30, {40, 30, 400, 300}, kScreenRect},       // whole
+      {-20, -10, {-20, -10, 400, 300}, kScreenRect},   // off the top-left corner
+      {600, 300, {600, 300, 900, 900}, kScreenRect},   // off the bottom-right corner
+      {40, 30, {40, 30, 52, 90}, kScreenRect},         // cut by its box on the right
+      {40, 30, {40, 30, 400, 300}, {43, 31, 60, 35}},  // cut by the clip on every side
+  };
+  for (const Picture* p : {card, &here}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << p->name << " at " << c.left << "," << c.top);
+      Patterned(screen);
+      const Framebuffer expected =
+          ReferencePicture(screen.Pixels(), *p, c.left, c.top, c.box, c.clip);
+      screen.SetClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      screen.DrawPicture(*p, c.left, c.top, c.box.right, c.box.bottom);
+      screen.ClearClipRect();
+      EXPECT_EQ(screen.Pixels(), expected);
+    }
+  }
+}
+
+TEST_F(ScreenTest, TextLaidOutOnceComesOutTheSameInEveryColourAndPlace) {
+  // The second and later drawings of a text reuse its first layout: over a screen of many colours,
+  // in another colour, in another frame and font, each is what the glyphs make one by one.
+  screen.SetGlyphMode(1);
+  const Font* caption = FindFont("KVLSystem GU 8");
+  ASSERT_NE(caption, nullptr);
+  for (const Font* font : {caption, &SystemFont()}) {
+    int color = 3;
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{13, 10}, std::pair{200, 311},
+                        std::pair{10, 10}, std::pair{597, 40}}) {
+      for (const Rect frame : {kScreenRect, Rect{5, 3, 639, 349}}) {
+        SCOPED_TRACE(testing::Message()
+                     << font->name << " at " << x << "," << y << " colour " << color);
+        screen.SetFrame(frame);
+        screen.SetFont(font);
+        screen.SetWindowColors({0, 15, static_cast<uint8_t>(color), 7, 0, 0, 0, 0});
+        Patterned(screen);
+        const Framebuffer before = screen.Pixels();
+        screen.DrawText("Ag$1,Wy", x, y);
+        Framebuffer expected = before;
+        const Framebuffer glyphs =
+            ReferenceText(*font, "Ag$1,Wy", x + frame.left, y + frame.top, kScreenRect, 16, 17);
+        for (size_t i = 0; i < expected.size(); ++i) {
+          if (glyphs[i] == 16) expected[i] = static_cast<uint8_t>(color);
+        }
+        EXPECT_EQ(screen.Pixels(), expected);
+        color = (color + 5) % 16;
+      }
+    }
+  }
+  screen.SetFrame(kScreenRect);
+}
+
+// --- Prepared pictures ---------------------------------------------------------------------------
+
+// What a few drawings leave: fills, a text over them and a picture with transparent pixels.
+void DrawSome(Screen& screen, int dx) {
+  screen.FillRect(6, 20 + dx, 20, 40, 12);
+  screen.FillBox(0, Rect{20 + dx, 31, 59 + dx, 31});
+  screen.SetGlyphMode(1);
+  screen.SetWindowColors({0, 15, 12, 7, 0, 0, 0, 0});
+  screen.SetFont(FindFont("KVLSystem GU 8"));
+  screen.DrawText("Queen", 24 + dx, 21);
+  screen.SelectSystemFont();
+  if (const Picture* card = FindPicture("card_1")) screen.DrawPicture(*card, 70 + dx, 10, 400, 300);
+}
+
+class PreparedTest : public ScreenTest {
+ protected:
+  // The screen as DrawSome leaves it over the pattern, drawn straight.
+  Framebuffer Straight(int dx = 0) {
+    HeadlessBackend b;
+    Screen other(b);
+    Patterned(other);
+    DrawSome(other, dx);
+    return other.Pixels();
+  }
+};
+
+TEST_F(PreparedTest, APreparedPictureIsWhatItsDrawingsMadeOverAnyScreen) {
+  FillRect(screen, 9);
+  ASSERT_TRUE(screen.BeginPrepared(kScreenRect));
+  DrawSome(screen, 0);
+  const std::optional<PreparedPicture> picture = screen.EndPrepared();
+  ASSERT_TRUE(picture.has_value());
+  // While it was made, the screen came out as the drawings alone make it.
+  HeadlessBackend b;
+  Screen plain(b);
+  FillRect(plain, 9);
+  DrawSome(plain, 0);
+  EXPECT_EQ(screen.Pixels(), plain.Pixels());
+  // Put down over another screen, it is those drawings over that screen; its box holds them.
+  Patterned(screen);
+  EXPECT_TRUE(screen.DrawPrepared(*picture));
+  EXPECT_EQ(screen.Pixels(), Straight());
+  EXPECT_EQ(picture->box, (Rect{20, 10, 141, 105}));
+}
+
+TEST_F(PreparedTest, WhatShowsOrReadsTheScreenMeanwhileLeavesNoPictureAndTheScreenRight) {
+  struct Case {
+    const char* what;
+    std::function<void(Screen&)> between;
+  } cases[] = {
+      {"shown", [](Screen& s) { s.Present(); }},
+      {"inverted", [](Screen& s) { s.InvertRect(300, 300, 310, 310); }},
+      {"drawn outside the area", [](Screen& s) { s.FillRect(3, 500, 300, 4, 4); }},
+      {"a text observer set", [](Screen& s) { s.SetTextObserver([](const TextDraw&) {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessBackend b;
+    Screen prepared(b), plain(b);
+    Patterned(prepared);
+    Patterned(plain);
+    ASSERT_TRUE(prepared.BeginPrepared(Rect{0, 0, 400, 200}));
+    DrawSome(prepared, 0);
+    c.between(prepared);
+    DrawSome(prepared, 3);
+    EXPECT_FALSE(prepared.EndPrepared().has_value());
+    DrawSome(plain, 0);
+    c.between(plain);
+    DrawSome(plain, 3);
+    EXPECT_EQ(prepared.Pixels(), plain.Pixels());
+  }
+}
+
+TEST_F(PreparedTest, ItIsPutDownOnlyWhereItWasMadeAndNotBeforeATextObserver) {
+  ASSERT_TRUE(screen.BeginPrepared(kScreenRect));
+  DrawSome(screen, 0);
+  const std::optional<PreparedPicture> picture = screen.EndPrepared();
+  ASSERT_TRUE(picture.has_value());
+  Patterned(screen);
+  const Framebuffer before = screen.Pixels();
+  screen.SetFrame({1, 0, 639, 349});
+  EXPECT_FALSE(screen.DrawPrepared(*picture)) << "another frame";
+  screen.SetFrame(kScreenRect);
+  screen.SetClipRect(0, 0, 300, 300);
+  EXPECT_FALSE(screen.DrawPrepared(*picture)) << "drawing confined elsewhere";
+  screen.ClearClipRect();
+  screen.SetTextObserver([](const TextDraw&) {});
+  EXPECT_FALSE(screen.DrawPrepared(*picture)) << "the observer would not see its text";
+  EXPECT_FALSE(screen.BeginPrepared(kScreenRect));
+  EXPECT_EQ(screen.Pixels(), before);
 }
 
 // The box of the pixels that differ between two screens; empty when none do.

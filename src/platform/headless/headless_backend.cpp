@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -126,7 +127,12 @@ void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
 }
 
 void HeadlessBackend::LogLine(const std::string& event) {
-  std::string line = std::to_string(now_) + " " + event;
+  // Made in one piece: a deal logs some fifty lines.
+  char time[24];
+  const auto end = std::to_chars(time, time + sizeof time, now_).ptr;
+  std::string line;
+  line.reserve(static_cast<size_t>(end - time) + 1 + event.size());
+  line.append(time, end).append(1, ' ').append(event);
   if (on_log) on_log(line);
   if (keep_log) log_.push_back(std::move(line));
 }

@@ -6,6 +6,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -32,8 +38,90 @@ constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
 static_assert(std::endian::native == std::endian::little, "glyph words assume little-endian");
 }  // namespace
 
+// A picture's runs of opaque pixels, row by row, worked out once.
+struct OpaqueRuns {
+  struct Run {
+    uint16_t first, last;  // columns, inclusive
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t>
+      row_start;  // row r's runs are runs[row_start[r]] up to runs[row_start[r + 1]]
+
+  explicit OpaqueRuns(const Picture& p) {
+    row_start.reserve(static_cast<size_t>(p.height) + 1);
+    for (int y = 0; y < p.height; ++y) {
+      row_start.push_back(static_cast<uint32_t>(runs.size()));
+      const uint8_t* row = p.pixels + static_cast<size_t>(y) * p.width;
+      for (int x = 0; x < p.width;) {
+        if (row[x] == Picture::kTransparent) {
+          ++x;
+          continue;
+        }
+        const int from = x;
+        while (x < p.width && row[x] != Picture::kTransparent) ++x;
+        runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(x - 1)});
+      }
+    }
+    row_start.push_back(static_cast<uint32_t>(runs.size()));
+  }
+  std::span<const Run> Row(int y) const {
+    return {runs.data() + row_start[y], runs.data() + row_start[y + 1]};
+  }
+};
+
+namespace {
+
+// The runs of a picture compiled into the game, worked out at its first drawing; nullptr for any
+// other picture (one a test made, whose pixels may change under the same address).
+const OpaqueRuns* OpaqueRunsOf(const Picture& picture) {
+  static const std::unordered_set<const Picture*> compiled_in = [] {
+    const std::span<const Picture* const> all = AllPictures();
+    return std::unordered_set<const Picture*>(all.begin(), all.end());
+  }();
+  static std::unordered_map<const Picture*, std::unique_ptr<const OpaqueRuns>> known;
+  if (auto it = known.find(&picture); it != known.end()) return it->second.get();
+  if (!compiled_in.contains(&picture)) return nullptr;
+  return known.emplace(&picture, std::make_unique<const OpaqueRuns>(picture)).first->second.get();
+}
+
+}  // namespace
+
+// A text laid out once in a font, as what its glyphs cover: row by row over the box they cover, one
+// word for every eight columns, each byte 0xFF where a glyph pixel goes down (as kGlyphMasks). The
+// glyphs of a text share its one colour, so where they overlap it matters not which came first.
+struct TextStamp {
+  Rect box;  // relative to the text's (x, y); empty when no glyph has a pixel
+  int words_per_row = 0;
+  std::vector<uint64_t> words;
+  // What the text tells the changed area, relative to (x, y) (see DrawText); no glyph when
+  // last_pen is INT_MIN.
+  int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
+};
+
+struct Screen::TextStamps {
+  // The fonts whose glyphs never change under their address: those compiled into the game.
+  std::unordered_set<const Font*> fonts;
+  // Looked up by the text itself, without making a string of it.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using ByText = std::unordered_map<std::string, TextStamp, TextHash, std::equal_to<>>;
+  std::unordered_map<const Font*, ByText> by_font;
+  // A long game writes ever new amounts: past this many texts of a font its stamps start again.
+  static constexpr size_t kMost = 512;
+};
+
+Screen::~Screen() {
+  SpoilPrepared();
+  backend_.ScreenClosed(fb_, palette_);
+}
+
 Screen::Screen(Backend& backend)
     : backend_(backend), font_(&SystemFont()), has_mouse_(backend.HasMouse()) {
+  stamps_ = std::make_unique<TextStamps>();
+  for (const Font* f : AllFonts()) stamps_->fonts.insert(f);
+  stamps_->fonts.insert(&SystemFont());
   changed_.AddAll();
   ptr_x_ = kScreenWidth / 2;
   ptr_y_ = kScreenHeight / 2;
@@ -52,10 +140,39 @@ void Screen::FillAbs(int color, const Rect& area) {
   const Rect r = area.Intersect(Clip());
   if (r.Empty()) return;
   const auto c = static_cast<uint8_t>(color & 15);
-  // The width is known to fit a row: the compiler then fills short rows in line.
-  const auto width = static_cast<size_t>(std::min(r.right - r.left + 1, kScreenWidth));
-  for (int y = r.top; y <= r.bottom; ++y) std::fill_n(&fb_[y * kScreenWidth + r.left], width, c);
-  changed_.Add(r);
+  const auto width = static_cast<size_t>(r.right - r.left + 1);
+  const int rows = r.bottom - r.top + 1;
+  uint8_t* row = &fb_[r.top * kScreenWidth + r.left];
+  // Most fills are the one-pixel lines of bevels and frames and the insides of small buttons: the
+  // rows are written with a few plain stores each (a string store costs more to start than such a
+  // row takes), and rows across the whole screen, one after another in memory, at once.
+  if (width == static_cast<size_t>(kScreenWidth)) {
+    std::memset(row, c, width * rows);
+  } else if (width == 1) {
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) *row = c;
+  } else if (width < 4) {
+    // Two stores, overlapping in the middle when they must.
+    const auto pair = static_cast<uint16_t>(c * 0x0101u);
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      std::memcpy(row, &pair, 2);
+      std::memcpy(row + width - 2, &pair, 2);
+    }
+  } else if (width < 8) {
+    const uint32_t quad = c * 0x01010101u;
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      std::memcpy(row, &quad, 4);
+      std::memcpy(row + width - 4, &quad, 4);
+    }
+  } else if (width < 64) {
+    const uint64_t word = c * 0x0101010101010101ull;
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+      for (size_t x = 0; x + 8 < width; x += 8) std::memcpy(row + x, &word, 8);
+      std::memcpy(row + width - 8, &word, 8);
+    }
+  } else {
+    for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
+  }
+  Drew(r);
 }
 
 void Screen::ClearScreen(int first_row) {
@@ -87,6 +204,7 @@ void Screen::DrawRect(int left, int top, int right, int bottom) {
 }
 
 void Screen::InvertRect(int left, int top, int right, int bottom) {
+  SpoilPrepared();
   ++drawings_;
   const Rect r =
       Rect{left + frame_.left, top + frame_.top, right + frame_.left, bottom + frame_.top}
@@ -95,7 +213,7 @@ void Screen::InvertRect(int left, int top, int right, int bottom) {
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) fb_[y * kScreenWidth + x] ^= 15;
   }
-  changed_.Add(r);
+  Drew(r);
 }
 
 void Screen::SetClipRect(int left, int top, int right, int bottom) {
@@ -116,7 +234,7 @@ void Screen::PutPixel(int color, int x, int y) {
   const int ay = y + frame_.top;
   if (!Clip().Contains(ax, ay)) return;
   fb_[ay * kScreenWidth + ax] = static_cast<uint8_t>(color & 15);
-  changed_.Add(Rect{ax, ay, ax, ay});
+  Drew(Rect{ax, ay, ax, ay});
 }
 
 void Screen::DrawPicture(const Picture& picture, int left, int top, int right, int bottom) {
@@ -128,16 +246,165 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
                        .Intersect(Clip());
   if (box.Empty()) return;
   // Picture pixels are colour numbers 0..15 or transparent (the asset compiler sees to that).
-  const int width = box.right - box.left + 1;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const uint8_t* src = picture.pixels + (y - oy) * picture.width + (box.left - ox);
-    uint8_t* dst = &fb_[y * kScreenWidth + box.left];
-    for (int x = 0; x < width; ++x) {
-      const uint8_t p = src[x];
-      dst[x] = p == Picture::kTransparent ? dst[x] : p;
+  // A row goes down as its runs of opaque pixels, each copied whole: most rows of a card are one
+  // run from edge to edge, and only their rounded corners let the table show through.
+  const int first = box.left - ox, last = box.right - ox;  // the picture's columns that show
+  if (const OpaqueRuns* runs = OpaqueRunsOf(picture)) {
+    PutRuns(picture.pixels, picture.width, *runs, ox, oy, box);
+  } else {
+    for (int y = box.top; y <= box.bottom; ++y) {
+      const uint8_t* src = picture.pixels + (y - oy) * picture.width;
+      uint8_t* dst = &fb_[y * kScreenWidth + box.left];  // the picture's column `first`
+      int x = first;
+      while (x <= last) {
+        const void* gap =
+            std::memchr(src + x, Picture::kTransparent, static_cast<size_t>(last - x + 1));
+        const int run_end =
+            gap ? static_cast<int>(static_cast<const uint8_t*>(gap) - src) : last + 1;
+        std::memcpy(dst + (x - first), src + x, static_cast<size_t>(run_end - x));
+        x = run_end;
+        while (x <= last && src[x] == Picture::kTransparent) ++x;
+      }
     }
   }
-  changed_.Add(box);
+  Drew(box);
+}
+
+void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
+                     const Rect& box) {
+  const int first = box.left - ox, last = box.right - ox;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const uint8_t* src = pixels + (y - oy) * width;
+    // Where the picture's column 0 would be: off the screen when its corner is, and only columns
+    // from `first` on are reached from it.
+    const int row_at = y * kScreenWidth + ox;
+    for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
+      const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
+      if (from <= to)
+        std::memcpy(fb_.data() + (row_at + from), src + from, static_cast<size_t>(to - from + 1));
+    }
+  }
+}
+
+// --- Prepared pictures
+// ------------------------------------------------------------------------------
+
+bool Screen::BeginPrepared(const Rect& area) {
+  SpoilPrepared();
+  if (text_observer_) return false;
+  // The area in whole words, so that each word of the picture lies in it.
+  static_assert(kScreenWidth % 8 == 0, "a word never reaches across two rows");
+  const Rect words =
+      Rect{area.left & ~7, area.top, area.right | 7, area.bottom}.Intersect(kWholeScreen);
+  if (words.Empty()) return false;
+  // Every pixel of the area reads kUndrawn until something is drawn on it: no colour is ever that
+  // value, and nothing drawn looks at what it draws over but an inverted rectangle (which spoils
+  // it).
+  preparing_ = std::make_unique<Preparing>();
+  preparing_->area = words;
+  preparing_->frame = frame_;
+  preparing_->clip = Clip();
+  const auto w = static_cast<size_t>(words.right - words.left + 1);
+  preparing_->under.resize(w * (words.bottom - words.top + 1));
+  for (int y = words.top; y <= words.bottom; ++y) {
+    uint8_t* row = &fb_[y * kScreenWidth + words.left];
+    std::memcpy(&preparing_->under[(y - words.top) * w], row, w);
+    std::memset(row, kUndrawn, w);
+  }
+  return true;
+}
+
+namespace {
+
+// 0xFF in each byte of the word that holds kUndrawn, else 0.
+uint64_t UndrawnBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * 0xFE);  // zero where kUndrawn
+  const uint64_t zero_top_bits = ~(((x & kLow7) + kLow7) | x | kLow7);
+  return (zero_top_bits >> 7) * 0xFF;
+}
+
+}  // namespace
+
+void Screen::SpoilPrepared() {
+  if (!preparing_) return;
+  static_assert(kUndrawn == 0xFE);
+  const Rect& area = preparing_->area;
+  const auto w = static_cast<size_t>(area.right - area.left + 1);
+  for (int y = area.top; y <= area.bottom; ++y) {
+    uint8_t* row = &fb_[y * kScreenWidth + area.left];
+    const uint8_t* under = &preparing_->under[(y - area.top) * w];
+    for (size_t x = 0; x < w; x += 8) {
+      uint64_t now, before;
+      std::memcpy(&now, row + x, 8);
+      std::memcpy(&before, under + x, 8);
+      const uint64_t undrawn = UndrawnBytes(now);
+      now = (now & ~undrawn) | (before & undrawn);
+      std::memcpy(row + x, &now, 8);
+    }
+  }
+  preparing_.reset();
+}
+
+void Screen::Drew(const Rect& r) {
+  changed_.Add(r);
+  if (preparing_) preparing_->reach = preparing_->reach.Union(r.Intersect(kWholeScreen));
+}
+
+std::optional<PreparedPicture> Screen::EndPrepared() {
+  if (!preparing_) return std::nullopt;
+  const Rect area = preparing_->area;
+  // Something drawn outside the area is not in the picture: there is none to make.
+  const Rect& reach = preparing_->reach;
+  if (!reach.Empty() && reach.Intersect(area) != reach) {
+    SpoilPrepared();
+    return std::nullopt;
+  }
+  PreparedPicture picture;
+  picture.frame = preparing_->frame;
+  picture.clip = preparing_->clip;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; x += 8) {
+      const auto at = static_cast<uint32_t>(y * kScreenWidth + x);
+      uint64_t pixels;
+      std::memcpy(&pixels, &fb_[at], 8);
+      const uint64_t mask = ~UndrawnBytes(pixels);
+      if (mask == 0) continue;
+      // A whole word right after a whole word goes into its run.
+      std::vector<PreparedPicture::Piece>& pieces = picture.pieces;
+      if (mask == ~uint64_t{0} && !pieces.empty() && pieces.back().mask == mask &&
+          pieces.back().at + 8 * pieces.back().count == at) {
+        ++pieces.back().count;
+      } else {
+        pieces.push_back({at, 1, mask});
+      }
+      picture.words.push_back(pixels & mask);
+      const int first = x + std::countr_zero(mask) / 8, last = x + 7 - std::countl_zero(mask) / 8;
+      picture.box = picture.box.Union(Rect{first, y, last, y});
+    }
+  }
+  SpoilPrepared();  // what was not drawn on comes back
+  return picture;
+}
+
+bool Screen::DrawPrepared(const PreparedPicture& picture) {
+  if (text_observer_ || picture.frame != frame_ || picture.clip != Clip()) return false;
+  ++drawings_;
+  uint8_t* fb = fb_.data();
+  const uint64_t* words = picture.words.data();
+  for (const PreparedPicture::Piece& p : picture.pieces) {
+    if (p.mask == ~uint64_t{0}) {
+      std::memcpy(fb + p.at, words, 8 * size_t{p.count});
+      words += p.count;
+      continue;
+    }
+    uint64_t word;
+    std::memcpy(&word, fb + p.at, 8);
+    word = (word & ~p.mask) | *words++;
+    std::memcpy(fb + p.at, &word, 8);
+  }
+  if (!picture.box.Empty()) Drew(picture.box);
+  return true;
 }
 
 // --- Text
@@ -169,6 +436,34 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
   if (row_first > row_last || col_first > col_last) return;
   const int bytes_per_row = (g.width + 7) / 8;
   const auto c = static_cast<uint8_t>(color & 15);
+  const uint64_t colour_word = uint64_t{c} * 0x0101010101010101ull;
+  // One masked word for eight columns (the byte order is little-endian).
+  auto put_eight = [colour_word](uint8_t* at, unsigned b) {
+    const uint64_t mask = kGlyphMasks[b];
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | (mask & colour_word);
+    std::memcpy(at, &word, 8);
+  };
+  // The common case: the whole glyph inside the clip, its last word still on the screen's row (bits
+  // past the glyph's width are zero, so whole words may be written).
+  if (row_first == 0 && row_last == g.height - 1 && col_first == 0 && col_last == g.width - 1 &&
+      left + bytes_per_row * 8 <= kScreenWidth) {
+    uint8_t* at = fb_.data() + top * kScreenWidth + left;
+    const uint8_t* bits = g.bits;
+    if (bytes_per_row == 1) {
+      for (int row = 0; row < g.height; ++row, at += kScreenWidth) {
+        if (bits[row] != 0) put_eight(at, bits[row]);
+      }
+      return;
+    }
+    for (int row = 0; row < g.height; ++row, at += kScreenWidth, bits += bytes_per_row) {
+      for (int byte = 0; byte < bytes_per_row; ++byte) {
+        if (bits[byte] != 0) put_eight(at + byte * 8, bits[byte]);
+      }
+    }
+    return;
+  }
   for (int row = row_first; row <= row_last; ++row) {
     const uint8_t* bits = g.bits + row * bytes_per_row;
     // The glyph's column 0 may lie left of the screen: index from the row's start.
@@ -180,13 +475,7 @@ void Screen::DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const
       // word may be written as long as it stays on the screen's row.
       const bool right_free = col_last == g.width - 1 && left + byte * 8 + 7 < kScreenWidth;
       if (byte * 8 >= col_first && (byte * 8 + 7 <= col_last || right_free)) {
-        // One masked word for eight columns (the byte order is little-endian).
-        uint8_t* word_at = row_start + left + byte * 8;
-        const uint64_t mask = kGlyphMasks[b];
-        uint64_t word;
-        std::memcpy(&word, word_at, 8);
-        word = (word & ~mask) | (mask & (uint64_t{c} * 0x0101010101010101ull));
-        std::memcpy(word_at, &word, 8);
+        put_eight(row_start + left + byte * 8, b);
         continue;
       }
       const int from = std::max(col_first, byte * 8);
@@ -233,6 +522,24 @@ void Screen::DrawText(std::string_view text, int x, int y) {
   // What the text covers, told to the changed area once for the whole text, clipped: its lines,
   // from the pen's first place to its last, as far as the font's glyphs reach (the cells of
   // inverted text are filled, and so told, each by itself).
+  if (!inverted_cells && stamps_->fonts.contains(font_)) {
+    const TextStamp& stamp = StampOf(text);
+    const int ax = x + frame_.left, ay = y + frame_.top;
+    const Rect box{stamp.box.left + ax, stamp.box.top + ay, stamp.box.right + ax,
+                   stamp.box.bottom + ay};
+    // Whole words, when the text lies inside the clip and its last word still on the screen's
+    // row; glyph by glyph otherwise.
+    if (box.Empty() ||
+        (box.Intersect(clip) == box && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
+      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color);
+      if (stamp.last_pen != INT_MIN && font.ink_left <= font.ink_right) {
+        Drew(Rect{stamp.first_pen + ax + font.ink_left, ay, stamp.last_pen + ax + font.ink_right,
+                  stamp.last_line_top + ay + font.line_height - 1}
+                 .Intersect(clip));
+      }
+      return;
+    }
+  }
   int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
   LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
     if (inverted_cells) {
@@ -246,9 +553,75 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     last_line_top = line_top;
   });
   if (last_pen != INT_MIN && font.ink_left <= font.ink_right) {
-    changed_.Add(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
-                      last_line_top + font.line_height - 1}
-                     .Intersect(clip));
+    Drew(Rect{first_pen + font.ink_left, y + frame_.top, last_pen + font.ink_right,
+              last_line_top + font.line_height - 1}
+             .Intersect(clip));
+  }
+}
+
+const TextStamp& Screen::StampOf(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  auto& by_text = stamps_->by_font[font_];
+  if (auto it = by_text.find(text); it != by_text.end()) return it->second;
+  if (by_text.size() >= TextStamps::kMost) by_text.clear();
+
+  const Font& font = *font_;
+  TextStamp stamp;
+  // Laid out with its (x, y) at the origin: LayOutText adds the frame's corner.
+  const int x = -frame_.left, y = -frame_.top;
+  auto glyph_box = [&](const Glyph& g, int pen_x, int line_top) {
+    const int top = line_top + font.ascent - g.y_offset - g.height;
+    const int left = pen_x + g.x_offset;
+    return Rect{left, top, left + g.width - 1, top + g.height - 1};
+  };
+  LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
+    if (g.bits) stamp.box = stamp.box.Union(glyph_box(g, pen_x, line_top));
+    stamp.first_pen = std::min(stamp.first_pen, pen_x);
+    stamp.last_pen = std::max(stamp.last_pen, pen_x);
+    stamp.last_line_top = line_top;
+  });
+  if (!stamp.box.Empty()) {
+    stamp.words_per_row = (stamp.box.right - stamp.box.left + 1 + 7) / 8;
+    stamp.words.assign(
+        static_cast<size_t>(stamp.words_per_row) * (stamp.box.bottom - stamp.box.top + 1), 0);
+    LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
+      if (!g.bits) return;
+      const Rect gb = glyph_box(g, pen_x, line_top);
+      const int bytes_per_row = (g.width + 7) / 8;
+      for (int row = 0; row < g.height; ++row) {
+        uint64_t* words =
+            &stamp.words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
+        for (int byte = 0; byte < bytes_per_row; ++byte) {
+          const unsigned b = g.bits[row * bytes_per_row + byte];
+          if (b == 0) continue;
+          // Eight columns of the glyph, wherever they fall across two of the stamp's words (the
+          // glyph's bits past its width are zero, and its pixels lie inside the box).
+          const int sx = gb.left + byte * 8 - stamp.box.left;
+          const int shift = 8 * (sx % 8);
+          words[sx / 8] |= kGlyphMasks[b] << shift;
+          if (shift != 0 && (kGlyphMasks[b] >> (64 - shift)) != 0)
+            words[sx / 8 + 1] |= kGlyphMasks[b] >> (64 - shift);
+        }
+      }
+    });
+  }
+  return by_text.emplace(std::string(text), std::move(stamp)).first->second;
+}
+
+void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color) {
+  const uint64_t colour_word = uint64_t{static_cast<uint8_t>(color & 15)} * 0x0101010101010101ull;
+  const uint64_t* words = stamp.words.data();
+  const int rows = stamp.box.bottom - stamp.box.top + 1;
+  uint8_t* row = fb_.data() + top * kScreenWidth + left;
+  for (int r = 0; r < rows; ++r, row += kScreenWidth, words += stamp.words_per_row) {
+    for (int w = 0; w < stamp.words_per_row; ++w) {
+      const uint64_t mask = words[w];
+      if (mask == 0) continue;
+      uint64_t word;
+      std::memcpy(&word, row + w * 8, 8);
+      word = (word & ~mask) | (mask & colour_word);
+      std::memcpy(row + w * 8, &word, 8);
+    }
   }
 }
 
@@ -320,6 +693,7 @@ void Screen::PopSaveBuffer() {
 }
 
 void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
+  SpoilPrepared();
   ++drawings_;
   const Rect area = Rect{left_col * kCell, top_row * kCell, (left_col + cols) * kCell - 1,
                          (top_row + rows) * kCell - 1}
@@ -353,6 +727,7 @@ void Screen::OpenWindowArea(int top_row, int left_col, int cols, int rows) {
 }
 
 void Screen::CloseWindowArea(int /*top_row*/, int /*left_col*/, int /*cols*/, int /*rows*/) {
+  SpoilPrepared();
   ++drawings_;
   if (save_buffers_.empty()) return;
   SaveBuffer& b = save_buffers_.back();
@@ -387,6 +762,7 @@ void Screen::NewScreen(TypeAhead keys) {
 }
 
 void Screen::Present() {
+  SpoilPrepared();
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
   if (!changed_.Empty() || view.visible != shown_pointer_.visible ||
       (view.visible && (view.x != shown_pointer_.x || view.y != shown_pointer_.y))) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -72,10 +73,30 @@ struct Input {
   int y = 0;
 };
 
+struct TextStamp;  // a text laid out once, as the pixels it covers
+struct OpaqueRuns;
+
+// A drawing made once and put down again as it came out, where it was made (see
+// Screen::BeginPrepared): what draws the same thing every time draws it once.
+struct PreparedPicture {
+  Rect frame, clip;  // the frame it was drawn in, and where drawing reached (absolute)
+  Rect box;          // absolute: the pixels it drew on lie in here
+  // What it drew, in eight-pixel words of the screen (each starting at a column that is a multiple
+  // of 8): pieces of one word drawn on in part, with 0xFF in each byte it drew on, and runs of
+  // words drawn on whole, each copied at once. The pieces' words follow one another in `words`.
+  struct Piece {
+    uint32_t at;     // where in the framebuffer
+    uint32_t count;  // words: 1 for a word drawn on in part
+    uint64_t mask;   // ~0 for a run of whole words
+  };
+  std::vector<Piece> pieces;
+  std::vector<uint64_t> words;
+};
+
 class Screen {
  public:
   explicit Screen(Backend& backend);
-  ~Screen() { backend_.ScreenClosed(fb_, palette_); }
+  ~Screen();
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -98,6 +119,18 @@ class Screen {
   // A picture with its top-left corner at (left, top), clipped to the box; transparent pixels keep
   // the screen.
   void DrawPicture(const Picture& picture, int left, int top, int right, int bottom);
+
+  // --- Prepared pictures ------------------------------------------------------------------------
+  // What is drawn from BeginPrepared to EndPrepared becomes a prepared picture, while it goes down
+  // on the screen as ever. All of it must lie in the area (absolute), or EndPrepared gives none;
+  // so does a Present, an inverted rectangle or a window area opened or closed in between (the
+  // screen may not be shown or read meanwhile). Both Begin and DrawPrepared refuse (false) while a
+  // text observer is set, which must see each text go down.
+  bool BeginPrepared(const Rect& area);
+  std::optional<PreparedPicture> EndPrepared();
+  // Puts the picture down where it was made: false, and nothing drawn, in another frame or with
+  // drawing confined elsewhere than when it was made.
+  bool DrawPrepared(const PreparedPicture& picture);
 
   // --- Text -------------------------------------------------------------------------------------
   void SetFont(const Font* font);  // nullptr = the system font
@@ -193,15 +226,36 @@ class Screen {
   void Present();
   // Told of every text before it goes down (tests look at what the game writes on what); nothing is
   // worked out for it while none is set.
-  void SetTextObserver(TextObserver observer) { text_observer_ = std::move(observer); }
+  void SetTextObserver(TextObserver observer) {
+    SpoilPrepared();
+    text_observer_ = std::move(observer);
+  }
 
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
+  // Copies the runs of a picture whose top-left corner is at (ox, oy), within the box.
+  void PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
+               const Rect& box);
+  // A prepared picture being drawn: the screen as it was before, under every pixel not drawn yet
+  // (those hold kUndrawn meanwhile).
+  static constexpr uint8_t kUndrawn = 0xFE;
+  struct Preparing {
+    Rect area;                   // whole words
+    Rect frame, clip;            // as it began
+    Rect reach;                  // what has been drawn on since
+    std::vector<uint8_t> under;  // the area as it was
+  };
+  std::unique_ptr<Preparing> preparing_;
+  void SpoilPrepared();      // puts the screen back under what was not drawn; nothing is prepared
+  void Drew(const Rect& r);  // the changed area, and how far a prepared picture reaches
   // Where drawing reaches: the screen, the frame and the clip rectangle, kept up to date by
   // ClipChanged whenever the frame or the clip is set.
   const Rect& Clip() const { return clip_abs_; }
   void ClipChanged();
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
+  // The text in the current font as a stamp (made at its first drawing), and a stamp put down.
+  const TextStamp& StampOf(std::string_view text);
+  void PutStamp(const TextStamp& stamp, int left, int top, int color);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
@@ -220,6 +274,9 @@ class Screen {
   Rect clip_abs_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
   const Font* font_;
+  // The texts drawn so far, each laid out once as the words of pixels it covers (see DrawText).
+  struct TextStamps;
+  std::unique_ptr<TextStamps> stamps_;
   int text_attribute_ = 0;
   int glyph_mode_ = 0;
   WindowColors window_colors_{0, 15, 0, 7, 0, 15, 0, 7};
