@@ -21,11 +21,13 @@ for sig in TERM INT HUP; do
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu
   click 203 62   # "$.25"
-  click 305 62   # "1 Ticket"
-  sleep 1        # the card grid waits for the first pick, and nothing sounds
+  click 305 62   # "1 Ticket": the card grid, settled
+  # The card grid waits for the first pick, and nothing sounds: a second of that wait, which is
+  # the one this test is about (it sleeps without looking at the clock).
+  sleep 1
   start=$(date +%s%N)
   kill -"$sig" "$talvo_pid"
   set +e
