@@ -197,7 +197,11 @@ flock "$data/screenshots/.talvo-shot.tmp.99.2" sleep 30 &
 holder_pid=$!
 # The lock taken: flock's child, the sleep, runs once it is held.
 until=$(deadline_in 10)
-while ! pgrep -P "$holder_pid" >/dev/null && before_deadline "$until"; do sleep 0.02; done
+holder_sleep=""
+while [ -z "$holder_sleep" ] && before_deadline "$until"; do
+  holder_sleep=$(pgrep -P "$holder_pid" || true)
+  [ -n "$holder_sleep" ] || sleep 0.02
+done
 (cd "$work" && exec "$program" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
@@ -206,7 +210,9 @@ expect "$(cd "$data" && ls -A . screenshots | tr '\n' ' ')" \
   ".: TALVO.DAT TALVO.DAT.lock TALVO.SNG screenshots  screenshots: .talvo-shot.tmp.99.2 .talvo-shot.tmp.99.3 talvo-20261221-081500.png " \
   "a start removes what a fill and a shot cut short left, and only that"
 expect "$(cat "$work/elsewhere")" "the player's" "the link's file is left as it was"
-kill "$holder_pid" 2>/dev/null || true
+# The sleep too: flock does not pass the signal on, and a sleep left behind would hold the test's
+# output open for the rest of its 30 s.
+kill ${holder_sleep:+"$holder_sleep"} "$holder_pid" 2>/dev/null || true
 kill -TERM "$talvo_pid"
 set +e
 wait "$talvo_pid"
