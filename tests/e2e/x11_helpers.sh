@@ -98,6 +98,7 @@ remove_work_folder() {
 # idle one need not wait at all. A wait that runs out does not fail by itself: the checks after it
 # look at the screen as it then is and say what is wrong.
 
+# The looks at the screen go in $snaps (new_work_folder makes it), else in $work.
 # snap [FILE]: the X screen now, raw (three bytes a pixel, 1280 pixels a row; $snaps/snap.rgb).
 snap() { import -window root -depth 8 "rgb:${1:-${snaps:-$work}/snap.rgb}"; }
 
@@ -133,12 +134,13 @@ wait_screen() {
 # game has drawn what it was drawing and waits. The first look is the last snap, if any.
 wait_still() {
   local until; until=$(deadline_in "${1:-10}")
-  if [ -s "${snaps:-$work}/snap.rgb" ]; then cp "${snaps:-$work}/snap.rgb" "${snaps:-$work}/still-a.rgb"; else snap "${snaps:-$work}/still-a.rgb"; fi
+  local dir=${snaps:-$work}
+  if [ -s "$dir/snap.rgb" ]; then cp "$dir/snap.rgb" "$dir/still-a.rgb"; else snap "$dir/still-a.rgb"; fi
   while :; do
     sleep 0.05
-    snap "${snaps:-$work}/still-b.rgb"
-    cmp -s "${snaps:-$work}/still-a.rgb" "${snaps:-$work}/still-b.rgb" && return 0
-    mv "${snaps:-$work}/still-b.rgb" "${snaps:-$work}/still-a.rgb"
+    snap "$dir/still-b.rgb"
+    cmp -s "$dir/still-a.rgb" "$dir/still-b.rgb" && return 0
+    mv "$dir/still-b.rgb" "$dir/still-a.rgb"
     before_deadline "$until" || return 1
   done
 }
