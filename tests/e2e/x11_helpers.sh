@@ -194,8 +194,9 @@ wait_menu() { wait_screen 30 "${menu_pixels[@]}" || true; wait_still || true; }
 
 # wait_results [X Y]: waits (up to 30 s) for the results' banner, its face (colour 8, #00FFFF) at
 # its left end (120, 150 for one ticket), then for the fanfare of a win or the warning of a loss to
-# end: heard, not seen (the screen does not change while it plays, nor when it ends), it takes
-# about a second and a key pressed during it only cuts it short, so the test lets it play out.
+# end. They are heard, not seen (the screen does not change while they play, nor when they end),
+# and a key pressed during them only cuts them short, so the test lets them play out: the fanfare
+# is TALVO.SNG's last four notes, 1.06 s by the game's clock, the warning two tones, 0.5 s.
 wait_results() {
   wait_screen 30 "${1:-120}" "${2:-150}" '#00FFFF' || true
   sleep 2
