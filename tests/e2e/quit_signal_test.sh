@@ -13,6 +13,13 @@ talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 bin=$(dirname "$talvo")
+# The game's folder on a RAM file system where there is one that runs programs: the save at the
+# signal is flushed to the disk, and on a machine whose disk is busy (builds, other tests) the
+# flush alone can take longer than the second measured here, which is the wake's and the game's.
+if [ -w /dev/shm ] && ! findmnt -no OPTIONS --target /dev/shm | grep -qw noexec; then
+  rm -rf "$work"
+  work=$(mktemp -d -p /dev/shm)
+fi
 
 fails=0
 start_xvfb
