@@ -66,6 +66,9 @@ check "help after SIGKILL" "$(echo "$line" | cut -f 6)" 1
 start_talvo
 click 203 182  # "Options"
 click 171 263  # "Reset"
+# Its save, as the game makes it along the way (a game that saved only at Quit never gets there).
+until=$(deadline_in 10)
+while [ "$(saved_record | cut -f 4)" != 0 ] && before_deadline "$until"; do sleep 0.05; done
 import -window root "$shots/killed_after_reset.png"
 kill_talvo
 check "bankroll after Reset and SIGKILL" "$(saved_record | cut -f 4)" 0
