@@ -14,19 +14,22 @@ scripts/check-layers.py
 scripts/check-format.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every build sets what the tests need, whatever an earlier ./play.sh left in its cache
+# (-DTALVO_TESTS=OFF), and a ctest that finds no tests fails.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON -DTALVO_TESTS=ON \
+  >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DTALVO_TESTS=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target record_fuzz data_text_fuzz script_fuzz
-ctest --test-dir build-fuzz --output-on-failure -j3 -R '_fuzz_short$'
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j3 -R '_fuzz_short$'
 
 deb=$(scripts/package.sh -j"$jobs")
 tests/package/package_test.sh "$deb" build/bin/talvo-data

@@ -75,7 +75,8 @@ fi
 (cd "$work" && in_own_mounts "$talvo" --data-dir "$ro" >"$work/talvo.out" 2>"$work/talvo.err") &
 talvo_pid=$!
 find_talvo_window
-sleep 2
+wait_screen 30 30 30 '#000000' 276 76 '#AAAA55' 456 281 '#FFFFFF' || true
+wait_still || true
 shot start
 check_pixel "$work/start.png" 30 30 '#000000' "the black screen behind the window"
 check_pixel "$work/start.png" 276 76 '#AAAA55' "the window's heading band"
@@ -87,12 +88,13 @@ ink=$(dark_pixels 190 202 466 222 "$work/start.png")  # the folder's name, in la
 [ "$ink" -gt 100 ] && echo "ok   the folder's name: $ink dark pixels" ||
   fail "the folder's name: $ink dark pixels"
 
-# It stays until the player acts; a key closes it, and the welcome screen comes.
+# It stays until the player acts (two seconds more here, the time this check is about); a key
+# closes it, and the welcome screen comes.
 sleep 2
 shot still
 check_pixel "$work/still.png" 276 76 '#AAAA55' "the window, still up"
 xdotool key Return
-sleep 1.5
+wait_welcome
 shot welcome
 check_pixel "$work/welcome.png" 115 35 '#AAAA55' "the welcome screen's title band"
 check_pixel "$work/welcome.png" 150 310 '#FFFFFF' "its white board"
@@ -100,7 +102,7 @@ to_betting_menu  # "Help Off", "Play Game", Esc
 shot menu
 check_pixel "$work/menu.png" 10 175 '#55AA55' "the betting menu's ground"
 click 305 182  # "Quit": the save is refused, and its window says so
-sleep 1
+wait_screen 10 276 76 '#AAAA55' || true
 shot quit
 check_pixel "$work/quit.png" 276 76 '#AAAA55' "Quit's window heading band"
 xdotool key Return

@@ -32,15 +32,20 @@ to_betting_menu
 click 203 62        # "$.25"
 click 305 62        # "1 Ticket"
 pick_and_finish
+# Two seconds into the draw, with cards still to turn (they turn a second apart, by the game's
+# clock, and the results come some five seconds after Ctrl+T): the moment this test is about.
 sleep 2
-click 243 148       # on the banner's place while the cards turn
-sleep 7
+press_at 243 148    # on the banner's place while the cards turn
+wait_results
+# The results now wait for the player; a click they wrongly took would close them at once: a
+# second for it to show.
+sleep 1
 import -window root "$work/results.png"
 check_pixel "$work/results.png" 120 150 '#00FFFF' "the results' banner is still up"
 xdotool mousemove "$(at_x 243)" "$(at_y 148)"
-sleep 0.2
+wait_screen 3 246 157 '#FFFFFF' || true  # our arrow on the banner
 xdotool click --repeat 2 --delay 150 1  # a double click on the banner
-sleep 1
+wait_menu
 import -window root "$work/menu.png"
 check_pixel "$work/menu.png" 120 150 '#AAAA55' "the betting menu is back"
 click 305 62        # "1 Ticket": with no wager chosen the menu stays
@@ -49,17 +54,17 @@ check_pixel "$work/one_ticket.png" 340 72 '#FFFFFF' "\"1 Ticket\" is shown press
 check_pixel "$work/one_ticket.png" 203 168 '#000000' "\"\$1.25\" is not chosen"
 
 click 203 62        # "$.25": the second ticket
-sleep 1
 pick_and_finish
-sleep 9
+wait_results
 import -window root "$work/results2.png"
 check_pixel "$work/results2.png" 120 150 '#00FFFF' "the second results are up"
 xdotool mousemove "$(at_x 243)" "$(at_y 148)"
-sleep 0.2
+wait_screen 3 246 157 '#FFFFFF' || true  # our arrow on the banner
 xdotool key --delay 150 Return Return  # Enter twice on the banner, with the pointer on it
-sleep 0.15
+sleep 0.15  # the pace this test is about: the click comes 300 ms after the first Enter
 xdotool mousemove "$(at_x 305)" "$(at_y 62)" click 1  # "1 Ticket", 300 ms after the first Enter
-sleep 0.6
+wait_screen 10 340 72 '#FFFFFF' || true  # "1 Ticket" pressed in
+wait_still || true
 import -window root "$work/quick.png"
 check_pixel "$work/quick.png" 340 72 '#FFFFFF' "the quick click on \"1 Ticket\" was taken"
 check_pixel "$work/quick.png" 203 168 '#000000' "the second Enter chose no \"\$1.25\""

@@ -36,20 +36,23 @@ for attempt in 1 2 3; do
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu
   click 203 158  # "$1.25"
   click 305 158  # "5 Tickets"
   for t in 0 1 2 3 4; do
     for x in 80 161 242 323; do click "$x" $((25 + 14 * t)); done
+    snap "$snaps/picked.rgb"
     xdotool key ctrl+t
-    sleep 1
+    # The next ticket's grid (or, after the last, the draw): changed, then settled.
+    wait_changed "$snaps/picked.rgb" || true
+    wait_still || true
   done
   # The four cards turn up a second apart, then the results and the banner, and the fanfare plays
   # for about a second.
   for _ in $(seq 1 100); do shows '#AAAA55' && break; sleep 0.05; done
   for _ in $(seq 1 100); do shows '#00FFFF' && break; sleep 0.05; done
-  sleep 0.3
+  sleep 0.3  # into the fanfare, which plays for about a second by the game's clock
   import -window root "$work/fanfare.png"
   kill -TERM "$talvo_pid"
   set +e

@@ -84,9 +84,9 @@ settled() {
 fails=0
 click 322 229  # "Help On" becomes "Help Off"
 click 322 253  # "Play Game"
-sleep 1
+wait_credits
 xdotool key Escape  # ends the opening once its song starts
-sleep 7
+wait_menu
 xdotool search --name '^Talvo$' windowsize --sync 1200 760
 settled windowed
 before="${ww}x${wh}"

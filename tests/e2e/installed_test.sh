@@ -98,7 +98,7 @@ shot() {
 (cd "$work" && exec "$program" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
-sleep 1.5
+wait_welcome
 shot welcome
 check_pixel "$work/welcome.png" 115 35 '#AAAA55' "the welcome screen's title band"
 check_pixel "$work/welcome.png" 150 310 '#FFFFFF' "its white board"
@@ -130,7 +130,8 @@ sng_before=$(ls -l --time-style=full-iso "$data/TALVO.SNG"; md5sum "$data/TALVO.
 (cd "$work" && exec "$program" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
-sleep 2
+wait_screen 30 30 30 '#555500' 276 76 '#AAAA55' 456 281 '#FFFFFF' || true
+wait_still || true
 shot sorry
 check_pixel "$work/sorry.png" 30 30 '#555500' "the Sorry window's screen background"
 check_pixel "$work/sorry.png" 276 76 '#AAAA55' "the Sorry window's heading band"
@@ -156,7 +157,12 @@ first_pid=$!
 second_pid=$!
 talvo_pid=$first_pid
 find_talvo_window
-sleep 3
+# Both windows, and the welcome screen on top.
+until=$(deadline_in 30)
+while [ "$(xdotool search --name '^Talvo$' 2>/dev/null | wc -l)" -lt 2 ] && before_deadline "$until"; do
+  sleep 0.05
+done
+wait_welcome
 shot two-starts
 check_pixel "$work/two-starts.png" 115 35 '#AAAA55' "two starts at once: the welcome screen's title band"
 windows=$(xdotool search --name '^Talvo$' 2>/dev/null | wc -l)
@@ -189,16 +195,24 @@ ln -s "$work/elsewhere" "$data/screenshots/.talvo-shot.tmp.99.3"
 echo "a picture" >"$data/screenshots/talvo-20261221-081500.png"
 flock "$data/screenshots/.talvo-shot.tmp.99.2" sleep 30 &
 holder_pid=$!
-sleep 0.5
+# The lock taken: flock's child, the sleep, runs once it is held.
+until=$(deadline_in 10)
+holder_sleep=""
+while [ -z "$holder_sleep" ] && before_deadline "$until"; do
+  holder_sleep=$(pgrep -P "$holder_pid" || true)
+  [ -n "$holder_sleep" ] || sleep 0.02
+done
 (cd "$work" && exec "$program" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
-sleep 1.5
+wait_welcome  # the start's clearing is done before its first screen
 expect "$(cd "$data" && ls -A . screenshots | tr '\n' ' ')" \
   ".: TALVO.DAT TALVO.DAT.lock TALVO.SNG screenshots  screenshots: .talvo-shot.tmp.99.2 .talvo-shot.tmp.99.3 talvo-20261221-081500.png " \
   "a start removes what a fill and a shot cut short left, and only that"
 expect "$(cat "$work/elsewhere")" "the player's" "the link's file is left as it was"
-kill "$holder_pid" 2>/dev/null || true
+# The sleep too: flock does not pass the signal on, and a sleep left behind would hold the test's
+# output open for the rest of its 30 s.
+kill ${holder_sleep:+"$holder_sleep"} "$holder_pid" 2>/dev/null || true
 kill -TERM "$talvo_pid"
 set +e
 wait "$talvo_pid"

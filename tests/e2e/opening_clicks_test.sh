@@ -14,11 +14,13 @@ start_game
 fails=0
 click 322 229  # "Help On" becomes "Help Off"
 click 322 253  # "Play Game": the opening starts
-click 203 62   # where "$.25" will be, while the card backs and the credits are up
+wait_credits
+press_at 203 62  # where "$.25" will be, while the card backs and the credits are up
+# A second later (the opening turns an ace a second; the screen is not to take either click).
 sleep 1
-click 203 62
+press_at 203 62
 xdotool key Escape  # read once the song starts, after the credits' four aces
-sleep 7
+wait_menu
 import -window root "$work/menu.png"
 # The default scheme's menu: the screen 42 (#55AA55) around the card table.
 check_pixel "$work/menu.png" 10 175 '#55AA55' "the betting menu is up"

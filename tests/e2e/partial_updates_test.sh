@@ -18,12 +18,18 @@ for pass in 1 2 3; do
 done
 click 203 62        # "$.25": the menu's buttons are drawn again
 xdotool mousemove "$(at_x 600)" "$(at_y 300)"
-sleep 1
+wait_screen 10 603 309 '#FFFFFF' || true  # our arrow there
+wait_still || true
 import -window root "$work/partial.png"
+snap "$snaps/partial.rgb"
 xdotool key alt+Return
-sleep 1
+# Laid out again (on a server with no window manager the window keeps its size, so the picture
+# may come back the same: the settled screen is waited for, a changed one for a second at most).
+wait_changed "$snaps/partial.rgb" 1 || true
+wait_still || true
 xdotool key alt+Return
-sleep 1.5
+wait_changed "$snaps/partial.rgb" 1 || true
+wait_still || true
 import -window root "$work/whole.png"
 differing=$(compare -metric AE "$work/partial.png" "$work/whole.png" /dev/null 2>&1 || true)
 if [ "$differing" = "0" ]; then echo "ok   the partly updated window is the whole picture"; else

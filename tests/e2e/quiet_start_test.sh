@@ -25,7 +25,7 @@ for start in "as the machine is" "ALSA on card 99"; do
   fi
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu  # "Help Off", "Play Game", Esc: the song and the menu, silent without a card
   click 305 182    # "Quit"
   wait_for_quit "$start"

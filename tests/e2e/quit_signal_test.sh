@@ -13,6 +13,13 @@ talvo_data=$2
 source "$(dirname "$0")/x11_helpers.sh"
 new_work_folder
 bin=$(dirname "$talvo")
+# The game's folder on a RAM file system where there is one that runs programs: the save at the
+# signal is flushed to the disk, and on a machine whose disk is busy (builds, other tests) the
+# flush alone can take longer than the second measured here, which is the wake's and the game's.
+if [ -w /dev/shm ] && ! findmnt -no OPTIONS --target /dev/shm | grep -qw noexec; then
+  rm -rf "$work"
+  work=$(mktemp -d -p /dev/shm)
+fi
 
 fails=0
 start_xvfb
@@ -21,11 +28,13 @@ for sig in TERM INT HUP; do
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu
   click 203 62   # "$.25"
-  click 305 62   # "1 Ticket"
-  sleep 1        # the card grid waits for the first pick, and nothing sounds
+  click 305 62   # "1 Ticket": the card grid, settled
+  # The card grid waits for the first pick, and nothing sounds: a second of that wait, which is
+  # the one this test is about (it sleeps without looking at the clock).
+  sleep 1
   start=$(date +%s%N)
   kill -"$sig" "$talvo_pid"
   set +e

@@ -45,7 +45,7 @@ start() {
   (cd "$work" && exec "$talvo" --data-dir "$work" >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu
 }
 
@@ -65,6 +65,7 @@ start
 hold_lock
 before=$(stat -c %i "$work/TALVO.DAT")  # help off is saved already; Quit's save renames a new file
 click 305 182  # "Quit"
+# Longer than a save waits during play (10 s): the wait this test is about.
 sleep 12
 import -window root "$work/waiting.png"
 waiting_window "$work/waiting.png" "after 12 s"
@@ -82,9 +83,10 @@ start
 hold_lock
 before=$(stat -c %i "$work/TALVO.DAT")
 click 305 182
-sleep 2
+wait_screen 10 120 100 '#FFFFFF' 60 60 '#AAAA55' || true  # the waiting window
+wait_still || true
 import -window root "$work/closing.png"
-waiting_window "$work/closing.png" "after 2 s"
+waiting_window "$work/closing.png" "while it waits"
 window=$(xwininfo -name Talvo | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 python3 "$(dirname "$0")/send_close.py" "$window"
 set +e

@@ -27,11 +27,13 @@ import -window root "$work/help.png"
 check_pixel "$work/help.png" 190 66 '#AAAA55' "the opening's help window: its title band"
 check_pixel "$work/help.png" 150 310 '#FFFFFF' "the welcome screen around it"
 click 454 264  # its "X"
-sleep 1
+wait_credits
 import -window root "$work/opening.png"
 check_pixel "$work/opening.png" 1 1 '#55AA55' "the opening's ground beside the first card back"
 xdotool key Escape  # read once the song starts, after the credits' four aces
-sleep 7
+# The betting menu, its help window over the middle: the ground at the left edge, the upper panel.
+wait_screen 30 10 175 '#55AA55' 45 150 '#AAAA55' || true
+wait_still || true
 click 454 264  # the betting menu's help window
 import -window root "$work/menu.png"
 # The default scheme: screen 42 (#55AA55), panels 14 (#AAAA55), headings 27 (#00FFFF).
@@ -50,9 +52,9 @@ click 161 39   # 3 of clubs
 click 242 53   # 4 of diamonds
 click 323 67   # 5 of spades
 xdotool key ctrl+t
-sleep 9        # the draw turns the four cards one second apart, then the results and the banner
+wait_results
 xdotool key Return
-sleep 1
+wait_menu
 quit_at=$(date +%s)
 click 305 182  # "Quit"
 

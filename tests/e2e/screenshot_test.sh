@@ -44,7 +44,8 @@ keep() { [ -z "${TALVO_E2E_SHOTS:-}" ] || cp "$1" "$TALVO_E2E_SHOTS/$2"; }
 
 # Our pointer over the screen, where it hides nothing the game draws differently.
 xdotool mousemove "$(at_x 60)" "$(at_y 300)"
-sleep 0.5
+wait_screen 10 63 309 '#FFFFFF' || true  # our arrow there
+wait_still || true
 [ "$(title)" = "Talvo" ] || fail "the title before any shot: $(title)"
 
 # --- A shot ---

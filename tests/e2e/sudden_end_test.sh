@@ -30,7 +30,7 @@ start_talvo() {
   (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
   to_betting_menu
 }
 
@@ -52,9 +52,9 @@ click 161 39   # 3 of clubs
 click 242 53   # 4 of diamonds
 click 323 67   # 5 of spades
 xdotool key ctrl+t
-sleep 9        # the draw turns the four cards one second apart, then the results and the banner
+wait_results   # the draw turns the four cards one second apart, then the results and the banner
 xdotool key Return
-sleep 1.5      # the betting menu again, with the new bankroll
+wait_menu      # the betting menu again, with the new bankroll
 import -window root "$shots/killed_after_deal.png"
 kill_talvo
 line=$(saved_record)
@@ -65,9 +65,10 @@ check "help after SIGKILL" "$(echo "$line" | cut -f 6)" 1
 # --- Reset, then SIGKILL -------------------------------------------------------------------------
 start_talvo
 click 203 182  # "Options"
-sleep 0.5
 click 171 263  # "Reset"
-sleep 0.5
+# Its save, as the game makes it along the way (a game that saved only at Quit never gets there).
+until=$(deadline_in 10)
+while [ "$(saved_record | cut -f 4)" != 0 ] && before_deadline "$until"; do sleep 0.05; done
 import -window root "$shots/killed_after_reset.png"
 kill_talvo
 check "bankroll after Reset and SIGKILL" "$(saved_record | cut -f 4)" 0
@@ -77,17 +78,21 @@ cp "$talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/"
 (cd "$work" && exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window
-sleep 1.5
+wait_welcome
 # The start's try of a save has passed; from now on every save is refused (its lock is a folder).
 rm -f "$work/TALVO.DAT.lock"
 mkdir "$work/TALVO.DAT.lock"
 click 322 229  # "Help Off": its save is refused, and the "Sorry" window says so
+wait_screen 10 440 75 '#AAAA55' || true
 import -window root "$shots/refused_told.png"
 check "the Sorry window's band (beside its word) over the welcome screen" \
   "$(pixel_colour "$shots/refused_told.png" 440 75)" '#AAAA55'
 xdotool key Return
-sleep 0.8
+wait_screen 10 300 75 '#FFFFFF' || true  # the window closed, the welcome screen's board again
+wait_still || true
 click 322 229  # "Help On": refused again, and nothing more is said
+# A window that should not come would be up at once: a second for it to show.
+sleep 1
 import -window root "$shots/refused_again.png"
 check "the welcome screen's board, no window" \
   "$(pixel_colour "$shots/refused_again.png" 300 75)" '#FFFFFF'
@@ -101,7 +106,6 @@ check "record 1 after refused saves" "$(saved_record | cut -f 4,6)" $'100\t0'
 start_talvo
 click 203 62   # "$.25"
 click 305 62   # "1 Ticket": $99.75 now, and the card grid waits for the picks
-sleep 0.5
 import -window root "$shots/display_lost_on.png"
 kill "$xvfb_pid"
 set +e

@@ -33,7 +33,7 @@ settle() {
 # looks NAME WHAT: the window's geometry, and the welcome screen in it.
 looks() {
   find_talvo_window
-  sleep 0.5
+  wait_welcome
   import -window root "$work/$1.png"
   [ -z "${TALVO_E2E_SHOTS:-}" ] || cp "$work/$1.png" "$TALVO_E2E_SHOTS/window-options-$1.png"
   check_pixel "$work/$1.png" 115 35 '#AAAA55' "$2: the welcome screen's title band"
@@ -44,7 +44,7 @@ start() {  # ARGS...
   (cd "$work" && exec ./talvo "$@" >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
 }
 stop() {
   kill -TERM "$talvo_pid"
@@ -91,7 +91,6 @@ else
 fi
 xdotool key alt+Return
 settle 800x600
-sleep 0.5
 looks left "Alt+Enter after --fullscreen"
 expect "${ww}x${wh}" 800x600 "the window Alt+Enter leaves full screen for"
 stop

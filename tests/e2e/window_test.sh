@@ -17,7 +17,8 @@ talvo_pid=$!
 
 # Wait for the window, then for the first "Sorry" window to be drawn.
 find_talvo_window || exit 1
-sleep 2
+wait_screen 30 30 30 '#555500' 276 76 '#AAAA55' 456 281 '#FFFFFF' || true
+wait_still || true
 import -window root "$work/shot.png"
 cp "$work/shot.png" "${TALVO_E2E_SHOT:-/dev/null}" 2>/dev/null || true
 
@@ -37,7 +38,8 @@ talvo_pid=""
 # The system ending the program while a window waits: it ends at once, with exit code 0.
 (cd "$work" && exec ./talvo --data-dir "$work" >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
-sleep 1.5
+find_talvo_window || exit 1
+wait_screen 30 276 76 '#AAAA55' || true  # the "Sorry" window waits
 start=$(date +%s%N)
 kill -TERM "$talvo_pid"
 set +e

@@ -83,6 +83,7 @@ check_pixel() {
 # ($talvo_pid, set by the caller) and of our Xvfb ($xvfb_pid) is stopped and the folder removed.
 new_work_folder() {
   work=$(mktemp -d)
+  snaps=$(mktemp -d)  # the waits' looks at the screen, away from the game's folder
   xvfb_pid=""
   talvo_pid=""
   trap remove_work_folder EXIT
@@ -90,22 +91,133 @@ new_work_folder() {
 remove_work_folder() {
   [ -n "$talvo_pid" ] && kill "$talvo_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" "${snaps:-}"
 }
 
-# click X Y: the pointer to the game's screen pixel (X, Y), then a left click, with time for the
-# game to take it and for the player to see what it brought (a new screen takes no click made
-# before it was shown, nor a double click's second press on the screen before).
-click() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"; sleep 0.15; xdotool click 1; sleep 0.6; }
+# --- Waiting for the screen ---------------------------------------------------------------------
+# The tests wait for what they need (the window, a screen drawn, the game settled after a press)
+# rather than for a guessed time: a loaded machine, or the sanitizer build, takes longer, and an
+# idle one need not wait at all. A wait that runs out does not fail by itself: the checks after it
+# look at the screen as it then is and say what is wrong.
+
+# The looks at the screen go in $snaps (new_work_folder makes it), else in $work.
+# snap [FILE]: the X screen now, raw (three bytes a pixel, 1280 pixels a row; $snaps/snap.rgb).
+snap() { import -window root -depth 8 "rgb:${1:-${snaps:-$work}/snap.rgb}"; }
+
+# snap_colour X Y [FILE]: the colour (#RRGGBB) of the game's screen pixel (X, Y) in a snap.
+snap_colour() {
+  od -An -tx1 -j $((($(at_y "$2") * 1280 + $(at_x "$1")) * 3)) -N3 "${3:-${snaps:-$work}/snap.rgb}" |
+    tr -d ' \n' | tr a-f A-F | sed 's/^/#/'
+}
+
+# deadline_in SECONDS: the time (date +%s%N) that many whole seconds from now.
+deadline_in() { echo $(($(date +%s%N) + $1 * 1000000000)); }
+before_deadline() { [ "$(date +%s%N)" -lt "$1" ]; }
+
+# wait_screen SECONDS X Y COLOUR [X Y COLOUR...]: waits until the game's screen shows every colour
+# at its pixel; false if it does not within SECONDS.
+wait_screen() {
+  local until; until=$(deadline_in "$1")
+  shift
+  while :; do
+    snap
+    local args=("$@") all=yes
+    while [ "${#args[@]}" -ge 3 ]; do
+      [ "$(snap_colour "${args[0]}" "${args[1]}")" = "${args[2]^^}" ] || { all=""; break; }
+      args=("${args[@]:3}")
+    done
+    [ -n "$all" ] && return 0
+    before_deadline "$until" || return 1
+    sleep 0.05
+  done
+}
+
+# wait_still [SECONDS]: waits (up to 10 s) until two looks at the screen in a row are the same: the
+# game has drawn what it was drawing and waits. The first look is the last snap, if any.
+wait_still() {
+  local until; until=$(deadline_in "${1:-10}")
+  local dir=${snaps:-$work}
+  if [ -s "$dir/snap.rgb" ]; then cp "$dir/snap.rgb" "$dir/still-a.rgb"; else snap "$dir/still-a.rgb"; fi
+  while :; do
+    sleep 0.05
+    snap "$dir/still-b.rgb"
+    cmp -s "$dir/still-a.rgb" "$dir/still-b.rgb" && return 0
+    mv "$dir/still-b.rgb" "$dir/still-a.rgb"
+    before_deadline "$until" || return 1
+  done
+}
+
+# wait_changed FILE [SECONDS]: waits (up to 10 s) until the screen is no longer the snap FILE; the
+# look that differs is left in $snaps/snap.rgb.
+wait_changed() {
+  local until; until=$(deadline_in "${2:-10}")
+  while :; do
+    snap
+    cmp -s "$1" "${snaps:-$work}/snap.rgb" || return 0
+    before_deadline "$until" || return 1
+    sleep 0.05
+  done
+}
+
+# click X Y: the pointer to the game's screen pixel (X, Y), then a left click, and the game given
+# the time to take it: until the screen has changed from what the player saw before the click, and
+# has settled (a new screen takes no click made before it was shown). Before the click, the game's
+# own arrow is drawn where the pointer now is (white inside it three pixels right of its tip and
+# nine below; where the game hides it, the screen settled after 3 s), so that the change waited
+# for is the click's. A click that changes nothing waits 10 s: every click here brings something.
+# A second click at the same place within the double-click time (500 ms, SDL's) would be the
+# second press of a double click, which the screen after the first one does not take: such a click
+# waits for the rest of that time first, as a player's hand would.
+last_click=""
+click() {
+  xdotool mousemove "$(at_x "$1")" "$(at_y "$2")"
+  wait_screen 3 $(($1 + 3)) $(($2 + 9)) '#FFFFFF' || { wait_still || true; snap; }
+  mv "${snaps:-$work}/snap.rgb" "${snaps:-$work}/before-click.rgb"
+  if [ "${last_click% *}" = "$1 $2" ]; then
+    local since=$((($(date +%s%N) - ${last_click##* }) / 1000000))
+    [ "$since" -ge 600 ] || sleep "0.$(printf %03d $((600 - since)))"
+  fi
+  xdotool click 1
+  last_click="$1 $2 $(date +%s%N)"
+  wait_changed "${snaps:-$work}/before-click.rgb" || true
+  wait_still || true
+}
+
+# press_at X Y: the pointer to the game's screen pixel (X, Y) and a left click, for a screen that
+# is not to take it (the opening, the draw), so nothing is waited for.
+press_at() { xdotool mousemove "$(at_x "$1")" "$(at_y "$2")" click 1; last_click=""; }
+
+# The default scheme's betting menu: its green ground (colour 42) at the left edge, the upper
+# panel (14) and the money text's box (colour 8 = 27). The opening shows card backs at the first,
+# the welcome screen black.
+menu_pixels=(10 175 '#55AA55' 45 150 '#AAAA55' 460 158 '#00FFFF')
+# wait_menu: waits (up to 30 s) for the betting menu.
+wait_menu() { wait_screen 30 "${menu_pixels[@]}" || true; wait_still || true; }
+
+# wait_results [X Y]: waits (up to 30 s) for the results' banner, its face (colour 8, #00FFFF) at
+# its left end (120, 150 for one ticket), then for the fanfare of a win or the warning of a loss to
+# end. They are heard, not seen (the screen does not change while they play, nor when they end),
+# and a key pressed during them only cuts them short, so the test lets them play out: the fanfare
+# is TALVO.SNG's last four notes, 1.06 s by the game's clock, the warning two tones, 0.5 s.
+wait_results() {
+  wait_screen 30 "${1:-120}" "${2:-150}" '#00FFFF' || true
+  sleep 2
+}
+
+# wait_credits: waits (up to 30 s) for the opening's credits board: its olive board (colour 2)
+# inside the green frame, over the card backs (the welcome screen is black at the frame's place).
+wait_credits() { wait_screen 30 140 75 '#AAAA55' 105 50 '#55AA55' || true; }
 
 # to_betting_menu: from the welcome screen to the first betting menu with help switched off:
 # "Help Off", "Play Game", and Esc, which the opening reads once its song starts, after the credits'
-# four aces; the menu is up 7 s later.
+# four aces (it is sent once the credits are up, so that it does not cut the card backs' tiling
+# short); then the menu.
 to_betting_menu() {
   click 322 229       # "Help On" becomes "Help Off"
   click 322 253       # "Play Game"
+  wait_credits
   xdotool key Escape
-  sleep 7
+  wait_menu
 }
 
 # saved_record: record 1 of the game's TALVO.DAT as talvo-data dumps it ($talvo_data, set by the
@@ -149,8 +261,13 @@ start_game() {
   (cd "$work" && exec ./talvo "$@" >"$work/talvo.out" 2>&1) &
   talvo_pid=$!
   find_talvo_window
-  sleep 1.5
+  wait_welcome
 }
+
+# The welcome screen: its title band (colour 14) and its white board.
+welcome_pixels=(115 35 '#AAAA55' 150 310 '#FFFFFF')
+# wait_welcome: waits (up to 30 s) for the welcome screen, drawn and settled.
+wait_welcome() { wait_screen 30 "${welcome_pixels[@]}" || true; wait_still || true; }
 
 # build_name BIN: how a benchmark names a build's bin folder in its table: the folder above the build
 # folder, then the bin folder's name (e.g. main/bin).
