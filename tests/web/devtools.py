@@ -328,9 +328,6 @@ class Page:
                 errors.append(exception.get("description") or details.get("text"))
         return errors
 
-    def mouse_move(self, x, y):
-        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-
     # The keys the tests use: the DOM's key and code, the Windows key code, the text it types.
     KEYS = {
         "Escape": ("Escape", "Escape", 27, None),

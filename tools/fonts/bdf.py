@@ -64,14 +64,6 @@ class Glyph:
             g.advance += 1
         return g
 
-    def narrowed(self, n):
-        """The glyph with n columns taken out of its middle, and an advance n smaller."""
-        g = self.copy()
-        start = (g.width - n) // 2
-        g.rows = [r[:start] + r[start + n:] for r in g.rows]
-        g.advance -= n
-        return g
-
     def art(self):
         return ["".join("#" if b else "." for b in r) for r in self.rows]
 
@@ -88,13 +80,6 @@ class Font:
         self.props = {}  # property name -> raw value text (strings keep their quotes)
         self.glyphs = {}  # encoding -> Glyph
         self.comments = []
-
-
-def _unquote(v):
-    v = v.strip()
-    if v.startswith('"') and v.endswith('"'):
-        return v[1:-1].replace('""', '"')
-    return v
 
 
 def read_bdf(path):

@@ -795,12 +795,6 @@ void Screen::WaitMs(int ms) {
 // --- Keyboard and mouse
 // ----------------------------------------------------------------------------
 
-std::optional<Key> Screen::PollKey() {
-  auto in = NextInput(InputFilter::KeysOnly, backend_.NowMs());
-  if (!in) return std::nullopt;
-  return in->key;
-}
-
 std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms) {
   for (;;) {
     Present();
@@ -900,12 +894,6 @@ void Screen::SetMouseLimits(int x_min, int x_max, int y_min, int y_max) {
 
 void Screen::FreeMouse() {
   limits_ = kWholeScreen;
-}
-
-void Screen::ResetMouse() {
-  limits_ = kWholeScreen;
-  if (has_mouse_ || emulated_pointer_)
-    MoveMouse(kScreenWidth / 2 - frame_.left, kScreenHeight / 2 - frame_.top);
 }
 
 void Screen::MoveMouse(int x, int y) {

@@ -174,7 +174,6 @@ class Screen {
   uint32_t Ticks() { return backend_.Ticks(); }
 
   // --- Keyboard and mouse -----------------------------------------------------------------------
-  std::optional<Key> PollKey();
   // Waits for an input until the deadline (Backend::kForever, or NowMs() to poll). Pointer motion
   // is taken care of here and never returned. Presses the player did not aim at the screen they
   // would act on are not returned either (see NewScreen). A wait that takes presses
@@ -209,7 +208,6 @@ class Screen {
   void ShowMouse();
   void SetMouseLimits(int x_min, int x_max, int y_min, int y_max);
   void FreeMouse();
-  void ResetMouse();
   void MoveMouse(int x, int y);
   void EnableMouse(bool on) { emulated_pointer_ = on; }
   bool HasMouse() const { return has_mouse_; }
