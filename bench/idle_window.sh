@@ -33,16 +33,13 @@ if [ "${1:-}" = --window ]; then window=$2; shift 2; fi
 bare=$(cd "$1" && pwd)/talvo-bare-window
 [ -x "$bare" ] || { echo "no talvo-bare-window in $1"; exit 1; }
 size=${window:-1120x840}
-# Room for the window and its frame on the X screen, at least the usual 1280x1024.
-screen_w=$((${size%x*} > 1280 ? ${size%x*} + 64 : 1280))
-screen_h=$((${size#*x} > 1024 ? ${size#*x} + 64 : 1024))
-export xvfb_screen="${screen_w}x${screen_h}x24"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 audio=$SDL_AUDIODRIVER
 [ "$SDL_AUDIODRIVER" = default ] && unset SDL_AUDIODRIVER
 shots=${IDLE_SHOTS:-$(mktemp -d /tmp/idle-shots.XXXXXX)}
 mkdir -p "$shots"
 source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
+xvfb_screen_for "$size"
 
 # counts PID: one line per thread: "tid voluntary_switches cpu_ns".
 counts() {

@@ -39,10 +39,7 @@ source "$(dirname "$0")/../tests/e2e/x11_helpers.sh"
 bare=$(cd "$1" && pwd)/talvo-bare-window
 [ -x "$bare" ] || { echo "no talvo-bare-window in $1"; exit 1; }
 size=${window:-1120x840}
-# Room for the window and its frame on the X screen, at least the usual 1280x1024.
-screen_w=$((${size%x*} > 1280 ? ${size%x*} + 64 : 1280))
-screen_h=$((${size#*x} > 1024 ? ${size#*x} + 64 : 1024))
-export xvfb_screen="${screen_w}x${screen_h}x24"
+xvfb_screen_for "$size"
 
 cpu_ns() {
   local t=0 f

@@ -2,6 +2,13 @@
 # Talvo window on it, and where a screen pixel of the game shows on the X screen.
 # The caller keeps xvfb_pid and talvo_pid and kills what is left in its own cleanup.
 
+# xvfb_screen_for WxH: the X screen start_xvfb makes ($xvfb_screen) with room for a window of that
+# size and its frame, at least the usual 1280x1024.
+xvfb_screen_for() {
+  local w=${1%x*} h=${1#*x}
+  export xvfb_screen="$((w > 1280 ? w + 64 : 1280))x$((h > 1024 ? h + 64 : 1024))x24"
+}
+
 # start_xvfb: an Xvfb of our own on a display number it picks itself (the first free one; with
 # -displayfd the server takes it atomically, so test runs side by side never share one); exports
 # DISPLAY once the server answers. Its screen is 1280x1024 unless $xvfb_screen says otherwise
