@@ -318,7 +318,7 @@ TEST(Headless, ShotsStillPendingAtTheEndShowTheLastScreen) {
 
 TEST(Headless, PaletteAndConsoleAreLogged) {
   HeadlessBackend b;
-  b.PaletteLoaded(EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63});
+  b.Observer()->PaletteLoaded(EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63});
   b.Console("ONE.\r\nTWO.\r\n");
   const std::vector<std::string> expected{"0 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
                                           "0 console ONE.", "0 console TWO."};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/screen_observer.h"
 
 namespace talvo {
 
@@ -752,7 +753,7 @@ void Screen::SetFrame(const Rect& abs_frame) {
 
 void Screen::LoadPalette(const EgaPalette& palette) {
   for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
-  backend_.PaletteLoaded(palette_);
+  if (ScreenObserver* observer = backend_.Observer()) observer->PaletteLoaded(palette_);
   changed_.AddAll();  // every pixel shows in other colours
 }
 
@@ -808,7 +809,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
         if (!has_mouse_) continue;
         SetPointerAbs(ev->x, ev->y);  // the pointer went there all the same
         if (Unaimed(*ev, true)) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;
@@ -816,7 +817,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
                      ptr_y_ - frame_.top};
       case InputEvent::Kind::Key:
         if (Unaimed(*ev, filter == InputFilter::KeysAndPresses && ChoosingKey(ev->key))) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;

@@ -527,11 +527,7 @@ void WebBackend::Draw(const Rect& r) {
 }
 
 void WebBackend::Queue(const InputEvent& event) {
-  if (event.kind == InputEvent::Kind::Motion) {
-    // Only the latest place of the pointer matters.
-    std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
-  }
-  inputs_.push_back(event);
+  inputs_.Push(event);
   talvo_wake();
 }
 
@@ -571,19 +567,9 @@ void WebBackend::QueueMotion(int x, int y, double event_ms) {
   Queue(e);
 }
 
-std::optional<InputEvent> WebBackend::Take(InputFilter filter) {
-  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
-    if (filter == InputFilter::KeysOnly && it->kind == InputEvent::Kind::Press) continue;
-    InputEvent event = *it;
-    inputs_.erase(it);
-    return event;
-  }
-  return std::nullopt;
-}
-
 std::optional<InputEvent> WebBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
   for (;;) {
-    if (auto event = Take(filter)) return event;
+    if (auto event = inputs_.Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
     talvo_quiet();
