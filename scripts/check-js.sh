@@ -15,4 +15,4 @@ files=(src/platform/web/web_page.js)
 # The plain "unix" report: eslint's default one needs node-chalk, which Debian's eslint only
 # recommends.
 eslint --format unix --max-warnings 0 "${files[@]}"
-echo "all ${#files[@]} JavaScript files pass eslint"
+echo "eslint: ${files[*]} clean"
