@@ -14,6 +14,7 @@
 
 #include "deal_fixture.h"
 #include "game/betting_menu.h"
+#include "payout_table.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/glyph_pixels.h"
 #include "procs/bevel_boxes.h"
@@ -70,6 +71,16 @@ TEST(TicketPayout, FollowsTheTable) {
     SCOPED_TRACE(testing::Message()
                  << c.matches << " matches, $" << c.wager << ", " << c.tickets << " tickets");
     EXPECT_EQ(TicketPayout(c.matches, c.wager, c.tickets), c.won);
+  }
+  // And every entry of the table, at every wager the menu offers.
+  for (int tickets = 1; tickets <= 5; ++tickets) {
+    for (double wager : {0.25, 0.5, 0.75, 1.0, 1.25}) {
+      for (int m = 0; m <= 4; ++m) {
+        EXPECT_EQ(TicketPayout(static_cast<int16_t>(m), wager, static_cast<int16_t>(tickets)),
+                  TicketPays(m, wager, tickets))
+            << m << " matches, $" << wager << ", " << tickets << " tickets";
+      }
+    }
   }
 }
 
@@ -214,8 +225,7 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
       EXPECT_EQ(s.Captions.Get(3 * t + 1).view(), std::to_string(t));
       EXPECT_EQ(s.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
       EXPECT_EQ(s.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
-      EXPECT_EQ(s.TicketResult.Get(t), TicketPayout(static_cast<int16_t>(c.matches[t - 1]), c.wager,
-                                                    static_cast<int16_t>(tickets)));
+      EXPECT_EQ(s.TicketResult.Get(t), TicketPays(c.matches[t - 1], c.wager, tickets));
     }
 
     // Where everything stands: the whole block moves up 9 pixels for every ticket after the first.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "deal_fixture.h"
+#include "payout_table.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
@@ -97,16 +98,15 @@ inline std::array<int16_t, 4> DrawnCards(uint32_t clock, uint64_t draw_ms) {
   return drawn;
 }
 
-// What the tickets (their picks in suit order) won: F(m) x wager x (6 - tickets) each, for m
-// matching suits, F = 0, 1, 5, 50, 5000.
+// What the tickets (their picks in suit order) won, each by the payout table for its matching
+// suits.
 inline double Winnings(const std::vector<std::array<int16_t, 4>>& tickets,
                        const std::array<int16_t, 4>& drawn, double wager) {
-  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
   double won = 0;
   for (const auto& ticket : tickets) {
     int m = 0;
     for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
-    won += kFactor[m] * wager * (6 - static_cast<int>(tickets.size()));
+    won += TicketPays(m, wager, static_cast<int>(tickets.size()));
   }
   return won;
 }
