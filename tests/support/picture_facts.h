@@ -59,20 +59,25 @@ inline Point CaptionPlace(const Box& b, std::string_view text, int dx = 0, int d
 }
 
 // The pixels of `box` that are not as they should be when it shows `text` in `font` with its
-// top-left corner at `place`, in colour `ink`, and colour `fill` everywhere else: 0 when the text
-// is whole at that place and nothing else is in the box. Glyph pixels outside the box are not
+// top-left corner at `place`, in colour `ink`, over the colours `ground` gives around it: 0 when the
+// text is whole at that place and nothing else is in the box. Glyph pixels outside the box are not
 // looked at.
 inline int TextMisses(const ColorAt& at, const Box& box, const Font& font, std::string_view text,
-                      Point place, int ink, int fill) {
+                      Point place, int ink, const ColorAt& ground) {
   std::set<std::pair<int, int>> inked;
   ForEachTextPixel(font, text, place.x, place.y, [&](int x, int y) { inked.insert({x, y}); });
   int misses = 0;
   for (int y = box.top; y <= box.bottom; ++y) {
     for (int x = box.left; x <= box.right; ++x) {
-      misses += at(x, y) != (inked.count({x, y}) ? ink : fill);
+      misses += at(x, y) != (inked.count({x, y}) ? ink : ground(x, y));
     }
   }
   return misses;
+}
+// The same on one colour, `fill`.
+inline int TextMisses(const ColorAt& at, const Box& box, const Font& font, std::string_view text,
+                      Point place, int ink, int fill) {
+  return TextMisses(at, box, font, text, place, ink, [fill](int, int) { return fill; });
 }
 
 // The same for a caption centred in the box (CaptionPlace) in the caption font; `inside` is the
