@@ -67,11 +67,7 @@ bar=$(convert "$work/wider.png" -crop "1x1+$((wx + 2))+$((wy + wh / 2))" +repage
 [ "$bar" = "#000000" ] || fail "wider: the bar on the left is $bar, not black"
 
 kill -TERM "$talvo_pid"
-set +e
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
+wait_talvo_end 5 SIGTERM
 [ "$code" -eq 0 ] || fail "talvo exited with $code"
 [ "$fails" -eq 0 ] || exit 1
 echo "all ok"
