@@ -14,6 +14,7 @@
 #include "flow/help_tips.h"
 #include "game/draw_results.h"
 #include "game/game_loop.h"
+#include "payout_table.h"
 #include "platform/records/layouts.h"
 
 namespace talvo {
@@ -50,14 +51,13 @@ Phase PhaseOf(const GameState& s) {
   return Phase::Menu;
 }
 
-// What the deal just played should pay, from the tickets' picks and the draw.
+// What the deal just played should pay, from the tickets' picks, the draw and the payout table.
 double ExpectedPayout(GameState& s) {
-  static const double kFactor[5] = {0, 1, 5, 50, 5000};
   double won = 0;
   for (int t = 1; t <= s.Tickets; ++t) {
     int matches = 0;
     for (int i = 1; i <= 4; ++i) matches += TicketPicks(s, t).Get(i) == s.DrawnCards.Get(i);
-    won += kFactor[matches] * s.Wager * (6 - s.Tickets);
+    won += TicketPays(matches, s.Wager, s.Tickets);
   }
   return won;
 }

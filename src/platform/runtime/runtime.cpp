@@ -29,8 +29,7 @@ void ToggleFocusRing(Screen& screen, const Rect& r) {
 Runtime::Runtime(Screen& screen, std::filesystem::path game_dir)
     : screen_(screen), game_dir_(std::move(game_dir)) {}
 
-// --- Record files
-// ------------------------------------------------------------------------------------
+// --- Record files --------------------------------------------------------------------------------
 
 template <class Call>
 uint8_t Runtime::OnDisk(bool changes, Call call) {
@@ -116,8 +115,7 @@ int32_t Runtime::MoveToRecord(RecordFile& file, RecordMove move, int32_t n) {
   return file.Position();
 }
 
-// --- Panels and input
-// ----------------------------------------------------------------------------------
+// --- Panels and input ----------------------------------------------------------------------------
 
 PanelChoice Runtime::RunPanel(const Panel& panel, int cell_row, int cell_col) {
   const int ox = cell_col * kCell;
@@ -222,8 +220,7 @@ InputResult Runtime::WaitForInput(bool keys_only, bool no_wait) {
   }
 }
 
-// --- Frames and windows
-// ----------------------------------------------------------------------------------
+// --- Frames and windows --------------------------------------------------------------------------
 
 void Runtime::PushFrame(int top_row, int left_col, int bottom_row, int right_col) {
   const Rect current = screen_.Frame();
@@ -253,8 +250,7 @@ Rect Runtime::SetPixelWindow(int left, int top, int right, int bottom) {
   return Rect{left, top, right, bottom}.Intersect(Rect{0, 0, f.right - f.left, f.bottom - f.top});
 }
 
-// --- Values as text
-// ---------------------------------------------------------------------------------------
+// --- Values as text ------------------------------------------------------------------------------
 
 void Runtime::DrawValueText(double value, int x, int y) {
   screen_.DrawText(ValueToText(value, NumberKind::Real, 0, 0).view(), x, y);

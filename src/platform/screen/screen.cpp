@@ -129,8 +129,7 @@ Screen::Screen(Backend& backend)
   if (!has_mouse_) ptr_x_ = ptr_y_ = 0;
 }
 
-// --- Pixels
-// ----------------------------------------------------------------------------------------
+// --- Pixels --------------------------------------------------------------------------------------
 
 void Screen::ClipChanged() {
   clip_abs_ = kWholeScreen.Intersect(frame_);
@@ -287,8 +286,7 @@ void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, i
   }
 }
 
-// --- Prepared pictures
-// ------------------------------------------------------------------------------
+// --- Prepared pictures ---------------------------------------------------------------------------
 
 bool Screen::BeginPrepared(const Rect& area) {
   SpoilPrepared();
@@ -408,8 +406,7 @@ bool Screen::DrawPrepared(const PreparedPicture& picture) {
   return true;
 }
 
-// --- Text
-// ------------------------------------------------------------------------------------------
+// --- Text ----------------------------------------------------------------------------------------
 
 void Screen::SetFont(const Font* font) {
   font_ = font ? font : &SystemFont();
@@ -679,8 +676,7 @@ void Screen::TellTextObserver(std::string_view text, int x, int y, int color, bo
   text_observer_(draw);
 }
 
-// --- Windows
-// ---------------------------------------------------------------------------------------
+// --- Windows -------------------------------------------------------------------------------------
 
 void Screen::PushSaveBuffer(int cols, int rows) {
   SaveBuffer b;
@@ -748,8 +744,7 @@ void Screen::SetFrame(const Rect& abs_frame) {
   ClipChanged();
 }
 
-// --- Palette, sound, time
-// ----------------------------------------------------------------------------
+// --- Palette, sound, time ------------------------------------------------------------------------
 
 void Screen::LoadPalette(const EgaPalette& palette) {
   for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
@@ -793,8 +788,7 @@ void Screen::WaitMs(int ms) {
   backend_.Wait(ms);
 }
 
-// --- Keyboard and mouse
-// ----------------------------------------------------------------------------
+// --- Keyboard and mouse --------------------------------------------------------------------------
 
 std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms) {
   for (;;) {

@@ -197,15 +197,21 @@ bool SdlBackend::Open(std::string* why_not) {
   SDL_StartTextInput();
   wake_event_ = SDL_RegisterEvents(1);
   start_ms_ = SDL_GetTicks64();
-  Redraw();  // black until the first frame
+  // Black until the first frame: under X the server paints it, else it is drawn and sent.
+  server_black_ = X11BlackBackground(window_, true);
+  if (server_black_) {
+    dirty_ = false;
+  } else {
+    Redraw();
+  }
 
   // A quit signal wakes the event wait at once, however long it was to sleep.
   if (QuitSignalFd() >= 0 && pipe2(stop_pipe_, O_CLOEXEC) == 0)
     quit_watcher_ = std::thread(WatchQuitSignal, QuitSignalFd(), stop_pipe_[0]);
 
-  // The sound card is opened meanwhile, off the game's thread: the first picture does not wait.
+  // The sound card is opened off the game's thread, once the first picture is on its way (Present):
+  // the first picture neither waits for it nor shares the machine with SDL's search for one.
   audio_ = std::make_unique<SdlAudio>(wake_event_);
-  audio_->Open();
   return true;
 }
 
@@ -272,8 +278,13 @@ void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
   }
   shown_palette_ = palette;
   shown_pointer_ = pointer;
+  const bool first = !have_frame_;
   have_frame_ = true;
   Redraw(parts);
+  // The card is sought as soon as the first picture is sent, long before the player can ask for a
+  // tone (a tone asked for sooner waits for it): one that is slow to open, or to be found missing,
+  // is ready by then.
+  if (first) audio_->Open();
 }
 
 const WindowLayout& SdlBackend::Layout() {
@@ -294,11 +305,18 @@ const WindowLayout& SdlBackend::Layout() {
 
 void SdlBackend::Redraw(std::span<const Rect> only) {
   dirty_ = false;
+  if (server_black_ && !have_frame_) return;  // the X server paints it black, exposures and all
   // A new surface after every change of size (the old one is gone then).
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     dirty_ = true;  // no room to draw in (SDL says why): the next present sends everything
     return;
+  }
+  if (server_black_) {
+    // The first frame goes in: from here on the window is ours to draw, and the server paints no
+    // black over it again.
+    X11BlackBackground(window_, false);
+    server_black_ = false;
   }
   if (surface->w != layout_pixels_w_ || surface->h != layout_pixels_h_) {
     layout_stale_ = true;

@@ -139,6 +139,7 @@ class SdlBackend final : public Backend, public FileStorage {
   EgaPalette shown_palette_{};
   PointerView shown_pointer_;
   bool dirty_ = true;
+  bool server_black_ = false;  // the X server paints the window black: no frame has been shown yet
   WindowLayout layout_;
   bool layout_stale_ = true;
   int layout_pixels_w_ = 0, layout_pixels_h_ = 0;  // SDL's size in pixels the layout was made for
