@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,27 +22,73 @@ int32_t StoreLong(double v) {
 }
 
 int16_t StoreInteger(double v) {
-  // The low 16 bits of the 32-bit value, as a two's-complement number.
+  // The low 16 bits of the 32-bit value, as a two's-complement number. Inside the 32-bit range
+  // (where the game's numbers all are) the value is rounded down here; anything else, NaN too, as
+  // StoreLong has it.
+  if (v > -2147483648.0 && v < 2147483647.0) {
+    int32_t whole = static_cast<int32_t>(v);  // toward zero
+    if (static_cast<double>(whole) > v) --whole;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
+  }
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(StoreLong(v))));
 }
 
 // --- Texts --------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether any of eight characters ends a copy: a zero, a carriage return or a line feed.
+bool EndsCopy(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto zero_in = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  return (zero_in(eight) | zero_in(eight ^ (kOnes * '\r')) | zero_in(eight ^ (kOnes * '\n'))) != 0;
+}
+
+// Whether the characters lie in the bytes (and so change as they are written).
+bool Overlap(std::string_view s, const char* bytes, size_t size) {
+  const auto first = reinterpret_cast<uintptr_t>(s.data());
+  const auto at = reinterpret_cast<uintptr_t>(bytes);
+  return first < at + size && at < first + s.size();
+}
+
+}  // namespace
+
 void Text::Assign(std::string_view s) {
-  int n = 0;
-  for (char c : s) {
-    if (c == '\0' || c == '\r' || c == '\n' || n == kMaxChars) break;
-    bytes_[n++] = c;
+  // s is never in this text's own bytes (see operator=). Eight characters at a time while none of
+  // them ends the copy, then one at a time.
+  std::memset(bytes_, 0, kBytes);
+  const size_t limit = std::min(s.size(), static_cast<size_t>(kMaxChars));
+  size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, s.data() + n, 8);
+    if (EndsCopy(eight)) break;
+    std::memcpy(bytes_ + n, &eight, 8);
   }
-  std::memset(bytes_ + n, 0, kBytes - n);
+  for (; n < limit; ++n) {
+    const char c = s[n];
+    if (c == '\0' || c == '\r' || c == '\n') break;
+    bytes_[n] = c;
+  }
+}
+
+Text::Text(const Text& other) {
+  // As far as its terminator, or all 80 bytes when there is none (of which 79 are kept).
+  Assign(std::string_view(other.bytes_, kBytes));
 }
 
 Text& Text::operator=(const Text& other) {
-  return *this = other.view();
+  if (this == &other) return *this = other.view();
+  Assign(std::string_view(other.bytes_, kBytes));
+  return *this;
 }
 
 Text& Text::operator=(std::string_view s) {
-  // s may point into this text's own bytes: copy through a temporary.
+  if (!Overlap(s, bytes_, sizeof bytes_)) {
+    Assign(s);
+    return *this;
+  }
+  // s points into this text's own bytes: copy through a temporary.
   char buf[kBytes + 1] = {};
   const size_t n = std::min(s.size(), static_cast<size_t>(kBytes));
   std::memcpy(buf, s.data(), n);
@@ -58,6 +105,12 @@ void Text::clear() {
 }
 
 Text& Text::operator+=(std::string_view s) {
+  int len = size();
+  if (!Overlap(s, bytes_, sizeof bytes_)) {
+    for (size_t k = 0; k < s.size() && len < kMaxChars && s[k] != '\0'; ++k) bytes_[len++] = s[k];
+    if (len < kBytes) bytes_[len] = '\0';
+    return *this;
+  }
   // s may point into this text's own bytes: its characters are taken before anything is written.
   char buf[kBytes + 1] = {};
   size_t n = 0;
@@ -65,7 +118,6 @@ Text& Text::operator+=(std::string_view s) {
     buf[n] = s[n];
     ++n;
   }
-  int len = size();
   for (size_t k = 0; k < n && len < kMaxChars; ++k) bytes_[len++] = buf[k];
   if (len < kBytes) bytes_[len] = '\0';
   return *this;

@@ -83,7 +83,7 @@ class Text {
   Text() = default;
   Text(std::string_view s) { Assign(s); }
   Text(const char* s) : Text(std::string_view(s)) {}
-  Text(const Text& other) { Assign(other.view()); }
+  Text(const Text& other);
   Text& operator=(const Text& other);
   Text& operator=(std::string_view s);
   Text& operator=(const char* s) { return *this = std::string_view(s); }

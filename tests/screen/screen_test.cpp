@@ -286,6 +286,34 @@ TEST_F(ScreenTest, PicturesGoDownPixelForPixelWhereverTheyAreCut) {
   }
 }
 
+TEST_F(ScreenTest, EveryPictureOfTheGameGoesDownPixelForPixelWhereverItsBoxEnds) {
+  // The game's pictures go down as the runs that show of the part their box takes, each part
+  // worked out once and the last few kept: every picture, whole, cut a column or a row short (as
+  // the cards' boxes cut them), at every right edge (so that runs of every length are copied), and
+  // again in parts it drew before and had since let go.
+  for (const Picture* p : AllPictures()) {
+    SCOPED_TRACE(p->name);
+    Patterned(screen);
+    auto draw = [&](int left, int top, int right, int bottom) {
+      SCOPED_TRACE(testing::Message()
+                   << "at " << left << "," << top << " to " << right << "," << bottom);
+      const Framebuffer expected = ReferencePicture(screen.Pixels(), *p, left, top,
+                                                    Rect{left, top, right, bottom}, kScreenRect);
+      screen.DrawPicture(*p, left, top, right, bottom);
+      ASSERT_EQ(screen.Pixels(), expected);
+    };
+    const int w = p->width, h = p->height;
+    for (int round = 0; round < 2; ++round) {
+      draw(30, 20, 30 + w - 1, 20 + h - 1);
+      draw(31, 21, 31 + w - 2, 21 + h - 2);
+      draw(30, 20, 30 + w + 50, 20 + h + 50);
+      for (int right = 30; right < 30 + w; ++right) draw(30, 20, right, 20 + h - 1);
+      draw(-3, -2, 600, 300);                                       // off the top-left corner
+      draw(kScreenWidth - w + 3, kScreenHeight - h + 2, 900, 900);  // off the bottom-right one
+    }
+  }
+}
+
 TEST_F(ScreenTest, TextLaidOutOnceComesOutTheSameInEveryColourAndPlace) {
   // The second and later drawings of a text reuse its first layout: over a screen of many colours,
   // in another colour, in another frame and font, each is what the glyphs make one by one.
@@ -315,6 +343,57 @@ TEST_F(ScreenTest, TextLaidOutOnceComesOutTheSameInEveryColourAndPlace) {
         color = (color + 5) % 16;
       }
     }
+  }
+  screen.SetFrame(kScreenRect);
+}
+
+TEST_F(ScreenTest, EdgesAreTheFourLinesInTurnWhereverTheyAreCut) {
+  // A box's edges are its top and left lines in one colour, then its bottom and right ones in the
+  // other, each clipped: boxes whole on the screen, one or two pixels across, cut by the clip or
+  // the screen on each side, in a frame, and empty.
+  struct Case {
+    Rect box;  // frame-relative
+    Rect frame;
+    std::optional<Rect> clip;  // frame-relative
+  } cases[] = {
+      {{10, 10, 60, 40}, kScreenRect, {}},
+      {{10, 10, 10, 40}, kScreenRect, {}},  // one pixel wide: the right edge covers the left
+      {{10, 10, 60, 10}, kScreenRect, {}},  // one pixel high
+      {{10, 10, 11, 11}, kScreenRect, {}},
+      {{20, 20, 20, 20}, kScreenRect, {}},
+      {{0, 0, 639, 349}, kScreenRect, {}},  // the whole screen
+      {{-5, -5, 30, 30}, kScreenRect, {}},  // off the top-left corner
+      {{620, 340, 700, 400}, kScreenRect, {}},
+      {{10, 10, 60, 40}, kScreenRect, Rect{20, 0, 639, 349}},     // the clip cuts the left edge off
+      {{10, 10, 60, 40}, kScreenRect, Rect{0, 0, 59, 349}},       // and the right one
+      {{10, 10, 60, 40}, kScreenRect, Rect{0, 11, 639, 39}},      // the top and the bottom
+      {{10, 10, 60, 40}, kScreenRect, Rect{200, 200, 300, 300}},  // all of it
+      {{10, 10, 60, 40}, Rect{100, 50, 400, 300}, {}},
+      {{-10, 10, 60, 40}, Rect{100, 50, 400, 300}, {}},  // cut by the frame
+      {{10, 10, 9, 40}, kScreenRect, {}},                // empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.box.left << "," << c.box.top << " to " << c.box.right << "," << c.box.bottom
+                 << " in " << c.frame.left << "," << c.frame.top << (c.clip ? " clipped" : ""));
+    HeadlessBackend b;
+    Screen lines(b);
+    for (Screen* s : {&screen, &lines}) {
+      s->SetFrame(kScreenRect);
+      Patterned(*s);
+      s->SetFrame(c.frame);
+      if (c.clip) s->SetClipRect(c.clip->left, c.clip->top, c.clip->right, c.clip->bottom);
+    }
+    screen.DrawEdges(c.box, 14, 2);
+    if (!c.box.Empty()) {
+      const Rect& r = c.box;
+      lines.FillBox(14, Rect{r.left, r.top, r.right, r.top});
+      lines.FillBox(14, Rect{r.left, r.top, r.left, r.bottom});
+      lines.FillBox(2, Rect{r.left, r.bottom, r.right, r.bottom});
+      lines.FillBox(2, Rect{r.right, r.top, r.right, r.bottom});
+    }
+    EXPECT_EQ(screen.Pixels(), lines.Pixels());
+    screen.ClearClipRect();
   }
   screen.SetFrame(kScreenRect);
 }

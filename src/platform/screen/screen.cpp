@@ -46,8 +46,47 @@ struct OpaqueRuns {
   std::vector<Run> runs;
   std::vector<uint32_t>
       row_start;  // row r's runs are runs[row_start[r]] up to runs[row_start[r + 1]]
+  // The runs that show of the part of the picture a drawing takes (its box, in the picture's own
+  // columns and rows), each as where it starts in the picture and on the screen (from the
+  // picture's top-left corner there) and its length; the last few parts drawn are kept, since the
+  // game puts its pictures down the same way again and again.
+  struct Piece {
+    uint32_t src;
+    int32_t dst;
+    uint32_t length;
+  };
+  struct Part {
+    Rect part;
+    std::vector<Piece> pieces;
+  };
+  mutable std::vector<Part> parts;
+  mutable size_t next_part = 0;  // the one to give way next, once there are kParts
+  static constexpr size_t kParts = 4;
+  int width = 0;
 
-  explicit OpaqueRuns(const Picture& p) {
+  const std::vector<Piece>& PiecesOf(const Rect& part) const {
+    for (const Part& p : parts) {
+      if (p.part == part) return p.pieces;
+    }
+    Part made{part, {}};
+    for (int y = part.top; y <= part.bottom; ++y) {
+      for (const Run& run : Row(y)) {
+        const int from = std::max<int>(run.first, part.left),
+                  to = std::min<int>(run.last, part.right);
+        if (from <= to) {
+          made.pieces.push_back({static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
+                                 static_cast<uint32_t>(to - from + 1)});
+        }
+      }
+    }
+    if (parts.size() < kParts) return parts.emplace_back(std::move(made)).pieces;
+    Part& old = parts[next_part];
+    next_part = (next_part + 1) % kParts;
+    old = std::move(made);
+    return old.pieces;
+  }
+
+  explicit OpaqueRuns(const Picture& p) : width(p.width) {
     row_start.reserve(static_cast<size_t>(p.height) + 1);
     for (int y = 0; y < p.height; ++y) {
       row_start.push_back(static_cast<uint32_t>(runs.size()));
@@ -136,16 +175,13 @@ void Screen::ClipChanged() {
   if (clip_) clip_abs_ = clip_abs_.Intersect(*clip_);
 }
 
-void Screen::FillAbs(int color, const Rect& area) {
-  const Rect r = area.Intersect(Clip());
-  if (r.Empty()) return;
-  const auto c = static_cast<uint8_t>(color & 15);
-  const auto width = static_cast<size_t>(r.right - r.left + 1);
-  const int rows = r.bottom - r.top + 1;
-  uint8_t* row = &fb_[r.top * kScreenWidth + r.left];
-  // Most fills are the one-pixel lines of bevels and frames and the insides of small buttons: the
-  // rows are written with a few plain stores each (a string store costs more to start than such a
-  // row takes), and rows across the whole screen, one after another in memory, at once.
+namespace {
+
+// Rows of `width` pixels in colour c, from `row` on down. Most fills are the one-pixel lines of
+// bevels and frames and the insides of small buttons: the rows are written with a few plain stores
+// each (a string store costs more to start than such a row takes), and rows across the whole
+// screen, one after another in memory, at once.
+inline void FillRows(uint8_t* row, uint8_t c, size_t width, int rows) {
   if (width == static_cast<size_t>(kScreenWidth)) {
     std::memset(row, c, width * rows);
   } else if (width == 1) {
@@ -172,7 +208,43 @@ void Screen::FillAbs(int color, const Rect& area) {
   } else {
     for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
   }
+}
+
+}  // namespace
+
+void Screen::FillAbs(int color, const Rect& area) {
+  const Rect r = area.Intersect(Clip());
+  if (r.Empty()) return;
+  FillRows(&fb_[r.top * kScreenWidth + r.left], static_cast<uint8_t>(color & 15),
+           static_cast<size_t>(r.right - r.left + 1), r.bottom - r.top + 1);
   Drew(r);
+}
+
+void Screen::DrawEdges(const Rect& box, int top_left_color, int bottom_right_color) {
+  if (box.Empty()) return;
+  const Rect a{box.left + frame_.left, box.top + frame_.top, box.right + frame_.left,
+               box.bottom + frame_.top};
+  if (a.Intersect(Clip()) != a) {
+    // Cut somewhere: edge by edge, each clipped.
+    FillBox(top_left_color, Rect{box.left, box.top, box.right, box.top});
+    FillBox(top_left_color, Rect{box.left, box.top, box.left, box.bottom});
+    FillBox(bottom_right_color, Rect{box.left, box.bottom, box.right, box.bottom});
+    FillBox(bottom_right_color, Rect{box.right, box.top, box.right, box.bottom});
+    return;
+  }
+  drawings_ += 4;
+  // The same four lines in the same order, so that each corner takes the colour it always did:
+  // the top-left one the top's, the other three the bottom's or the right's.
+  const auto light = static_cast<uint8_t>(top_left_color & 15);
+  const auto dark = static_cast<uint8_t>(bottom_right_color & 15);
+  const auto width = static_cast<size_t>(a.right - a.left + 1);
+  const int rows = a.bottom - a.top + 1;
+  uint8_t* corner = &fb_[a.top * kScreenWidth + a.left];
+  FillRows(corner, light, width, 1);
+  FillRows(corner, light, 1, rows);
+  FillRows(corner + (rows - 1) * kScreenWidth, dark, width, 1);
+  FillRows(corner + (width - 1), dark, 1, rows);
+  Drew(a);
 }
 
 void Screen::ClearScreen(int first_row) {
@@ -250,7 +322,7 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   // run from edge to edge, and only their rounded corners let the table show through.
   const int first = box.left - ox, last = box.right - ox;  // the picture's columns that show
   if (const OpaqueRuns* runs = OpaqueRunsOf(picture)) {
-    PutRuns(picture.pixels, picture.width, *runs, ox, oy, box);
+    PutRuns(picture.pixels, *runs, ox, oy, box);
   } else {
     for (int y = box.top; y <= box.bottom; ++y) {
       const uint8_t* src = picture.pixels + (y - oy) * picture.width;
@@ -270,19 +342,40 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   Drew(box);
 }
 
-void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
+namespace {
+
+// Copies a run of n pixels (n >= 1) from a picture to the screen with a few wide loads and stores,
+// overlapping at the end (the two never overlap each other): a card's rows are some seventy pixels,
+// which a call to memcpy takes longer to start on than this takes to copy.
+inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 32 < n; i += 32) std::memcpy(dst + i, src + i, 32);
+    if (n - i > 16) std::memcpy(dst + i, src + i, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
+}  // namespace
+
+void Screen::PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int oy,
                      const Rect& box) {
-  const int first = box.left - ox, last = box.right - ox;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const uint8_t* src = pixels + (y - oy) * width;
-    // Where the picture's column 0 would be: off the screen when its corner is, and only columns
-    // from `first` on are reached from it.
-    const int row_at = y * kScreenWidth + ox;
-    for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
-      const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
-      if (from <= to)
-        std::memcpy(fb_.data() + (row_at + from), src + from, static_cast<size_t>(to - from + 1));
-    }
+  // Where the picture's top-left corner is on the screen, which may be off it: only the pieces'
+  // places, which lie in the box, are reached from it.
+  const int corner = oy * kScreenWidth + ox;
+  for (const OpaqueRuns::Piece& piece :
+       runs.PiecesOf(Rect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy})) {
+    CopyRun(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length);
   }
 }
 

@@ -111,7 +111,10 @@ class Screen {
   void FillBox(int color, const Rect& box) {
     FillRect(color, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
   }
-  void DrawRect(int left, int top, int right, int bottom);     // outline in colour 0
+  void DrawRect(int left, int top, int right, int bottom);  // outline in colour 0
+  // The box's four edges, each a line one pixel wide: its top and then its left in the first
+  // colour, its bottom and then its right in the second (nothing when it is empty).
+  void DrawEdges(const Rect& box, int top_left_color, int bottom_right_color);
   void InvertRect(int left, int top, int right, int bottom);   // colour n becomes 15 - n
   void SetClipRect(int left, int top, int right, int bottom);  // 65535 edges mean no clipping
   void ClearClipRect();
@@ -232,8 +235,7 @@ class Screen {
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
   // Copies the runs of a picture whose top-left corner is at (ox, oy), within the box.
-  void PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
-               const Rect& box);
+  void PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int oy, const Rect& box);
   // A prepared picture being drawn: the screen as it was before, under every pixel not drawn yet
   // (those hold kUndrawn meanwhile).
   static constexpr uint8_t kUndrawn = 0xFE;
