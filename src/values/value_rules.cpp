@@ -1,6 +1,7 @@
 #include "values/value_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +38,20 @@ int16_t StoreInteger(double v) {
 
 namespace {
 
-// Whether any of eight characters ends a copy: a zero, a carriage return or a line feed.
-bool EndsCopy(uint64_t eight) {
+static_assert(std::endian::native == std::endian::little, "a text's words are read little-endian");
+
+// 0x80 in the byte of each of eight characters that ends a copy (a zero, a carriage return or a
+// line feed) and maybe in bytes after such a one, never before: the lowest one set is the first.
+uint64_t CopyEnds(uint64_t eight) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   auto zero_in = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-  return (zero_in(eight) | zero_in(eight ^ (kOnes * '\r')) | zero_in(eight ^ (kOnes * '\n'))) != 0;
+  return zero_in(eight) | zero_in(eight ^ (kOnes * '\r')) | zero_in(eight ^ (kOnes * '\n'));
+}
+
+// The characters of the word before the first that ends a copy, the rest zeros; `ends` is not 0.
+uint64_t BeforeEnd(uint64_t eight, uint64_t ends) {
+  const int keep = std::countr_zero(ends) / 8;
+  return keep == 0 ? 0 : eight & (~uint64_t{0} >> (64 - 8 * keep));
 }
 
 // Whether the characters lie in the bytes (and so change as they are written).
@@ -62,7 +72,11 @@ void Text::Assign(std::string_view s) {
   for (; n + 8 <= limit; n += 8) {
     uint64_t eight;
     std::memcpy(&eight, s.data() + n, 8);
-    if (EndsCopy(eight)) break;
+    if (const uint64_t ends = CopyEnds(eight)) {
+      const uint64_t kept = BeforeEnd(eight, ends);
+      std::memcpy(bytes_ + n, &kept, 8);
+      return;
+    }
     std::memcpy(bytes_ + n, &eight, 8);
   }
   for (; n < limit; ++n) {
@@ -72,14 +86,30 @@ void Text::Assign(std::string_view s) {
   }
 }
 
+void Text::CopyOf(const Text& other) {
+  // The other's 80 bytes are read eight at a time as far as the first that ends the copy, which
+  // its guard byte is when none of them is; of a text that fills all 80, 79 are kept.
+  std::memset(bytes_, 0, kBytes);
+  for (size_t n = 0; n < static_cast<size_t>(kBytes); n += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, other.bytes_ + n, 8);
+    if (const uint64_t ends = CopyEnds(eight)) {
+      const uint64_t kept = BeforeEnd(eight, ends);
+      std::memcpy(bytes_ + n, &kept, 8);
+      return;
+    }
+    std::memcpy(bytes_ + n, &eight, 8);
+  }
+  bytes_[kMaxChars] = '\0';
+}
+
 Text::Text(const Text& other) {
-  // As far as its terminator, or all 80 bytes when there is none (of which 79 are kept).
-  Assign(std::string_view(other.bytes_, kBytes));
+  CopyOf(other);
 }
 
 Text& Text::operator=(const Text& other) {
   if (this == &other) return *this = other.view();
-  Assign(std::string_view(other.bytes_, kBytes));
+  CopyOf(other);
   return *this;
 }
 

@@ -120,6 +120,7 @@ class Text {
 
  private:
   void Assign(std::string_view s);
+  void CopyOf(const Text& other);  // never this text itself
 
   char bytes_[kBytes + 1] = {};  // bytes_[kBytes] stays 0: the guard byte
 };

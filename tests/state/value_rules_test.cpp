@@ -212,9 +212,15 @@ TEST(Text, CopyingStopsWhereverTheStoppingCharacterFalls) {
       const std::string want = Letters(std::min(at, 79));
       EXPECT_EQ(Text(from).view(), want);
       EXPECT_EQ(Text(Letters(at)).view(), want);
+      // From a text whose bytes hold the stop there, rewritten in place (one of 80 letters when
+      // it falls past them).
+      Text source;
+      std::memcpy(source.raw(), Letters(Text::kBytes).data(), Text::kBytes);
+      if (at < Text::kBytes) source.raw()[at] = stop;
       Text copied("old contents");
-      copied = Text(from);
+      copied = source;
       EXPECT_EQ(copied.view(), want);
+      EXPECT_EQ(Text(source).view(), want);
       EXPECT_EQ(std::count(copied.raw() + want.size(), copied.raw() + Text::kBytes, '\0'),
                 Text::kBytes - static_cast<long>(want.size()));
     }

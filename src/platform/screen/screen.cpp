@@ -456,25 +456,38 @@ std::optional<PreparedPicture> Screen::EndPrepared() {
   PreparedPicture picture;
   picture.frame = preparing_->frame;
   picture.clip = preparing_->clip;
+  // Runs of eight pixels and more become spans; the pixels of shorter ones are gathered into the
+  // words they lie in, in the order of the words.
+  constexpr int kShortest = 8;
   for (int y = area.top; y <= area.bottom; ++y) {
-    for (int x = area.left; x <= area.right; x += 8) {
-      const auto at = static_cast<uint32_t>(y * kScreenWidth + x);
-      uint64_t pixels;
-      std::memcpy(&pixels, &fb_[at], 8);
-      const uint64_t mask = ~UndrawnBytes(pixels);
-      if (mask == 0) continue;
-      // A whole word right after a whole word goes into its run.
-      std::vector<PreparedPicture::Piece>& pieces = picture.pieces;
-      if (mask == ~uint64_t{0} && !pieces.empty() && pieces.back().mask == mask &&
-          pieces.back().at + 8 * pieces.back().count == at) {
-        ++pieces.back().count;
-      } else {
-        pieces.push_back({at, 1, mask});
+    const uint8_t* row = &fb_[y * kScreenWidth];
+    int first = INT_MAX, last = INT_MIN;  // drawn on in this row
+    for (int x = area.left; x <= area.right;) {
+      if (row[x] == kUndrawn) {
+        ++x;
+        continue;
       }
-      picture.words.push_back(pixels & mask);
-      const int first = x + std::countr_zero(mask) / 8, last = x + 7 - std::countl_zero(mask) / 8;
-      picture.box = picture.box.Union(Rect{first, y, last, y});
+      const int from = x;
+      while (x <= area.right && row[x] != kUndrawn) ++x;
+      first = std::min(first, from);
+      last = x - 1;
+      const auto at = static_cast<uint32_t>(y * kScreenWidth + from);
+      const int length = x - from;
+      if (length >= kShortest) {
+        picture.spans.push_back({at, static_cast<uint32_t>(length)});
+        picture.pixels.insert(picture.pixels.end(), row + from, row + x);
+        continue;
+      }
+      for (int px = from; px < x; ++px) {
+        const auto word_at = static_cast<uint32_t>(y * kScreenWidth + (px & ~7));
+        const int byte = px & 7;
+        std::vector<PreparedPicture::Masked>& masked = picture.masked;
+        if (masked.empty() || masked.back().at != word_at) masked.push_back({word_at, 0, 0});
+        masked.back().mask |= uint64_t{0xFF} << (8 * byte);
+        masked.back().word |= uint64_t{row[px]} << (8 * byte);
+      }
     }
+    if (last >= first) picture.box = picture.box.Union(Rect{first, y, last, y});
   }
   SpoilPrepared();  // what was not drawn on comes back
   return picture;
@@ -484,17 +497,16 @@ bool Screen::DrawPrepared(const PreparedPicture& picture) {
   if (text_observer_ || picture.frame != frame_ || picture.clip != Clip()) return false;
   ++drawings_;
   uint8_t* fb = fb_.data();
-  const uint64_t* words = picture.words.data();
-  for (const PreparedPicture::Piece& p : picture.pieces) {
-    if (p.mask == ~uint64_t{0}) {
-      std::memcpy(fb + p.at, words, 8 * size_t{p.count});
-      words += p.count;
-      continue;
-    }
+  const uint8_t* pixels = picture.pixels.data();
+  for (const PreparedPicture::Span& span : picture.spans) {
+    CopyRun(fb + span.at, pixels, span.length);
+    pixels += span.length;
+  }
+  for (const PreparedPicture::Masked& m : picture.masked) {
     uint64_t word;
-    std::memcpy(&word, fb + p.at, 8);
-    word = (word & ~p.mask) | *words++;
-    std::memcpy(fb + p.at, &word, 8);
+    std::memcpy(&word, fb + m.at, 8);
+    word = (word & ~m.mask) | m.word;
+    std::memcpy(fb + m.at, &word, 8);
   }
   if (!picture.box.Empty()) Drew(picture.box);
   return true;

@@ -81,16 +81,22 @@ struct OpaqueRuns;
 struct PreparedPicture {
   Rect frame, clip;  // the frame it was drawn in, and where drawing reached (absolute)
   Rect box;          // absolute: the pixels it drew on lie in here
-  // What it drew, in eight-pixel words of the screen (each starting at a column that is a multiple
-  // of 8): pieces of one word drawn on in part, with 0xFF in each byte it drew on, and runs of
-  // words drawn on whole, each copied at once. The pieces' words follow one another in `words`.
-  struct Piece {
-    uint32_t at;     // where in the framebuffer
-    uint32_t count;  // words: 1 for a word drawn on in part
-    uint64_t mask;   // ~0 for a run of whole words
+  // What it drew, row by row: each run of eight pixels and more it drew on, copied at once (its
+  // pixels follow one another in `pixels`), and what it drew on in shorter runs (a text's glyphs),
+  // as eight-pixel words of the screen (each starting at a column that is a multiple of 8) with
+  // 0xFF in each byte it drew on.
+  struct Span {
+    uint32_t at;      // where in the framebuffer
+    uint32_t length;  // pixels
   };
-  std::vector<Piece> pieces;
-  std::vector<uint64_t> words;
+  struct Masked {
+    uint32_t at;
+    uint64_t mask;
+    uint64_t word;  // the pixels it drew, 0 in the others
+  };
+  std::vector<Span> spans;
+  std::vector<uint8_t> pixels;
+  std::vector<Masked> masked;
 };
 
 class Screen {
