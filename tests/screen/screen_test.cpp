@@ -174,12 +174,23 @@ TEST_F(ScreenTest, TextMatchesAPixelByPixelRenderingInEveryFontAndClip) {
   struct Case {
     int x, y;
     std::optional<Rect> clip;  // absolute; none = the whole screen
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {10, 10, std::nullopt},        {601, 100, std::nullopt},
       {633, 200, std::nullopt},      {-5, -4, std::nullopt},
       {3, 340, std::nullopt},        {50, 50, Rect{53, 52, 80, 60}},
       {50, 50, Rect{0, 0, 61, 349}}, {50, 50, Rect{57, 0, 639, 349}},
   };
+  // A text cut by the clip at every column of its width from the left and from the right, and at
+  // every row from the top and from the bottom (each cut falls at another place in a word of it).
+  for (int cut = 0; cut < 90; ++cut) {
+    cases.push_back({50, 50, Rect{50 + cut, 0, 639, 349}});
+    cases.push_back({50, 50, Rect{0, 0, 50 + cut, 349}});
+  }
+  for (int cut = 0; cut < 16; ++cut) {
+    cases.push_back({50, 50, Rect{0, 50 + cut, 639, 349}});
+    cases.push_back({50, 50, Rect{0, 0, 639, 50 + cut}});
+  }
   for (const Font* font : AllFonts()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << font->name << " at " << c.x << "," << c.y);

@@ -632,11 +632,10 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     const int ax = x + frame_.left, ay = y + frame_.top;
     const Rect box{stamp.box.left + ax, stamp.box.top + ay, stamp.box.right + ax,
                    stamp.box.bottom + ay};
-    // Whole words, when the text lies inside the clip and its last word still on the screen's
-    // row; glyph by glyph otherwise.
-    if (box.Empty() ||
-        (box.Intersect(clip) == box && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
-      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color);
+    // Whole words, cut to the clip, when all of the text's words lie on the screen's row; glyph
+    // by glyph otherwise.
+    if (box.Empty() || (box.left >= 0 && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
+      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color, clip);
       if (stamp.last_pen != INT_MIN && font.ink_left <= font.ink_right) {
         Drew(Rect{stamp.first_pen + ax + font.ink_left, ay, stamp.last_pen + ax + font.ink_right,
                   stamp.last_line_top + ay + font.line_height - 1}
@@ -713,21 +712,41 @@ const TextStamp& Screen::StampOf(std::string_view text) {
   return by_text.emplace(std::string(text), std::move(stamp)).first->second;
 }
 
-void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color) {
+void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip) {
   const uint64_t colour_word = uint64_t{static_cast<uint8_t>(color & 15)} * 0x0101010101010101ull;
-  const uint64_t* words = stamp.words.data();
   const int rows = stamp.box.bottom - stamp.box.top + 1;
-  uint8_t* row = fb_.data() + top * kScreenWidth + left;
-  for (int r = 0; r < rows; ++r, row += kScreenWidth, words += stamp.words_per_row) {
-    for (int w = 0; w < stamp.words_per_row; ++w) {
-      const uint64_t mask = words[w];
-      if (mask == 0) continue;
-      uint64_t word;
-      std::memcpy(&word, row + w * 8, 8);
-      word = (word & ~mask) | (mask & colour_word);
-      std::memcpy(row + w * 8, &word, 8);
+  const int words_per_row = stamp.words_per_row;
+  auto put = [&](int row_first, int row_last, auto&& mask_of) {
+    const uint64_t* words = stamp.words.data() + static_cast<size_t>(row_first) * words_per_row;
+    uint8_t* row = fb_.data() + (top + row_first) * kScreenWidth + left;
+    for (int r = row_first; r <= row_last; ++r, row += kScreenWidth, words += words_per_row) {
+      for (int w = 0; w < words_per_row; ++w) {
+        const uint64_t mask = mask_of(words[w], w);
+        if (mask == 0) continue;
+        uint64_t word;
+        std::memcpy(&word, row + w * 8, 8);
+        word = (word & ~mask) | (mask & colour_word);
+        std::memcpy(row + w * 8, &word, 8);
+      }
     }
+  };
+  const int right = left + words_per_row * 8 - 1;
+  if (clip.left <= left && right <= clip.right && clip.top <= top &&
+      top + rows - 1 <= clip.bottom) {
+    put(0, rows - 1, [](uint64_t mask, int) { return mask; });
+    return;
   }
+  // Cut: only the rows inside the clip, and of each word the columns inside it.
+  const int row_first = std::max(top, clip.top) - top;
+  const int row_last = std::min(top + rows - 1, clip.bottom) - top;
+  if (row_first > row_last) return;
+  std::array<uint64_t, kScreenWidth / 8> columns;  // the words' bytes inside the clip
+  for (int w = 0; w < words_per_row; ++w) {
+    const int from = std::max(clip.left - (left + 8 * w), 0);
+    const int to = std::min(clip.right - (left + 8 * w), 7);
+    columns[w] = from > to ? 0 : (~uint64_t{0} >> (8 * (7 - to))) & (~uint64_t{0} << (8 * from));
+  }
+  put(row_first, row_last, [&columns](uint64_t mask, int w) { return mask & columns[w]; });
 }
 
 // What DrawText is about to put down: the box its glyphs (or cells) cover and which of its pixels.

@@ -261,7 +261,7 @@ class Screen {
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   // The text in the current font as a stamp (made at its first drawing), and a stamp put down.
   const TextStamp& StampOf(std::string_view text);
-  void PutStamp(const TextStamp& stamp, int left, int top, int color);
+  void PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
