@@ -349,9 +349,12 @@ namespace {
 // which a call to memcpy takes longer to start on than this takes to copy.
 inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
   if (n >= 16) {
-    size_t i = 0;
-    for (; i + 32 < n; i += 32) std::memcpy(dst + i, src + i, 32);
-    if (n - i > 16) std::memcpy(dst + i, src + i, 16);
+    // Sixty-four at a time, then what is left as up to four pieces of sixteen, the last of them
+    // ending at the run's end.
+    for (; n > 64; n -= 64, dst += 64, src += 64) std::memcpy(dst, src, 64);
+    if (n > 48) std::memcpy(dst + 32, src + 32, 16);
+    if (n > 32) std::memcpy(dst + 16, src + 16, 16);
+    if (n > 16) std::memcpy(dst, src, 16);
     std::memcpy(dst + n - 16, src + n - 16, 16);
   } else if (n >= 8) {
     std::memcpy(dst, src, 8);
