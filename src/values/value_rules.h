@@ -172,9 +172,10 @@ class List {
   int Room() const { return static_cast<int>(items_.size()); }
   int Count() const { return count_; }
 
-  T Get(int index) const {
+  // The element itself, read where it is (a caller that keeps it takes a copy).
+  const T& Get(int index) const {
     const int i = Normalise(index);
-    if (i < 1 || i > count_) return T{};
+    if (i < 1 || i > count_) return kEmpty;
     return items_[i - 1];
   }
 
@@ -225,7 +226,8 @@ class List {
   // Index 0 means 1; a negative index lies above the room (-1 here, which every check rejects).
   static int Normalise(int index) { return index == 0 ? 1 : (index < 0 ? -1 : index); }
 
-  std::vector<T> items_;  // room elements; those above the count are always zero
+  static inline const T kEmpty{};  // what an element that is not there reads as
+  std::vector<T> items_;           // room elements; those above the count are always zero
   int count_ = 0;
 };
 

@@ -131,7 +131,14 @@ const OpaqueRuns* OpaqueRunsOf(const Picture& picture) {
 struct TextStamp {
   Rect box;  // relative to the text's (x, y); empty when no glyph has a pixel
   int words_per_row = 0;
-  std::vector<uint64_t> words;
+  // The words that hold a glyph pixel, row by row: where each lies from the box's top-left corner
+  // on the screen, its row and its place in the row, and its mask.
+  struct Inked {
+    uint32_t at;
+    uint16_t row, word;
+    uint64_t mask;
+  };
+  std::vector<Inked> inked;
   // What the text tells the changed area, relative to (x, y) (see DrawText); no glyph when
   // last_pen is INT_MIN.
   int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
@@ -689,15 +696,15 @@ const TextStamp& Screen::StampOf(std::string_view text) {
   });
   if (!stamp.box.Empty()) {
     stamp.words_per_row = (stamp.box.right - stamp.box.left + 1 + 7) / 8;
-    stamp.words.assign(
-        static_cast<size_t>(stamp.words_per_row) * (stamp.box.bottom - stamp.box.top + 1), 0);
+    const int rows = stamp.box.bottom - stamp.box.top + 1;
+    std::vector<uint64_t> all_words(static_cast<size_t>(stamp.words_per_row) * rows, 0);
     LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
       if (!g.bits) return;
       const Rect gb = glyph_box(g, pen_x, line_top);
       const int bytes_per_row = (g.width + 7) / 8;
       for (int row = 0; row < g.height; ++row) {
         uint64_t* words =
-            &stamp.words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
+            &all_words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
         for (int byte = 0; byte < bytes_per_row; ++byte) {
           const unsigned b = g.bits[row * bytes_per_row + byte];
           if (b == 0) continue;
@@ -711,32 +718,35 @@ const TextStamp& Screen::StampOf(std::string_view text) {
         }
       }
     });
+    for (int row = 0; row < rows; ++row) {
+      for (int w = 0; w < stamp.words_per_row; ++w) {
+        const uint64_t mask = all_words[static_cast<size_t>(row) * stamp.words_per_row + w];
+        if (mask == 0) continue;
+        stamp.inked.push_back({static_cast<uint32_t>(row * kScreenWidth + w * 8),
+                               static_cast<uint16_t>(row), static_cast<uint16_t>(w), mask});
+      }
+    }
   }
   return by_text.emplace(std::string(text), std::move(stamp)).first->second;
 }
 
 void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip) {
   const uint64_t colour_word = uint64_t{static_cast<uint8_t>(color & 15)} * 0x0101010101010101ull;
+  // The box's corner may lie above the screen: only the words inside the clip are reached from it.
+  const int corner = top * kScreenWidth + left;
+  auto put = [&](const TextStamp::Inked& e, uint64_t mask) {
+    uint8_t* at = fb_.data() + (corner + static_cast<int>(e.at));
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | (mask & colour_word);
+    std::memcpy(at, &word, 8);
+  };
   const int rows = stamp.box.bottom - stamp.box.top + 1;
   const int words_per_row = stamp.words_per_row;
-  auto put = [&](int row_first, int row_last, auto&& mask_of) {
-    const uint64_t* words = stamp.words.data() + static_cast<size_t>(row_first) * words_per_row;
-    uint8_t* row = fb_.data() + (top + row_first) * kScreenWidth + left;
-    for (int r = row_first; r <= row_last; ++r, row += kScreenWidth, words += words_per_row) {
-      for (int w = 0; w < words_per_row; ++w) {
-        const uint64_t mask = mask_of(words[w], w);
-        if (mask == 0) continue;
-        uint64_t word;
-        std::memcpy(&word, row + w * 8, 8);
-        word = (word & ~mask) | (mask & colour_word);
-        std::memcpy(row + w * 8, &word, 8);
-      }
-    }
-  };
   const int right = left + words_per_row * 8 - 1;
   if (clip.left <= left && right <= clip.right && clip.top <= top &&
       top + rows - 1 <= clip.bottom) {
-    put(0, rows - 1, [](uint64_t mask, int) { return mask; });
+    for (const TextStamp::Inked& e : stamp.inked) put(e, e.mask);
     return;
   }
   // Cut: only the rows inside the clip, and of each word the columns inside it.
@@ -749,7 +759,10 @@ void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color, cons
     const int to = std::min(clip.right - (left + 8 * w), 7);
     columns[w] = from > to ? 0 : (~uint64_t{0} >> (8 * (7 - to))) & (~uint64_t{0} << (8 * from));
   }
-  put(row_first, row_last, [&columns](uint64_t mask, int w) { return mask & columns[w]; });
+  for (const TextStamp::Inked& e : stamp.inked) {
+    if (e.row < row_first || e.row > row_last) continue;
+    if (const uint64_t mask = e.mask & columns[e.word]) put(e, mask);
+  }
 }
 
 // What DrawText is about to put down: the box its glyphs (or cells) cover and which of its pixels.
