@@ -22,15 +22,8 @@ int32_t StoreLong(double v) {
   return static_cast<int32_t>(f);
 }
 
-int16_t StoreInteger(double v) {
-  // The low 16 bits of the 32-bit value, as a two's-complement number. Inside the 32-bit range
-  // (where the game's numbers all are) the value is rounded down here; anything else, NaN too, as
-  // StoreLong has it.
-  if (v > -2147483648.0 && v < 2147483647.0) {
-    int32_t whole = static_cast<int32_t>(v);  // toward zero
-    if (static_cast<double>(whole) > v) --whole;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
-  }
+int16_t StoreFarInteger(double v) {
+  // The low 16 bits of the 32-bit value, as a two's-complement number.
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(StoreLong(v))));
 }
 
@@ -124,10 +117,6 @@ Text& Text::operator=(std::string_view s) {
   std::memcpy(buf, s.data(), n);
   Assign(std::string_view(buf, n));
   return *this;
-}
-
-int Text::size() const {
-  return static_cast<int>(strnlen(bytes_, kBytes));
 }
 
 void Text::clear() {
