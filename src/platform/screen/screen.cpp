@@ -96,8 +96,11 @@ struct OpaqueRuns {
           ++x;
           continue;
         }
+        // Most rows are one run from edge to edge: its end is looked for at once.
         const int from = x;
-        while (x < p.width && row[x] != Picture::kTransparent) ++x;
+        const void* gap =
+            std::memchr(row + x, Picture::kTransparent, static_cast<size_t>(p.width - x));
+        x = gap ? static_cast<int>(static_cast<const uint8_t*>(gap) - row) : p.width;
         runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(x - 1)});
       }
     }
