@@ -475,13 +475,32 @@ std::optional<PreparedPicture> Screen::EndPrepared() {
   for (int y = area.top; y <= area.bottom; ++y) {
     const uint8_t* row = &fb_[y * kScreenWidth];
     int first = INT_MAX, last = INT_MIN;  // drawn on in this row
+    // Eight pixels at a time where a word is not drawn on at all, or drawn on whole (the area is
+    // in whole words).
+    auto undrawn = [row](int x) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      return UndrawnBytes(word);
+    };
     for (int x = area.left; x <= area.right;) {
+      if ((x & 7) == 0 && undrawn(x) == ~uint64_t{0}) {
+        x += 8;
+        continue;
+      }
       if (row[x] == kUndrawn) {
         ++x;
         continue;
       }
       const int from = x;
-      while (x <= area.right && row[x] != kUndrawn) ++x;
+      while (x <= area.right) {
+        if ((x & 7) == 0 && undrawn(x) == 0) {
+          x += 8;
+        } else if (row[x] != kUndrawn) {
+          ++x;
+        } else {
+          break;
+        }
+      }
       first = std::min(first, from);
       last = x - 1;
       const auto at = static_cast<uint32_t>(y * kScreenWidth + from);
