@@ -358,24 +358,43 @@ namespace {
 // overlapping at the end (the two never overlap each other): a card's rows are some seventy pixels,
 // which a call to memcpy takes longer to start on than this takes to copy.
 inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
-  if (n >= 16) {
-    // Sixty-four at a time, then what is left as up to four pieces of sixteen, the last of them
-    // ending at the run's end.
-    for (; n > 64; n -= 64, dst += 64, src += 64) std::memcpy(dst, src, 64);
-    if (n > 48) std::memcpy(dst + 32, src + 32, 16);
-    if (n > 32) std::memcpy(dst + 16, src + 16, 16);
-    if (n > 16) std::memcpy(dst, src, 16);
-    std::memcpy(dst + n - 16, src + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + n - 8, src + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + n - 4, src + n - 4, 4);
-  } else {
+  // Each length by a few copies of a fixed size, the first from the run's start and the last
+  // ending at its end (overlapping in between): no loop for the runs the game's pictures have.
+  if (n < 4) {
     dst[0] = src[0];
     dst[n / 2] = src[n / 2];
     dst[n - 1] = src[n - 1];
+    return;
+  }
+  if (n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+    return;
+  }
+  if (n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+    return;
+  }
+  if (n <= 32) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+    return;
+  }
+  if (n <= 64) {
+    std::memcpy(dst, src, 32);
+    std::memcpy(dst + n - 32, src + n - 32, 32);
+    return;
+  }
+  for (; n > 128; n -= 64, dst += 64, src += 64) std::memcpy(dst, src, 64);
+  // From 65 to 128 left: sixty-four, then the rest as the last 16, 32 or 64.
+  std::memcpy(dst, src, 64);
+  if (n <= 80) {
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n <= 96) {
+    std::memcpy(dst + n - 32, src + n - 32, 32);
+  } else {
+    std::memcpy(dst + n - 64, src + n - 64, 64);
   }
 }
 
