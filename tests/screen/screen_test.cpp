@@ -454,6 +454,43 @@ TEST_F(PreparedTest, APreparedPictureIsWhatItsDrawingsMadeOverAnyScreen) {
   EXPECT_EQ(picture->box, (Rect{20, 10, 141, 105}));
 }
 
+TEST_F(PreparedTest, ShortAndLongRunsSideBySideComeOutAsDrawnAtEveryColumn) {
+  // A prepared picture copies runs of eight pixels and more whole and puts shorter ones down as
+  // masked words: runs of every length from 1 to 20, each starting at every column of a word,
+  // short ones in the same words as long ones, with a caption's glyphs beside them, put down over
+  // a screen of many colours, are what the drawings make there.
+  auto draw = [](Screen& s) {
+    int y = 0;
+    for (int length = 1; length <= 20; ++length) {
+      for (int start = 0; start < 8; ++start, ++y) {
+        const int left = 16 + start;
+        s.FillRect((length + start) % 16, left, y, length, 1);
+        // Another run after a gap of one to three pixels, short or long in turn.
+        const int gap = 1 + (y % 3);
+        s.FillRect((length + 7) % 16, left + length + gap, y, y % 2 == 0 ? 3 : 11, 1);
+      }
+    }
+    s.SetGlyphMode(1);
+    s.SetWindowColors({0, 15, 9, 7, 0, 0, 0, 0});
+    s.SetFont(FindFont("KVLSystem GU 8"));
+    s.DrawText("Jack", 61, 4);
+    s.SelectSystemFont();
+  };
+  ASSERT_TRUE(screen.BeginPrepared(Rect{0, 0, 200, 200}));
+  draw(screen);
+  const std::optional<PreparedPicture> picture = screen.EndPrepared();
+  ASSERT_TRUE(picture.has_value());
+  ASSERT_FALSE(picture->spans.empty());
+  ASSERT_FALSE(picture->masked.empty());
+  Patterned(screen);
+  ASSERT_TRUE(screen.DrawPrepared(*picture));
+  HeadlessBackend b;
+  Screen straight(b);
+  Patterned(straight);
+  draw(straight);
+  EXPECT_EQ(screen.Pixels(), straight.Pixels());
+}
+
 TEST_F(PreparedTest, WhatShowsOrReadsTheScreenMeanwhileLeavesNoPictureAndTheScreenRight) {
   struct Case {
     const char* what;
