@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "platform/quit_signal.h"
 
@@ -126,7 +127,7 @@ void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
   inputs_.push_back({ev, at, moves_.back().seq});
 }
 
-void HeadlessBackend::LogLine(const std::string& event) {
+void HeadlessBackend::LogLine(std::string_view event) {
   // Made in one piece: a deal logs some fifty lines.
   char time[24];
   const auto end = std::to_chars(time, time + sizeof time, now_).ptr;
@@ -169,7 +170,12 @@ void HeadlessBackend::Console(std::string_view text) {
 void HeadlessBackend::Tone(int freq_hz, int ms) {
   if (QuitSignalled()) throw PlayerQuit{};
   QuitIfDue();
-  LogLine("tone " + std::to_string(freq_hz) + " " + std::to_string(ms));
+  // "tone FREQ MS", made in place: a deal sounds some thirty. An int takes 11 characters at most.
+  char line[32] = "tone ";
+  char* end = std::to_chars(line + 5, line + 16, freq_hz).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, line + sizeof line, ms).ptr;
+  LogLine(std::string_view(line, static_cast<size_t>(end - line)));
   AdvanceWithin(now_ + static_cast<uint64_t>(std::max(ms, 0)));
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -121,7 +122,7 @@ class HeadlessBackend : public Backend, public FileStorage {
 
   // The event log, one line per event, each starting with the virtual time in milliseconds.
   const std::vector<std::string>& Log() const { return log_; }
-  void LogLine(const std::string& event);
+  void LogLine(std::string_view event);
   // Called for every log line as it is made (the harness streams them to its file).
   std::function<void(const std::string&)> on_log;
   // Whether Log() keeps every line, as the tests that read it need. The harness keeps none: its
