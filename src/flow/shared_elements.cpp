@@ -86,14 +86,14 @@ void DrawGameFrame(Game& g) {
   // The upper panel: the card table, and at its right the money or the tickets.
   SetPanel(s, 26, 10, 599, 210);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
-                  s.LightColor, s.ShadowColor);
+  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, FillColor,
+                  LightColor, ShadowColor);
   DrawLowerTablePanel(g);
   // The groove that divides the upper panel, ten pixels short of its top and bottom.
   SetPanel(s, 26, 10, 599, 210);
   s.PanelTop = AddStored(s.PanelTop, 10);
   s.OuterBottom = AddStored(s.OuterBottom, -10);
-  DrawGrooveLine(g.screen, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
+  DrawGrooveLine(g.screen, 446, s.PanelTop, 366, s.OuterBottom, ShadowColor, LightColor, 1, 0);
   SetPanel(s, 26, 10, 599, 210);
 }
 
@@ -101,8 +101,8 @@ void DrawLowerTablePanel(Game& g) {
   GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
-                  s.LightColor, s.ShadowColor);
+  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, FillColor,
+                  LightColor, ShadowColor);
 }
 
 void ClearTableArea(Game& g) {
@@ -152,8 +152,8 @@ void FrameCard(Game& g) {
                 .depth = 1,
                 .outline_color = 0,
                 .fill_color = kNoFill,
-                .shadow_color = s.LightColor,
-                .light_color = s.ShadowColor,
+                .shadow_color = LightColor,
+                .light_color = ShadowColor,
                 .corners = 0});
 }
 
@@ -169,13 +169,13 @@ void RevealCardRow(Game& g) {
 void TitleText(Game& g) {
   GameState& s = g.s;
   const Font* font = FindFont("Beach 18 B");
-  SetTextColor(g.screen, s.ShadowColor);
+  SetTextColor(g.screen, ShadowColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
                 StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
-  SetTextColor(g.screen, s.LightColor);
+  SetTextColor(g.screen, LightColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
                 StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
-  SetTextColor(g.screen, s.TextGrey);
+  SetTextColor(g.screen, TextGrey);
   DrawTextInBox(g.screen, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
   SetTextColor(g.screen, 0);
 }

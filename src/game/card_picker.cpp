@@ -60,8 +60,8 @@ void SelectCardButton(Game& g, int16_t card) {
   GameState& s = g.s;
   s.PanelLeft = s.CardBtnLeft.Get(card);
   s.PanelTop = s.CardBtnTop.Get(card);
-  s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
-  s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
+  s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(CardButtonSize));
+  s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(CardButtonSize));
 }
 
 namespace {
@@ -84,9 +84,8 @@ std::optional<PreparedGrid>& LastGrid() {
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
   SetTextColor(g.screen, 0);
-  const std::array<int16_t, 7> layout{s.PanelLeft,   s.PanelTop,       s.PanelRight,
-                                      s.PanelBottom, s.CardButtonSize, s.CardColumnGap,
-                                      s.CardRowGap};
+  const std::array<int16_t, 7> layout{s.PanelLeft,    s.PanelTop,    s.PanelRight, s.PanelBottom,
+                                      CardButtonSize, CardColumnGap, CardRowGap};
   std::optional<PreparedGrid>& last = LastGrid();
   auto same_captions = [&] {
     for (int16_t n = 1; n <= kDeck; ++n) {
@@ -109,11 +108,11 @@ void LayOutCardGrid(Game& g) {
     if (s.RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
-      s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(s.CardButtonSize) +
-                                 s.CardColumnGap);
-      s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
+      s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(CardButtonSize) +
+                                 CardColumnGap);
+      s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(CardButtonSize));
       s.PanelTop = s.CardBtnTop.Get(1);
-      s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
+      s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(CardButtonSize));
       s.RowInColumn = 0;
       s.ColumnNo = StoreInteger(s.ColumnNo + 1.0);
     }
@@ -135,7 +134,7 @@ void LayOutCardGrid(Game& g) {
     s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * s.CaptionLen));
     s.CardBtnBottom.Put(n, StoreInteger(s.PanelTop + 11.0));
 
-    const double row_step = static_cast<double>(s.CardButtonSize) + s.CardRowGap;
+    const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
     s.PanelTop = StoreInteger(s.PanelTop + row_step);
     s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
     s.RowInColumn = StoreInteger(s.RowInColumn + 1.0);
@@ -300,7 +299,7 @@ void MoveCursorKey(Game& g) {
       if (k < 1) k = StoreInteger(k + 52.0);
       break;
     case kScanHome:  // Home
-      k = s.FirstButton;
+      k = FirstButton;
       break;
     case kScanEnd:  // End
       k = s.ButtonCount;
@@ -339,10 +338,10 @@ void MarkCardButton(Game& g) {
 void DrawCompletionButton(Game& g) {
   GameState& s = g.s;
   PlayAlertBeep(g);
-  if (s.BevelOutline == 1) {
+  if (BevelOutline == 1) {
     DrawBoxEdges(g.screen, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
   }
-  for (int16_t ring = 1; ring <= s.BevelDepth; ++ring) {
+  for (int16_t ring = 1; ring <= BevelDepth; ++ring) {
     s.PanelLeft = StoreInteger(s.PanelLeft + 1.0);
     s.PanelTop = StoreInteger(s.PanelTop + 1.0);
     s.PanelRight = StoreInteger(s.PanelRight - 1.0);

@@ -187,8 +187,7 @@ void StartUp(Game& g) {
 
   FillScreen(g, 0);
   CreateLists(s);
-  SetConstants(s);
-  s.ButtonCount = s.DeckSize;
+  s.ButtonCount = DeckSize;
   s.FinishKey = -1;
 
   SetDriverTextFlag(g.screen, 2);

@@ -2,29 +2,11 @@
 
 namespace talvo {
 
-void SetConstants(GameState& s) {
-  s.DeckSize = 52;
-  s.PicksPerTicket = 4;
-  s.CardColumns = 4;
-  s.CardButtonSize = 10;
-  s.CardRowGap = 4;
-  s.CardColumnGap = 15;
-  s.FirstButton = 1;
-  s.FillColor = 3;
-  s.LightColor = 15;
-  s.ShadowColor = 0;
-  s.TextGrey = 8;
-  s.BevelOutline = 1;
-  s.BevelDepth = 2;
-  s.BevelCorners = 0;
-}
-
 void CreateLists(GameState& s) {
-  constexpr int kDeck = 52;  // DeckSize
-  s.CardBtnLeft.Create(kDeck);
-  s.CardBtnTop.Create(kDeck);
-  s.CardBtnRight.Create(kDeck);
-  s.CardBtnBottom.Create(kDeck);
+  s.CardBtnLeft.Create(DeckSize);
+  s.CardBtnTop.Create(DeckSize);
+  s.CardBtnRight.Create(DeckSize);
+  s.CardBtnBottom.Create(DeckSize);
   s.Captions.Create(52);
   s.Picks.Create(4);
   s.DrawnCards.Create(4);

@@ -1,7 +1,7 @@
 // The game state: the one record of named variables that every flowchart procedure of the game
 // reads and writes for the whole run. A GameState is zero when it is made (numbers 0, texts empty,
 // lists without room, statuses 0, panel choices empty, record files closed); start-up then creates
-// the lists (CreateLists), sets the constants (SetConstants) and loads the saved values.
+// the lists (CreateLists) and loads the saved values.
 //
 // Kinds: integer int16_t, long int32_t, real double, text Text, list List<T>, status uint8_t
 // (1 = done), panel choice PanelChoice, record file RecordFile. Computed values are stored into
@@ -16,6 +16,22 @@
 #include "values/value_rules.h"
 
 namespace talvo {
+
+// The game's constants.
+inline constexpr int16_t DeckSize = 52;        // number of cards
+inline constexpr int16_t PicksPerTicket = 4;   // cards on a ticket, one of each suit
+inline constexpr int16_t CardColumns = 4;      // columns of card buttons in the card picker
+inline constexpr int16_t CardButtonSize = 10;  // side of a card button square in pixels
+inline constexpr int16_t CardRowGap = 4;       // extra pixels between card button rows
+inline constexpr int16_t CardColumnGap = 15;   // pixels between card button columns
+inline constexpr int16_t FirstButton = 1;      // first button number of the card picker
+inline constexpr int16_t FillColor = 3;        // fill color of raised panels
+inline constexpr int16_t LightColor = 15;      // light edge of bevels; also a text color
+inline constexpr int16_t ShadowColor = 0;      // dark edge of bevels; also a text color
+inline constexpr int16_t TextGrey = 8;         // grey text color
+inline constexpr int16_t BevelOutline = 1;     // bevel style of the card buttons: outline drawn
+inline constexpr int16_t BevelDepth = 2;       // bevel style: number of rings
+inline constexpr int16_t BevelCorners = 0;     // bevel style: no corner pixels
 
 struct GameState {
   // --- Screen and windows: set by the runtime and the screen driver whenever a screen sets a
@@ -51,22 +67,6 @@ struct GameState {
   int16_t CapChars{}, CapHalfWidth{};  // a caption's length and half its width while centring it
   int16_t ClickPitch{};                // pitch in Hz of the short feedback tone: 100 or 500
   int16_t PauseMs{};                   // length of a pause in milliseconds: 250, 1000 or 0
-
-  // --- Constants, set once at start-up (SetConstants) and never changed.
-  int16_t DeckSize{};        // number of cards (52)
-  int16_t PicksPerTicket{};  // cards on a ticket, one of each suit (4)
-  int16_t CardColumns{};     // columns of card buttons in the card picker (4)
-  int16_t CardButtonSize{};  // side of a card button square in pixels (10)
-  int16_t CardRowGap{};      // extra pixels between card button rows (4)
-  int16_t CardColumnGap{};   // pixels between card button columns (15)
-  int16_t FirstButton{};     // first button number of the card picker (1)
-  int16_t FillColor{};       // fill color of raised panels (3)
-  int16_t LightColor{};      // light edge of bevels; also a text color (15)
-  int16_t ShadowColor{};     // dark edge of bevels; also a text color (0)
-  int16_t TextGrey{};        // grey text color (8)
-  int16_t BevelOutline{};    // bevel style of the card buttons: outline drawn (1)
-  int16_t BevelDepth{};      // bevel style: number of rings (2)
-  int16_t BevelCorners{};    // bevel style: no corner pixels (0)
 
   // --- Money and the deal.
   double Bankroll{};  // the player's money in dollars
@@ -153,15 +153,10 @@ struct GameState {
   int16_t Scratch{};  // count of missing data files at start-up; a card or a row in the game
 };
 
-// The constants' values: DeckSize 52, PicksPerTicket 4, CardColumns 4, CardButtonSize 10,
-// CardRowGap 4, CardColumnGap 15, FirstButton 1, FillColor 3, LightColor 15, ShadowColor 0,
-// TextGrey 8, BevelOutline 1, BevelDepth 2, BevelCorners 0.
-void SetConstants(GameState& s);
-
 // The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
 // the deck (room 56, so that entry 53 holds the completion button), Captions for 52 texts, Picks,
 // DrawnCards and TicketPicks1 to TicketPicks5 for 4 integers each (room 8), TicketResult for 5
-// reals (room 6), TipShown for 5 integers (room 8). Independent of the order of SetConstants.
+// reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);
 
 // Clears the working values that the colour editor and the results of a deal share: RandomValue and

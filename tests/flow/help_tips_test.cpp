@@ -32,7 +32,6 @@ struct Moment {
 // window takes is recorded with the screen as it was then.
 struct Help : TestGame {
   explicit Help(HeadlessBackend::Options o = {}) : TestGame(std::move(o)) {
-    SetConstants(g.s);
     CreateLists(g.s);
     g.s.ScreenWidth = 640;
     Clear(kBackground);

@@ -29,7 +29,6 @@ struct Table : TestGame {
   explicit Table(HeadlessBackend::Options o = {},
                  std::filesystem::path dir = std::filesystem::temp_directory_path())
       : TestGame(std::move(o), std::move(dir)) {
-    SetConstants(g.s);
     CreateLists(g.s);
     g.s.ScreenWidth = 640;
     Clear(kBackground);

@@ -51,7 +51,6 @@ std::array<int16_t, 5> Tips(const GameState& s) {
 // pitch not yet set by any screen.
 struct Welcome : TestGame {
   Welcome(int16_t sound_off, int16_t help_off) {
-    SetConstants(g.s);
     CreateLists(g.s);
     g.s.ScreenWidth = 640;
     g.s.SoundOff = sound_off;

@@ -19,7 +19,6 @@ constexpr int kBackground = 9;
 
 struct Cards : TestGame {
   Cards() {
-    SetConstants(g.s);
     CreateLists(g.s);
     Clear(kBackground);
   }

@@ -63,7 +63,6 @@ class PickerTest : public ::testing::Test {
 
   void SetUp() override {
     GameState& s = t.g.s;
-    SetConstants(s);
     CreateLists(s);
     BuildCardCaptions(s);
     t.Clear(kTable);

@@ -31,7 +31,6 @@ namespace {
 struct DrawGame : TestGame {
   explicit DrawGame(HeadlessBackend::Options options = {}) : TestGame(std::move(options)) {
     CreateLists(g.s);
-    SetConstants(g.s);
   }
 };
 

@@ -260,14 +260,14 @@ TEST(OptionsScreen, TheFirstHeadingStandsInsideThePanelClearOfItsFrameAndTheCard
   // On the screen those gaps show the panel's face and nothing else: the frame's row, then face
   // down to the heading; the card's right column, then face across to the heading.
   for (int x = ink.left; x <= ink.right; ++x) {
-    EXPECT_EQ(d.Pixel(x, kFrame.top), d.g->s.ShadowColor) << "the frame at x " << x;
+    EXPECT_EQ(d.Pixel(x, kFrame.top), ShadowColor) << "the frame at x " << x;
     for (int y = kFrame.top + 1; y < ink.top; ++y) {
-      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor) << "above the heading at " << x << "," << y;
+      ASSERT_EQ(d.Pixel(x, y), FillColor) << "above the heading at " << x << "," << y;
     }
   }
   for (int y = std::max(ink.top, kCard.top); y <= ink.bottom; ++y) {
     for (int x = kCard.right + 1; x < ink.left; ++x) {
-      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor)
+      ASSERT_EQ(d.Pixel(x, y), FillColor)
           << "between the card back and the heading at " << x << "," << y;
     }
   }

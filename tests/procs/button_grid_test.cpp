@@ -53,7 +53,6 @@ struct GridGame {
         screen(backend),
         rt(screen, std::filesystem::temp_directory_path()),
         g(rt) {
-    SetConstants(g.s);
     CreateLists(g.s);
     screen.FillRect(kBackground, 0, 0, kScreenWidth, kScreenHeight);
     SetTextColor(g.screen, kCaptionColor);

@@ -14,27 +14,26 @@ namespace {
 
 // Every variable of the game under its own name and kind.
 const std::pair<const char*, int16_t GameState::*> kIntegers[] = {
-    M(CellWinTop),     M(CellWinLeft),  M(CellWinBottom), M(CellWinRight),   M(CellWinCols),
-    M(CellWinRows),    M(WinLeft),      M(WinTop),        M(WinRight),       M(WinBottom),
-    M(ScreenRows),     M(ScreenCols),   M(ScreenWidth),   M(ScreenHeight),   M(ScreenColors),
-    M(ScreenPlanes),   M(BoxLeft),      M(BoxTop),        M(BoxRight),       M(BoxBottom),
-    M(PanelLeft),      M(PanelTop),     M(PanelRight),    M(PanelBottom),    M(OuterRight),
-    M(OuterBottom),    M(InnerLeft),    M(InnerTop),      M(InnerRight),     M(InnerBottom),
-    M(PanelWidth),     M(CaptionLen),   M(MaxCaptionLen), M(CapChars),       M(CapHalfWidth),
-    M(ClickPitch),     M(PauseMs),      M(DeckSize),      M(PicksPerTicket), M(CardColumns),
-    M(CardButtonSize), M(CardRowGap),   M(CardColumnGap), M(FirstButton),    M(FillColor),
-    M(LightColor),     M(ShadowColor),  M(TextGrey),      M(BevelOutline),   M(BevelDepth),
-    M(BevelCorners),   M(Tickets),      M(MenuChoice),    M(TicketNo),       M(PickSlot),
-    M(PickScan),       M(PickHold),     M(DrawnRank),     M(RandomValue),    M(ButtonCount),
-    M(LastCard),       M(HitButton),    M(CursorButton),  M(FinishKey),      M(CardsPerColumn),
-    M(RowInColumn),    M(ColumnNo),     M(ButtonRaised),  M(PictureCard),    M(DrawSlot),
-    M(SuitBase),       M(SwapHold),     M(SortI),         M(SortJ),          M(SortHold),
-    M(SortPass),       M(FirstShow),    M(CardsFaceDown), M(SoundOff),       M(HelpOff),
-    M(TipNo),          M(SchemeColor1), M(SchemeColor2),  M(SchemeColor3),   M(SchemeColor4),
-    M(SchemeColor5),   M(NewColor1),    M(NewColor2),     M(NewColor3),      M(NewColor4),
-    M(NewColor5),      M(SchemeRecord), M(SwatchNo),      M(GridCol),        M(GridRow),
-    M(ScoreSaved),     M(NameLength),   M(KeyScan),       M(KeyChar),        M(MouseButtons),
-    M(MouseX),         M(MouseY),       M(Index),         M(Scratch),        M(RefusalTold),
+    M(CellWinTop),   M(CellWinLeft),   M(CellWinBottom), M(CellWinRight),   M(CellWinCols),
+    M(CellWinRows),  M(WinLeft),       M(WinTop),        M(WinRight),       M(WinBottom),
+    M(ScreenRows),   M(ScreenCols),    M(ScreenWidth),   M(ScreenHeight),   M(ScreenColors),
+    M(ScreenPlanes), M(BoxLeft),       M(BoxTop),        M(BoxRight),       M(BoxBottom),
+    M(PanelLeft),    M(PanelTop),      M(PanelRight),    M(PanelBottom),    M(OuterRight),
+    M(OuterBottom),  M(InnerLeft),     M(InnerTop),      M(InnerRight),     M(InnerBottom),
+    M(PanelWidth),   M(CaptionLen),    M(MaxCaptionLen), M(CapChars),       M(CapHalfWidth),
+    M(ClickPitch),   M(PauseMs),
+
+    M(Tickets),      M(MenuChoice),    M(TicketNo),      M(PickSlot),       M(PickScan),
+    M(PickHold),     M(DrawnRank),     M(RandomValue),   M(ButtonCount),    M(LastCard),
+    M(HitButton),    M(CursorButton),  M(FinishKey),     M(CardsPerColumn), M(RowInColumn),
+    M(ColumnNo),     M(ButtonRaised),  M(PictureCard),   M(DrawSlot),       M(SuitBase),
+    M(SwapHold),     M(SortI),         M(SortJ),         M(SortHold),       M(SortPass),
+    M(FirstShow),    M(CardsFaceDown), M(SoundOff),      M(HelpOff),        M(TipNo),
+    M(SchemeColor1), M(SchemeColor2),  M(SchemeColor3),  M(SchemeColor4),   M(SchemeColor5),
+    M(NewColor1),    M(NewColor2),     M(NewColor3),     M(NewColor4),      M(NewColor5),
+    M(SchemeRecord), M(SwatchNo),      M(GridCol),       M(GridRow),        M(ScoreSaved),
+    M(NameLength),   M(KeyScan),       M(KeyChar),       M(MouseButtons),   M(MouseX),
+    M(MouseY),       M(Index),         M(Scratch),       M(RefusalTold),
 };
 const std::pair<const char*, int32_t GameState::*> kLongs[] = {
     M(DatRecordNo),
@@ -107,25 +106,6 @@ TEST(GameState, EveryVariableIsZeroAtProgramStart) {
     EXPECT_TRUE((s.*member).button.empty()) << name;
   }
   for (const auto& [name, member] : kFiles) EXPECT_FALSE((s.*member).IsOpen()) << name;
-}
-
-TEST(GameState, SetConstantsGivesTheGameItsFixedValues) {
-  GameState s;
-  SetConstants(s);
-  const std::pair<int16_t GameState::*, int> constants[] = {
-      {&GameState::DeckSize, 52},   {&GameState::PicksPerTicket, 4},
-      {&GameState::CardColumns, 4}, {&GameState::CardButtonSize, 10},
-      {&GameState::CardRowGap, 4},  {&GameState::CardColumnGap, 15},
-      {&GameState::FirstButton, 1}, {&GameState::FillColor, 3},
-      {&GameState::LightColor, 15}, {&GameState::ShadowColor, 0},
-      {&GameState::TextGrey, 8},    {&GameState::BevelOutline, 1},
-      {&GameState::BevelDepth, 2},  {&GameState::BevelCorners, 0},
-  };
-  for (const auto& [member, value] : constants) EXPECT_EQ(s.*member, value);
-  // Nothing but the constants changes.
-  EXPECT_EQ(s.ButtonCount, 0);
-  EXPECT_EQ(s.FinishKey, 0);
-  EXPECT_EQ(s.Bankroll, 0.0);
 }
 
 TEST(GameState, CreateListsGivesTheRoomsTheGameRelies) {

@@ -198,8 +198,7 @@ struct Box {
 // no finishing key, the first show done, the screen's width.
 inline void SetUpLikeStartUp(GameState& s) {
   CreateLists(s);
-  SetConstants(s);
-  s.ButtonCount = s.DeckSize;
+  s.ButtonCount = DeckSize;
   s.FinishKey = -1;
   s.FirstShow = 1;
   s.ScreenWidth = kScreenWidth;
@@ -350,10 +349,7 @@ inline int CountColor(const Framebuffer& fb, int color, const Box& box) {
 
 // A second, blank screen to draw what a region should show: lists made, constants set.
 struct Reference : TestGame {
-  Reference() {
-    CreateLists(g.s);
-    SetConstants(g.s);
-  }
+  Reference() { CreateLists(g.s); }
 };
 
 // The money display of the betting screen, and what it shows drawn as the game draws it: colour 8
