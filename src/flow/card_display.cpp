@@ -66,8 +66,8 @@ void DrawCardPicture(Game& g) {
 void DrawTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
-  for (s.DrawSlot = 1; s.DrawSlot < s.PickSlot; s.DrawSlot = StoreInteger(s.DrawSlot + 1.0)) {
-    s.PictureCard = s.Picks.Get(s.DrawSlot);
+  for (int16_t DrawSlot = 1; DrawSlot < s.PickSlot; DrawSlot = StoreInteger(DrawSlot + 1.0)) {
+    s.PictureCard = s.Picks.Get(DrawSlot);
     DrawCardPicture(g);
     StepRight(s);
   }

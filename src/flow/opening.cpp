@@ -145,9 +145,8 @@ void CheckStopKey(Game& g) {
   GameState& s = g.s;
   const InputResult in = g.rt.WaitForInput(true, true);
   if (!in.got) return;
-  s.KeyScan = StoreInteger(in.key_scan);
-  s.KeyChar = StoreInteger(in.key_char);
-  if (s.KeyChar == kCharEsc || s.KeyChar == kCharEnter) {
+  const int16_t KeyChar = StoreInteger(in.key_char);
+  if (KeyChar == kCharEsc || KeyChar == kCharEnter) {
     s.SongRecordNo = kSongStopped;
     s.BoxRight = kStoppedRight;
     s.BoxBottom = kStoppedBottom;

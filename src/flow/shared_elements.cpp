@@ -76,9 +76,9 @@ void DrawShadowedTitle(Game& g) {
 
 void CenterPanel(Game& g) {
   GameState& s = g.s;
-  s.PanelWidth = StoreInteger(static_cast<double>(s.OuterRight) - s.PanelLeft);
-  s.PanelLeft = StoreInteger((static_cast<double>(s.ScreenWidth) - s.PanelWidth) / 2);
-  s.OuterRight = StoreInteger(static_cast<double>(s.PanelLeft) + s.PanelWidth);
+  const int16_t PanelWidth = StoreInteger(static_cast<double>(s.OuterRight) - s.PanelLeft);
+  s.PanelLeft = StoreInteger((static_cast<double>(s.ScreenWidth) - PanelWidth) / 2);
+  s.OuterRight = StoreInteger(static_cast<double>(s.PanelLeft) + PanelWidth);
 }
 
 void DrawGameFrame(Game& g) {
@@ -110,10 +110,10 @@ void ClearTableArea(Game& g) {
 }
 
 void PointAtPanel(Game& g) {
-  GameState& s = g.s;
-  s.MouseX = StoreInteger((static_cast<double>(s.PanelLeft) + s.OuterRight) / 2);
-  s.MouseY = StoreInteger((static_cast<double>(s.PanelTop) + s.OuterBottom) / 2);
-  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
+  const GameState& s = g.s;
+  const int16_t MouseX = StoreInteger((static_cast<double>(s.PanelLeft) + s.OuterRight) / 2);
+  const int16_t MouseY = StoreInteger((static_cast<double>(s.PanelTop) + s.OuterBottom) / 2);
+  MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
 void DrawCardRow(Game& g) {
@@ -126,8 +126,8 @@ void DrawCardRow(Game& g) {
   s.BoxTop = static_cast<int16_t>(first.top);
   s.BoxRight = static_cast<int16_t>(first.right);
   s.BoxBottom = static_cast<int16_t>(first.bottom);
-  for (s.Index = 1; s.Index <= 4; s.Index = AddStored(s.Index, 1)) {
-    s.PictureCard = s.DrawnCards.Get(s.Index);
+  for (int16_t Index = 1; Index <= 4; Index = AddStored(Index, 1)) {
+    s.PictureCard = s.DrawnCards.Get(Index);
     FrameCard(g);
     if (s.CardsFaceDown == 1) {
       static const Picture* const back = FindPicture(kCardBackName);
@@ -186,20 +186,19 @@ constexpr int16_t kMoneyChars = 22;
 void ShowMoney(Game& g) {
   GameState& s = g.s;
   g.screen.FillBox(8, Rect{457, 154, 593, 185});
-  s.BankrollText.clear();
-  FormatReal(s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
-  s.BankrollText = Text("You Have ") + s.BankrollText;
+  Text BankrollText;
+  FormatReal(s.Bankroll, BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
+  BankrollText = Text("You Have ") + BankrollText;
   // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
   // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
   // hold it) shows the largest whole amount that fits, marked as a bound.
   int16_t chars = 0;
-  TextLength(s.BankrollText, chars);
+  TextLength(BankrollText, chars);
   if (chars > kMoneyChars) {
-    s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
+    BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
   }
   SetTextColor(g.screen, 0);
-  DrawCenteredCaption(g.screen, 457, 154, 593, 185, s.BankrollText, 0, 0);
-  s.BankrollText.clear();
+  DrawCenteredCaption(g.screen, 457, 154, 593, 185, BankrollText, 0, 0);
 }
 
 }  // namespace talvo

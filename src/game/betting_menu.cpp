@@ -152,10 +152,10 @@ void BuildCardCaptions(Game& g) {
   static constexpr const char* kValues[13] = {"2", "3",  "4",    "5",     "6",    "7",  "8",
                                               "9", "10", "Jack", "Queen", "King", "Ace"};
   GameState& s = g.s;
-  for (s.SuitBase = 0; s.SuitBase <= 39; s.SuitBase = StoreInteger(s.SuitBase + 13.0)) {
-    const char suit = static_cast<char>(0xDA + s.SuitBase / 13);
-    for (s.Index = 1; s.Index <= 13; s.Index = StoreInteger(s.Index + 1.0)) {
-      ListPut(s.Captions, s.SuitBase + s.Index, Text() + suit + "  " + kValues[s.Index - 1]);
+  for (int16_t SuitBase = 0; SuitBase <= 39; SuitBase = StoreInteger(SuitBase + 13.0)) {
+    const char suit = static_cast<char>(0xDA + SuitBase / 13);
+    for (int16_t Index = 1; Index <= 13; Index = StoreInteger(Index + 1.0)) {
+      ListPut(s.Captions, SuitBase + Index, Text() + suit + "  " + kValues[Index - 1]);
     }
   }
 }

@@ -102,10 +102,9 @@ void LayOutCardGrid(Game& g) {
     g.screen.SelectSystemFont();
   }
   const bool preparing = !prepared && g.screen.BeginPrepared(kScreenRect);
-  s.RowInColumn = 0;
-  s.ColumnNo = 0;
+  int16_t RowInColumn = 0;
   for (int16_t n = 1; n <= kDeck; ++n) {
-    if (s.RowInColumn == kCardsPerColumn) {
+    if (RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
       s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(CardButtonSize) +
@@ -113,31 +112,31 @@ void LayOutCardGrid(Game& g) {
       s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(CardButtonSize));
       s.PanelTop = s.CardBtnTop.Get(1);
       s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(CardButtonSize));
-      s.RowInColumn = 0;
-      s.ColumnNo = StoreInteger(s.ColumnNo + 1.0);
+      RowInColumn = 0;
     }
 
     // The caption to the right of the button, in a box of 12 pixels a character.
-    s.ItemText = s.Captions.Get(n);
-    TextLength(s.ItemText, s.CaptionLen);
+    const Text ItemText = s.Captions.Get(n);
+    int16_t CaptionLen = 0;
+    TextLength(ItemText, CaptionLen);
     s.ButtonRaised = 1;
     if (!prepared) {
       DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
-                    StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
-                    StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
+                    StoreInteger(s.PanelLeft + 20.0 + 12.0 * CaptionLen),
+                    StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), ItemText);
       DrawCardButton(g);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
     s.CardBtnLeft.Put(n, s.PanelLeft);
     s.CardBtnTop.Put(n, s.PanelTop);
-    s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * s.CaptionLen));
+    s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * CaptionLen));
     s.CardBtnBottom.Put(n, StoreInteger(s.PanelTop + 11.0));
 
     const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
     s.PanelTop = StoreInteger(s.PanelTop + row_step);
     s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
-    s.RowInColumn = StoreInteger(s.RowInColumn + 1.0);
+    RowInColumn = StoreInteger(RowInColumn + 1.0);
   }
   if (preparing) {
     if (std::optional<PreparedPicture> picture = g.screen.EndPrepared()) {
@@ -190,26 +189,26 @@ void TogglePick(Game& g) {
   SelectCardButton(g, card);
   MarkCardButton(g);
 
-  s.SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
+  const int16_t SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
   bool to_place = true;
-  for (s.PickScan = 1; to_place && s.PickScan <= s.PickSlot;
-       s.PickScan = StoreInteger(s.PickScan + 1.0)) {
-    s.Scratch = s.Picks.Get(s.PickScan);
-    if (s.Scratch == card) {
+  for (int16_t PickScan = 1; to_place && PickScan <= s.PickSlot;
+       PickScan = StoreInteger(PickScan + 1.0)) {
+    const int16_t picked = s.Picks.Get(PickScan);
+    if (picked == card) {
       // Picked before: dropped.
       SelectCardButton(g, card);
       s.ButtonRaised = 1;
       DrawCardButton(g);
       ClearTicketRow(g);
-      g.rt.DeleteListElement(s.Picks, s.PickScan);
+      g.rt.DeleteListElement(s.Picks, PickScan);
       g.rt.InsertListElement(s.Picks, s.PickSlot);
       to_place = false;
-    } else if (s.Scratch > s.SuitBase && s.Scratch <= s.SuitBase + 13) {
+    } else if (picked > SuitBase && picked <= SuitBase + 13) {
       // The suit's earlier pick gives way to this card.
-      SelectCardButton(g, s.Scratch);
+      SelectCardButton(g, picked);
       s.ButtonRaised = 1;
       DrawCardButton(g);
-      g.rt.DeleteListElement(s.Picks, s.PickScan);
+      g.rt.DeleteListElement(s.Picks, PickScan);
       s.PickSlot = StoreInteger(s.PickSlot - 1.0);
       ClearTicketRow(g);
     }
@@ -242,10 +241,9 @@ void UpdateTicketDisplay(Game& g) {
   s.PanelRight = 590;
   s.PanelBottom = StoreInteger(row_top + 59.0);
   s.TicketLabel = "\xB3icket ";
-  s.Word.clear();
-  FormatInt(s.TicketNo, s.Word, 1, 1, 0);
-  s.TicketLabel += s.Word;
-  s.Word.clear();
+  Text Word;
+  FormatInt(s.TicketNo, Word, 1, 1, 0);
+  s.TicketLabel += Word;
 
   if (s.Picks.Get(1) != 0 && s.Picks.Get(2) != 0 && s.Picks.Get(3) != 0 && s.Picks.Get(4) != 0) {
     s.ButtonCount = kCompletionButton;
@@ -264,14 +262,14 @@ void UpdateTicketDisplay(Game& g) {
 
 void SortPicks(Game& g) {
   GameState& s = g.s;
-  for (s.SortPass = 1; s.SortPass <= 4; s.SortPass = StoreInteger(s.SortPass + 1.0)) {
-    for (s.SortI = 1; s.SortI <= 3; s.SortI = StoreInteger(s.SortI + 1.0)) {
-      s.SortJ = StoreInteger(s.SortI + 1.0);
-      const int16_t a = s.Picks.Get(s.SortI), b = s.Picks.Get(s.SortJ);
+  for (int16_t SortPass = 1; SortPass <= 4; SortPass = StoreInteger(SortPass + 1.0)) {
+    for (int16_t SortI = 1; SortI <= 3; SortI = StoreInteger(SortI + 1.0)) {
+      const int16_t SortJ = StoreInteger(SortI + 1.0);
+      const int16_t a = s.Picks.Get(SortI), b = s.Picks.Get(SortJ);
       if (a < b && a != 0) continue;
-      s.SortHold = a;
-      s.Picks.Put(s.SortI, b);
-      s.Picks.Put(s.SortJ, s.SortHold);
+      const int16_t SortHold = a;
+      s.Picks.Put(SortI, b);
+      s.Picks.Put(SortJ, SortHold);
     }
   }
 }
@@ -328,11 +326,10 @@ void MarkCardButton(Game& g) {
   GameState& s = g.s;
   s.ButtonRaised = 0;
   DrawCardButton(g);
-  s.InnerLeft = StoreInteger(s.PanelLeft + 2.0);
-  s.InnerTop = StoreInteger(s.PanelTop + 2.0);
-  s.InnerRight = StoreInteger(s.PanelRight - 3.0);
-  s.InnerBottom = StoreInteger(s.PanelBottom - 3.0);
-  FillUnlessNoFill(g.screen, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
+  // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
+  const Rect inner{StoreInteger(s.PanelLeft + 2.0), StoreInteger(s.PanelTop + 2.0),
+                   StoreInteger(s.PanelRight - 3.0), StoreInteger(s.PanelBottom - 3.0)};
+  FillUnlessNoFill(g.screen, inner, 0);
 }
 
 void DrawCompletionButton(Game& g) {
@@ -360,10 +357,11 @@ void DrawCompletionButton(Game& g) {
 
 void DrawCompletionCaption(Game& g) {
   GameState& s = g.s;
-  TextLength(s.TicketLabel, s.CapChars);
-  s.CapHalfWidth = StoreInteger(s.CapChars * 6 / 2.0);
+  int16_t CapChars = 0;
+  TextLength(s.TicketLabel, CapChars);
+  const int16_t CapHalfWidth = StoreInteger(CapChars * 6 / 2.0);
   const int16_t x =
-      StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - s.CapHalfWidth + s.PanelLeft);
+      StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - CapHalfWidth + s.PanelLeft);
   const int16_t y =
       StoreInteger(StoreInteger((s.PanelBottom - s.PanelTop) / 2.0) + s.PanelTop - 6.0);
   DrawTextInBox(g.screen, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);

@@ -37,8 +37,8 @@ void CountMatches(Game& g) {
   GameState& s = g.s;
   for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
     CopyList(TicketPicks(s, s.TicketNo), s.Picks);
-    for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
-      if (ListGet(s.Picks, s.Index) == ListGet(s.DrawnCards, s.Index)) {
+    for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
+      if (ListGet(s.Picks, Index) == ListGet(s.DrawnCards, Index)) {
         ListPut(s.TicketResult, s.TicketNo, ListGet(s.TicketResult, s.TicketNo) + 1);
       }
     }
@@ -54,17 +54,17 @@ void FillResultsTable(Game& g) {
   ListPut(s.Captions, 3, Text("Won"));
   for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
     const int row = 3 * s.TicketNo;
-    s.Word.clear();
-    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 1, s.Word);
+    Text Word;
+    FormatInt(s.TicketNo, Word, 1, 1, 0);
+    ListPut(s.Captions, row + 1, Word);
     s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
-    s.Word.clear();
-    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 2, s.Word);
+    Word.clear();
+    FormatInt(s.NewColor1, Word, 1, 1, 0);
+    ListPut(s.Captions, row + 2, Word);
     ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
-    s.Word.clear();
-    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
-    ListPut(s.Captions, row + 3, WonCaption(s.Word));
+    Word.clear();
+    FormatReal(ListGet(s.TicketResult, s.TicketNo), Word, 1, 2, 4);
+    ListPut(s.Captions, row + 3, WonCaption(Word));
   }
 }
 
@@ -99,25 +99,27 @@ void DrawResultsTable(Game& g, int16_t lift) {
                 StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
 }
 
-// The picks are put away and the tickets' winnings added up, in s.Word as the banner shows them.
-void AddUpWinnings(Game& g) {
+// The picks are put away and the tickets' winnings added up; returns them as the banner shows
+// them.
+Text AddUpWinnings(Game& g) {
   GameState& s = g.s;
-  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
-    g.rt.DeleteListElement(s.Picks, s.Index);
+  for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
+    g.rt.DeleteListElement(s.Picks, Index);
   }
   s.PictureCard = 0;
 
   s.Winnings = 0;
-  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
-    s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
+  for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {
+    s.Winnings = s.Winnings + ListGet(s.TicketResult, Index);
   }
-  s.Word.clear();
-  FormatReal(s.Winnings, s.Word, 1, 2, 4);
+  Text Word;
+  FormatReal(s.Winnings, Word, 1, 2, 4);
+  return Word;
 }
 
 // The banner under the panel, with the pointer on it, drawn the first time: what was won, or the
-// skulls of a lost deal.
-void ShowResultBanner(Game& g) {
+// skulls of a lost deal. `won` is the winnings as money text.
+void ShowResultBanner(Game& g, const Text& won) {
   GameState& s = g.s;
   s.PanelTop = s.OuterBottom;
   s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
@@ -136,7 +138,7 @@ void ShowResultBanner(Game& g) {
   g.rt.NewScreen();
 
   if (s.Winnings > 0) {
-    ListPut(s.Captions, 1, Text("You Won ") + s.Word);
+    ListPut(s.Captions, 1, Text("You Won ") + won);
   } else {
     ListPut(s.Captions, 1,
             Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
@@ -162,10 +164,10 @@ void PlayResultSound(Game& g) {
 
 }  // namespace
 
-void DrawSuitRank(Game& g) {
-  GameState& s = g.s;
-  s.DrawnRank = kRejected;
-  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, s.DrawnRank);
+int16_t DrawSuitRank(Game& g) {
+  int16_t DrawnRank = kRejected;
+  while (DrawnRank >= 14 || DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, DrawnRank);
+  return DrawnRank;
 }
 
 List<int16_t>& TicketPicks(GameState& s, int ticket) {
@@ -215,8 +217,8 @@ void DrawFourCards(Game& g) {
   DrawShadowedTitle(g);
 
   for (int suit = 0; suit <= 3; ++suit) {
-    DrawSuitRank(g);
-    ListPut(s.DrawnCards, suit + 1, StoreInteger(s.DrawnRank + 13.0 * suit));
+    const int16_t DrawnRank = DrawSuitRank(g);
+    ListPut(s.DrawnCards, suit + 1, StoreInteger(DrawnRank + 13.0 * suit));
   }
   RevealCardRow(g);
 }
@@ -240,9 +242,9 @@ void ShowResults(Game& g) {
   CountMatches(g);
   FillResultsTable(g);
   DrawResultsTable(g, lift);
-  AddUpWinnings(g);
+  const Text won = AddUpWinnings(g);
 
-  ShowResultBanner(g);
+  ShowResultBanner(g, won);
   // What the banner shows is paid the moment it is shown: the fanfare cut short, or the game ended
   // while it plays (the window closed, the system's signal), keeps it. The money display shows it
   // from the next betting menu on.

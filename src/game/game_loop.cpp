@@ -63,14 +63,14 @@ void FinishTicket(Game& g) {
   g.rt.DeleteListElement(s.CardBtnRight, kCompletionButton);
   g.rt.DeleteListElement(s.CardBtnBottom, kCompletionButton);
 
-  for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
-    SelectCardButton(g, ListGet(s.Picks, s.Index));
+  for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
+    SelectCardButton(g, ListGet(s.Picks, Index));
     s.ButtonRaised = 1;
     DrawCardButton(g);
-    ListPut(s.Picks, s.Index, int16_t{0});
+    ListPut(s.Picks, Index, int16_t{0});
   }
-  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
-    g.rt.DeleteListElement(s.Picks, s.Index);
+  for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
+    g.rt.DeleteListElement(s.Picks, Index);
   }
   s.TicketNo = StoreInteger(s.TicketNo + 1.0);
   s.FinishKey = -1;

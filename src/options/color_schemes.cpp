@@ -164,11 +164,12 @@ void AskSchemeName(Game& g) {
   Text name;
   s.DatFile.SetText(kFieldCName, "");
   EditName(g, name);
-  TextLength(name, s.NameLength);
-  while (s.NameLength >= kMaxNameChars + 1) {
+  int16_t NameLength = 0;
+  TextLength(name, NameLength);
+  while (NameLength >= kMaxNameChars + 1) {
     ShowNameTooLong(g);
     EditName(g, name);
-    TextLength(name, s.NameLength);
+    TextLength(name, NameLength);
   }
   s.DatFile.SetText(kFieldCName, name.view());
 }

@@ -187,14 +187,14 @@ void DrawOptionsScreen(Game& g) {
   s.OptionsChoice.button = kRandomButton;
 
   // Three buttons in the upper row, five in the lower one, 94 pixels apart.
-  s.SwatchNo = 1;
-  for (s.GridRow = 1; s.GridRow <= 2; s.GridRow = AddStored(s.GridRow, 1)) {
-    s.SchemeRecord = s.GridRow == 1 ? 3 : 5;
+  int16_t SwatchNo = 1;
+  for (int16_t GridRow = 1; GridRow <= 2; GridRow = AddStored(GridRow, 1)) {
+    const int16_t in_row = GridRow == 1 ? 3 : 5;
     s.BoxLeft = 131;
-    s.BoxTop = s.GridRow == 1 ? 254 : 291;
+    s.BoxTop = GridRow == 1 ? 254 : 291;
     s.BoxRight = 212;
-    s.BoxBottom = s.GridRow == 1 ? 272 : 309;
-    for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = AddStored(s.GridCol, 1)) {
+    s.BoxBottom = GridRow == 1 ? 272 : 309;
+    for (int16_t GridCol = 1; GridCol <= in_row; GridCol = AddStored(GridCol, 1)) {
       DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom,
                    {.outline = 1,
                     .style = 1,
@@ -205,7 +205,8 @@ void DrawOptionsScreen(Game& g) {
                     .light_color = 0,
                     .corners = 0});
       SetTextColor(g.screen, 5);
-      DrawOptionCaption(g);
+      DrawOptionCaption(g, SwatchNo);
+      SwatchNo = AddStored(SwatchNo, 1);
       s.BoxLeft = AddStored(s.BoxLeft, 94);
       s.BoxRight = AddStored(s.BoxRight, 94);
     }
@@ -224,9 +225,8 @@ void DrawOptionsScreen(Game& g) {
   g.rt.NewScreen();
 }
 
-void DrawOptionCaption(Game& g) {
-  GameState& s = g.s;
-  switch (s.SwatchNo) {
+void DrawOptionCaption(Game& g, int16_t SwatchNo) {
+  switch (SwatchNo) {
     case 1:
       ShowBoxCaption(g, "Reset");
       break;
@@ -254,7 +254,6 @@ void DrawOptionCaption(Game& g) {
     default:
       break;
   }
-  s.SwatchNo = AddStored(s.SwatchNo, 1);
 }
 
 namespace {

@@ -77,11 +77,11 @@ void FileAbortWindow(Game& g, const char* message) {
   ShowSorryWindow(g, message, g.s.FileName, SorryWait{});
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
-  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
 }
 
-// Opens one data file; a file that is missing or cannot be used gets its window and is counted.
-void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
+// Opens one data file; a file that is missing or cannot be used gets its window. True when the
+// file is open and usable.
+bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
                   const RecordLayout& layout) {
   g.s.FileName.clear();
   g.s.FileName = name;
@@ -95,16 +95,16 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
   }
   switch (status) {
     case kRecordDone:
-      return;
+      return true;
     case kRecordNotFound:
       MissingFileAbort(g);
-      return;
+      return false;
     case kRecordDamaged:
       FileAbortWindow(g, kDamagedMessage);
-      return;
+      return false;
     default:
       FileAbortWindow(g, kUnreadableMessage);
-      return;
+      return false;
   }
 }
 
@@ -113,7 +113,7 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
 // file, having written nothing there. Whoever else may write in that folder could plant links,
 // FIFOs or a lock that makes every save fail, or put a file of their own in TALVO.DAT's place; a
 // session played there could be lost at Quit, so the player is told before playing one. True when
-// refused (and counted in Scratch).
+// refused.
 bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
   std::string why;
   if (CheckFolderIsPlayers(folder, "TALVO.DAT", &why)) return false;
@@ -122,7 +122,6 @@ bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
   NotPlayersFolderWindow(g, folder.Path().string(), why);
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
-  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
   return true;
 }
 
@@ -191,21 +190,28 @@ void StartUp(Game& g) {
   s.FinishKey = -1;
 
   SetDriverTextFlag(g.screen, 2);
-  s.Scratch = 0;
+  // The files that are missing or cannot be used, and the folders refused: any one of them ends
+  // the game before it starts.
+  int16_t Scratch = 0;
+  auto count_if = [&Scratch](bool refused) {
+    if (refused) Scratch = StoreInteger(Scratch + 1.0);
+  };
 
   // The folder is opened once, here, and must be the player's before anything is read from it.
   // One that cannot be opened at all is told by the files' own windows (a missing one when it is
   // not there).
-  if (g.rt.OpenGameFolder() != kRecordDone || !RefuseFolderOfOthers(g, g.rt.GameFolder())) {
-    OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());
-    OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout());
+  if (g.rt.OpenGameFolder() == kRecordDone && RefuseFolderOfOthers(g, g.rt.GameFolder())) {
+    count_if(true);
+  } else {
+    count_if(!OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout()));
+    count_if(!OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout()));
     // A TALVO.DAT that the player linked into another folder is saved there: that folder must be
     // the player's too.
-    if (s.Scratch == 0 && s.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
-      RefuseFolderOfOthers(g, s.DatFile.FileFolder());
+    if (Scratch == 0 && s.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
+      count_if(RefuseFolderOfOthers(g, s.DatFile.FileFolder()));
   }
 
-  if (s.Scratch == 0) {
+  if (Scratch == 0) {
     LoadSettings(g);
     // A folder that will take no save is told now, once, not after a whole session at Quit.
     CheckSavesCanWork(g);

@@ -20,17 +20,15 @@ void CreateLists(GameState& s) {
 }
 
 void ClearWorkValues(GameState& s) {
-  s.RandomValue = 0;
   s.NewColor1 = 0;
   s.NewColor2 = 0;
   s.NewColor3 = 0;
   s.NewColor4 = 0;
   s.NewColor5 = 0;
-  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
-    ListPut(s.TicketResult, s.Index, 0.0);
-    ListPut(s.Captions, s.Index, Text());
+  for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {
+    ListPut(s.TicketResult, Index, 0.0);
+    ListPut(s.Captions, Index, Text());
   }
-  s.Index = 0;
 }
 
 }  // namespace talvo

@@ -34,14 +34,7 @@ inline constexpr int16_t BevelDepth = 2;       // bevel style: number of rings
 inline constexpr int16_t BevelCorners = 0;     // bevel style: no corner pixels
 
 struct GameState {
-  // --- Screen and windows: set by the runtime and the screen driver whenever a screen sets a
-  // window. The cell window in 8 x 8 character cells (rows and columns, inclusive) and its size in
-  // cells.
-  int16_t CellWinTop{}, CellWinLeft{}, CellWinBottom{}, CellWinRight{};
-  int16_t CellWinCols{}, CellWinRows{};
-  // The pixel window (inclusive): the usual box for drawing a text or filling an area.
-  int16_t WinLeft{}, WinTop{}, WinRight{}, WinBottom{};
-  // Screen geometry read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors, 4
+  // --- The screen's geometry, read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors, 4
   // planes.
   int16_t ScreenRows{}, ScreenCols{}, ScreenWidth{}, ScreenHeight{}, ScreenColors{}, ScreenPlanes{};
 
@@ -53,57 +46,38 @@ struct GameState {
   // of the outer panel that shares its left and top.
   int16_t PanelLeft{}, PanelTop{}, PanelRight{}, PanelBottom{};
   int16_t OuterRight{}, OuterBottom{};
-  // The area filled inside a card button: the panel box shrunk by 2 at the left and top, 3 at the
-  // right and bottom.
-  int16_t InnerLeft{}, InnerTop{}, InnerRight{}, InnerBottom{};
-  int16_t PanelWidth{};  // width of a panel being centred on the screen
   Text Title;            // spaced-out title of the current screen, "W E L C O M E" and the like
   List<Text> Captions;   // button grid captions: menu captions, card captions, result rows
-  Text ItemText;         // caption of the item being laid out
-  int16_t CaptionLen{}, MaxCaptionLen{};  // while sizing a column of captions
-  Text CellStyle;    // the button grid's eight style numbers, each followed by ";"
-  Text Word;         // fragment being assembled: a rank name, a number or an amount
-  Text TicketLabel;  // label of the ticket being drawn
-  int16_t CapChars{}, CapHalfWidth{};  // a caption's length and half its width while centring it
-  int16_t ClickPitch{};                // pitch in Hz of the short feedback tone: 100 or 500
-  int16_t PauseMs{};                   // length of a pause in milliseconds: 250, 1000 or 0
+  Text CellStyle;        // the button grid's eight style numbers, each followed by ";"
+  Text TicketLabel;      // label of the ticket being drawn
+  int16_t ClickPitch{};  // pitch in Hz of the short feedback tone: 100 or 500
+  int16_t PauseMs{};     // length of a pause in milliseconds: 250, 1000 or 0
 
   // --- Money and the deal.
   double Bankroll{};  // the player's money in dollars
-  Text BankrollText;  // "You Have " and the bankroll as money text
   double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
   int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
   int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
   int16_t TicketNo{};    // ticket being picked or evaluated
   List<int16_t> Picks;   // the current ticket's picked cards, 0 = empty slot, kept ascending
   int16_t PickSlot{};    // next free position in Picks (number of picks + 1)
-  int16_t PickScan{};    // position in Picks while checking a new pick
-  int16_t PickHold{};    // card held while the picks are shifted
   List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
       TicketPicks5;  // saved picks
   List<int16_t>
-      DrawnCards;       // the four drawn cards, one of each suit (the four aces in the credits)
-  int16_t DrawnRank{};  // random rank being drawn, accepted when 1 to 13
+      DrawnCards;  // the four drawn cards, one of each suit (the four aces in the credits)
   List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
   double Winnings{};          // total won in this deal, or the result being shown
-  int16_t RandomValue{};      // last random number used by the color editor
 
   // --- Card picker and card display.
   // Box of each card button 1 to 52; entry 53 is the completion button.
   List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
-  int16_t ButtonCount{};     // buttons of the card picker: 52, or 53 with the completion button
-  int16_t LastCard{};        // 52: a hit on a higher button number ends the ticket
-  int16_t HitButton{};       // button under the mouse pointer or chosen, 0 = none
-  int16_t CursorButton{};    // button at which the keyboard cursor stands
-  int16_t FinishKey{};       // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
-  int16_t CardsPerColumn{};  // DeckSize / CardColumns
-  int16_t RowInColumn{}, ColumnNo{};  // layout counters; also positions in the result table
-  int16_t ButtonRaised{};             // 1 = draw the card button raised, 0 = pressed
-  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
-  int16_t DrawSlot{};     // slot counter while drawing the four picked cards
-  int16_t SuitBase{};     // number of the card before a suit's first card: 0, 13, 26, 39
-  int16_t SwapHold{};     // temporary while exchanging two picks
-  int16_t SortI{}, SortJ{}, SortHold{}, SortPass{};  // the sort that keeps Picks ascending
+  int16_t ButtonCount{};    // buttons of the card picker: 52, or 53 with the completion button
+  int16_t LastCard{};       // 52: a hit on a higher button number ends the ticket
+  int16_t HitButton{};      // button under the mouse pointer or chosen, 0 = none
+  int16_t CursorButton{};   // button at which the keyboard cursor stands
+  int16_t FinishKey{};      // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
+  int16_t ButtonRaised{};   // 1 = draw the card button raised, 0 = pressed
+  int16_t PictureCard{};    // card whose picture is drawn (1 to 52; any other value draws nothing)
   int16_t FirstShow{};      // placement of the four-card row: 1 table, any other value credits
   int16_t CardsFaceDown{};  // 1 = the four-card row shows card backs, 0 = the drawn cards' faces
 
@@ -117,12 +91,9 @@ struct GameState {
   // The color editor's candidate colors; NewColor1 is also a flag and a ticket's result in the
   // game.
   int16_t NewColor1{}, NewColor2{}, NewColor3{}, NewColor4{}, NewColor5{};
-  int16_t SchemeRecord{};  // record of the current scheme while the score is read; buttons in a row
-  int16_t SwatchNo{}, GridCol{}, GridRow{};  // counters while the options screen's rows are drawn
   int16_t ScoreSaved{};    // 1 = a bankroll has been put aside by the score reset or recall
   double SavedBankroll{};  // the bankroll put aside
   double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
-  int16_t NameLength{};    // length of a typed scheme name
 
   // --- Input and panel choices.
   int16_t KeyScan{};           // scan code of the last key
@@ -147,10 +118,6 @@ struct GameState {
   uint8_t KeptStatus{};
   int16_t RefusalTold{};
   uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
-
-  // --- Multi-use.
-  int16_t Index{};    // loop counter and list index, valid only inside one procedure
-  int16_t Scratch{};  // count of missing data files at start-up; a card or a row in the game
 };
 
 // The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
@@ -159,9 +126,8 @@ struct GameState {
 // reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);
 
-// Clears the working values that the colour editor and the results of a deal share: RandomValue and
-// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
-// is left at 0.
+// Clears the working values that the colour editor and the results of a deal share: NewColor1 ..
+// NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text.
 void ClearWorkValues(GameState& s);
 
 }  // namespace talvo

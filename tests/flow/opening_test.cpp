@@ -137,7 +137,6 @@ TEST(Opening, EscOrEnterDuringTheTilingEndsItWithoutCreditsOrSong) {
     EXPECT_TRUE(o.Sounds().empty()) << "no clicks, no pause, no song";
     EXPECT_EQ(s.SongRecordNo, 143);
     EXPECT_EQ(s.FirstShow, 1);
-    EXPECT_EQ(s.KeyChar, c.keys.back().ch);
     EXPECT_EQ(o.inputs.frames.size(), c.keys.size());
   }
 }

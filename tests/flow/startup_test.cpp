@@ -167,7 +167,6 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
               c.scheme);
     EXPECT_EQ(record_at_menu, c.record_no);
     EXPECT_EQ(song_record_at_menu, 1);
-    EXPECT_EQ(s.Scratch, 0);
     EXPECT_EQ((std::array<int16_t, 6>{s.ScreenRows, s.ScreenCols, s.ScreenWidth, s.ScreenHeight,
                                       s.ScreenColors, s.ScreenPlanes}),
               (std::array<int16_t, 6>{43, 80, 640, 350, 16, 4}));

@@ -271,7 +271,6 @@ TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
     d.screen.FillRect(5, 0, 0, kScreenWidth, kScreenHeight);
     ShowMoney(*d.g);
     EXPECT_EQ(MoneyTextDiffers(d, c.text), 0);
-    EXPECT_TRUE(d.g->s.BankrollText.empty()) << "the scratch text is emptied after use";
     EXPECT_EQ(d.Pixel(456, 154), 5) << "nothing outside the money box";
     EXPECT_EQ(d.Pixel(594, 185), 5);
   }

@@ -506,8 +506,6 @@ TEST(ShowResults, ThePointerStandsOnTheBannerSoEnterTakesThePlayerOn) {
     d.Press(kEnter);
     ShowResults(*d.g);
     const deal::Point banner = Banner(tickets);
-    EXPECT_EQ(s.MouseX, 243);
-    EXPECT_EQ(s.MouseY, banner.y);
     EXPECT_EQ(d.screen.MouseX(), 243);
     EXPECT_EQ(d.screen.MouseY(), banner.y);
   }

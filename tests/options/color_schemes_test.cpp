@@ -300,7 +300,6 @@ TEST(ColorSchemes, ANameOf21CharactersBringsTheTooBigWindowAndAFreshEdit) {
   EXPECT_GT(Differing(before_window, after_window, kEditLine), 50) << "the 21 characters are gone";
 
   EXPECT_EQ(d.g->s.DatFile.GetText(kFieldCName), "Short") << "the fresh edit started empty";
-  EXPECT_EQ(d.g->s.NameLength, 5);
   const std::vector<deal::DatRecord> file = deal::ReadDatRecords(d.dir.path / "TALVO.DAT");
   ASSERT_EQ(file.size(), 6u) << "one record, after the second name";
   EXPECT_EQ(file[5].name, "Short");
