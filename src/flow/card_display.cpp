@@ -27,47 +27,48 @@ const Picture* CardPicture(int card) {
 // The first card box of ticket TicketNo's row: (460, R) to (530, R + 95), with the rows of all
 // tickets stacked 22 pixels apart and centred on the one-ticket row at R = 63.
 void SetTicketRowBox(GameState& s) {
-  s.BoxLeft = 460;
-  s.BoxTop = 63;
-  s.BoxRight = 530;
-  s.BoxBottom = 158;
-  if (s.Tickets != 1) {
-    const double up = 11.0 * (s.Tickets - 1);
-    s.BoxTop = StoreInteger(s.BoxTop - up);
-    s.BoxBottom = StoreInteger(s.BoxBottom - up);
+  s.draw.BoxLeft = 460;
+  s.draw.BoxTop = 63;
+  s.draw.BoxRight = 530;
+  s.draw.BoxBottom = 158;
+  if (s.menu.Tickets != 1) {
+    const double up = 11.0 * (s.menu.Tickets - 1);
+    s.draw.BoxTop = StoreInteger(s.draw.BoxTop - up);
+    s.draw.BoxBottom = StoreInteger(s.draw.BoxBottom - up);
   }
-  if (s.TicketNo >= 2) {
-    const double down = 22.0 * (s.TicketNo - 1);
-    s.BoxTop = StoreInteger(s.BoxTop + down);
-    s.BoxBottom = StoreInteger(s.BoxBottom + down);
+  if (s.picker.TicketNo >= 2) {
+    const double down = 22.0 * (s.picker.TicketNo - 1);
+    s.draw.BoxTop = StoreInteger(s.draw.BoxTop + down);
+    s.draw.BoxBottom = StoreInteger(s.draw.BoxBottom + down);
   }
 }
 
 // The next card of a fanned row: 20 pixels to the right.
 void StepRight(GameState& s) {
-  s.BoxLeft = StoreInteger(s.BoxLeft + 20.0);
-  s.BoxRight = StoreInteger(s.BoxRight + 20.0);
+  s.draw.BoxLeft = StoreInteger(s.draw.BoxLeft + 20.0);
+  s.draw.BoxRight = StoreInteger(s.draw.BoxRight + 20.0);
 }
 
 }  // namespace
 
 void DrawCardPicture(Game& g) {
   GameState& s = g.s;
-  g.screen.WaitMs(s.PauseMs);
-  if (s.PictureCard >= 1 && s.PictureCard <= kDeck) {
-    if (const Picture* picture = CardPicture(s.PictureCard)) {
-      g.rt.DrawPicture(*picture, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
+  g.screen.WaitMs(s.draw.PauseMs);
+  if (s.draw.PictureCard >= 1 && s.draw.PictureCard <= kDeck) {
+    if (const Picture* picture = CardPicture(s.draw.PictureCard)) {
+      g.rt.DrawPicture(*picture, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom);
     }
   }
-  s.ClickPitch = 100;
+  s.draw.ClickPitch = 100;
   PlayClick(g);
 }
 
 void DrawTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
-  for (int16_t DrawSlot = 1; DrawSlot < s.PickSlot; DrawSlot = StoreInteger(DrawSlot + 1.0)) {
-    s.PictureCard = s.Picks.Get(DrawSlot);
+  for (int16_t DrawSlot = 1; DrawSlot < s.picker.PickSlot;
+       DrawSlot = StoreInteger(DrawSlot + 1.0)) {
+    s.draw.PictureCard = s.picker.Picks.Get(DrawSlot);
     DrawCardPicture(g);
     StepRight(s);
   }
@@ -77,7 +78,7 @@ void ClearTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
   for (int i = 0; i < 4; ++i) {
-    g.screen.FillBox(3, Rect{s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom});
+    g.screen.FillBox(3, Rect{s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom});
     StepRight(s);
   }
 }

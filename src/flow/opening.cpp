@@ -46,21 +46,22 @@ constexpr const char* kVersionLine = "Version 2.0  (2026)";
 void TileCardBacks(Game& g) {
   GameState& s = g.s;
   static const Picture* const back = FindPicture(kCardBackName);
-  s.BoxLeft = kTileLeft;
-  s.BoxTop = kTileTop;
-  s.BoxRight = kTileRight;
-  s.BoxBottom = kTileBottom;
-  while (s.BoxBottom <= kScreenBottomLimit) {
-    while (s.BoxRight < kScreenRightLimit) {
-      if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
-      s.BoxLeft = AddStored(s.BoxLeft, kTileStepAcross);
-      s.BoxRight = AddStored(s.BoxRight, kTileStepAcross);
+  s.draw.BoxLeft = kTileLeft;
+  s.draw.BoxTop = kTileTop;
+  s.draw.BoxRight = kTileRight;
+  s.draw.BoxBottom = kTileBottom;
+  while (s.draw.BoxBottom <= kScreenBottomLimit) {
+    while (s.draw.BoxRight < kScreenRightLimit) {
+      if (back != nullptr)
+        g.rt.DrawPicture(*back, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom);
+      s.draw.BoxLeft = AddStored(s.draw.BoxLeft, kTileStepAcross);
+      s.draw.BoxRight = AddStored(s.draw.BoxRight, kTileStepAcross);
       CheckStopKey(g);
     }
-    s.BoxLeft = kTileLeft;
-    s.BoxRight = kTileRight;
-    s.BoxTop = AddStored(s.BoxTop, kTileStepDown);
-    s.BoxBottom = AddStored(s.BoxBottom, kTileStepDown);
+    s.draw.BoxLeft = kTileLeft;
+    s.draw.BoxRight = kTileRight;
+    s.draw.BoxTop = AddStored(s.draw.BoxTop, kTileStepDown);
+    s.draw.BoxBottom = AddStored(s.draw.BoxBottom, kTileStepDown);
   }
 }
 
@@ -69,7 +70,7 @@ void PlaySong(Game& g) {
   GameState& s = g.s;
   DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 305, 503, 288, 225,
                 "PRESS [ESC] OR YOUR RETURN KEY TO STOP");
-  while (s.SongRecordNo <= kLastSongNote) {
+  while (s.core.SongRecordNo <= kLastSongNote) {
     PlayNextNote(g);
     CheckStopKey(g);
   }
@@ -81,24 +82,24 @@ void RunOpening(Game& g) {
   GameState& s = g.s;
   // Tip 0 tells the player how to cut the opening short; shown only while help is on.
   SetTipWindowPlace(g, kTipPlaceCentre);
-  s.TipNo = 0;
+  s.help.TipNo = 0;
   ShowTipWindow(g);
 
-  s.ClickPitch = kRowClickPitch;
+  s.draw.ClickPitch = kRowClickPitch;
   MouseRestore(g.screen);
 
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   TileCardBacks(g);
 
-  if (s.SongRecordNo != kSongStopped) {
+  if (s.core.SongRecordNo != kSongStopped) {
     DrawFramedPanel(g.screen, 101, 46, 552, 303, 0, 1, 15, 0);
     RunCredits(g);
-    if (s.SoundOff == 0) PlaySong(g);
+    if (s.core.SoundOff == 0) PlaySong(g);
   }
 
   // The mouse is not read while the opening runs; the clicks made meanwhile (a player trying to
   // skip it with the mouse) were made before the betting menu was shown, so it takes none of them.
-  s.FirstShow = 1;
+  s.draw.FirstShow = 1;
 }
 
 void RunCredits(Game& g) {
@@ -132,11 +133,11 @@ void RunCredits(Game& g) {
   DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 168, 437, 153, 279, kVersionLine);
 
   // The four aces, one per suit, dealt face down and turned face up.
-  s.CardsFaceDown = 1;
-  ListPut(s.DrawnCards, 1, int16_t{13});
-  ListPut(s.DrawnCards, 2, int16_t{26});
-  ListPut(s.DrawnCards, 3, int16_t{39});
-  ListPut(s.DrawnCards, 4, int16_t{52});
+  s.draw.CardsFaceDown = 1;
+  ListPut(s.draw.DrawnCards, 1, int16_t{13});
+  ListPut(s.draw.DrawnCards, 2, int16_t{26});
+  ListPut(s.draw.DrawnCards, 3, int16_t{39});
+  ListPut(s.draw.DrawnCards, 4, int16_t{52});
   DrawCardRow(g);
   RevealCardRow(g);
 }
@@ -147,9 +148,9 @@ void CheckStopKey(Game& g) {
   if (!in.got) return;
   const int16_t KeyChar = StoreInteger(in.key_char);
   if (KeyChar == kCharEsc || KeyChar == kCharEnter) {
-    s.SongRecordNo = kSongStopped;
-    s.BoxRight = kStoppedRight;
-    s.BoxBottom = kStoppedBottom;
+    s.core.SongRecordNo = kSongStopped;
+    s.draw.BoxRight = kStoppedRight;
+    s.draw.BoxBottom = kStoppedBottom;
   }
 }
 

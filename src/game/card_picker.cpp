@@ -32,13 +32,13 @@ const Font* CaptionFont() {
 
 // The top of ticket TicketNo's row of pictures; the completion button lies across it.
 int16_t TicketRowTop(const GameState& s) {
-  return StoreInteger(63 - 11.0 * (s.Tickets - 1) + 22.0 * (s.TicketNo - 1));
+  return StoreInteger(63 - 11.0 * (s.menu.Tickets - 1) + 22.0 * (s.picker.TicketNo - 1));
 }
 
 // Whether (x, y) lies inside hit rectangle k, all four bounds inclusive.
 bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
-  return x >= s.CardBtnLeft.Get(k) && x <= s.CardBtnRight.Get(k) && y >= s.CardBtnTop.Get(k) &&
-         y <= s.CardBtnBottom.Get(k);
+  return x >= s.picker.CardBtnLeft.Get(k) && x <= s.picker.CardBtnRight.Get(k) &&
+         y >= s.picker.CardBtnTop.Get(k) && y <= s.picker.CardBtnBottom.Get(k);
 }
 
 // The pointer onto button k: a card's button a little right of and below its middle, the
@@ -46,22 +46,23 @@ bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
 void PointAtButton(Game& g, int16_t k) {
   GameState& s = g.s;
   if (k == kCompletionButton) {
-    s.MouseX = StoreInteger((s.CardBtnLeft.Get(k) + s.CardBtnRight.Get(k)) / 2.0);
+    s.picker.MouseX =
+        StoreInteger((s.picker.CardBtnLeft.Get(k) + s.picker.CardBtnRight.Get(k)) / 2.0);
   } else {
-    s.MouseX = StoreInteger(s.CardBtnLeft.Get(k) + 5.0);
+    s.picker.MouseX = StoreInteger(s.picker.CardBtnLeft.Get(k) + 5.0);
   }
-  s.MouseY = StoreInteger(s.CardBtnTop.Get(k) + 6.0);
-  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
+  s.picker.MouseY = StoreInteger(s.picker.CardBtnTop.Get(k) + 6.0);
+  MouseMoveTo(g.screen, s.picker.MouseX, s.picker.MouseY);
 }
 
 }  // namespace
 
 void SelectCardButton(Game& g, int16_t card) {
   GameState& s = g.s;
-  s.PanelLeft = s.CardBtnLeft.Get(card);
-  s.PanelTop = s.CardBtnTop.Get(card);
-  s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(CardButtonSize));
-  s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(CardButtonSize));
+  s.draw.PanelLeft = s.picker.CardBtnLeft.Get(card);
+  s.draw.PanelTop = s.picker.CardBtnTop.Get(card);
+  s.draw.PanelRight = StoreInteger(s.draw.PanelLeft + static_cast<double>(CardButtonSize));
+  s.draw.PanelBottom = StoreInteger(s.draw.PanelTop + static_cast<double>(CardButtonSize));
 }
 
 namespace {
@@ -84,12 +85,13 @@ std::optional<PreparedGrid>& LastGrid() {
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
   SetTextColor(g.screen, 0);
-  const std::array<int16_t, 7> layout{s.PanelLeft,    s.PanelTop,    s.PanelRight, s.PanelBottom,
-                                      CardButtonSize, CardColumnGap, CardRowGap};
+  const std::array<int16_t, 7> layout{s.draw.PanelLeft,   s.draw.PanelTop, s.draw.PanelRight,
+                                      s.draw.PanelBottom, CardButtonSize,  CardColumnGap,
+                                      CardRowGap};
   std::optional<PreparedGrid>& last = LastGrid();
   auto same_captions = [&] {
     for (int16_t n = 1; n <= kDeck; ++n) {
-      if (s.Captions.Get(n).view() != last->captions[n - 1]) return false;
+      if (s.draw.Captions.Get(n).view() != last->captions[n - 1]) return false;
     }
     return true;
   };
@@ -107,41 +109,42 @@ void LayOutCardGrid(Game& g) {
     if (RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
-      s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(CardButtonSize) +
-                                 CardColumnGap);
-      s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(CardButtonSize));
-      s.PanelTop = s.CardBtnTop.Get(1);
-      s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(CardButtonSize));
+      s.draw.PanelLeft = StoreInteger(s.picker.CardBtnRight.Get(n - 1) +
+                                      static_cast<double>(CardButtonSize) + CardColumnGap);
+      s.draw.PanelRight = StoreInteger(s.draw.PanelLeft + static_cast<double>(CardButtonSize));
+      s.draw.PanelTop = s.picker.CardBtnTop.Get(1);
+      s.draw.PanelBottom = StoreInteger(s.draw.PanelTop + static_cast<double>(CardButtonSize));
       RowInColumn = 0;
     }
 
     // The caption to the right of the button, in a box of 12 pixels a character.
-    const Text ItemText = s.Captions.Get(n);
+    const Text ItemText = s.draw.Captions.Get(n);
     int16_t CaptionLen = 0;
     TextLength(ItemText, CaptionLen);
-    s.ButtonRaised = 1;
+    s.picker.ButtonRaised = 1;
     if (!prepared) {
-      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
-                    StoreInteger(s.PanelLeft + 20.0 + 12.0 * CaptionLen),
-                    StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), ItemText);
+      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.PanelTop + 11.0),
+                    StoreInteger(s.draw.PanelLeft + 20.0 + 12.0 * CaptionLen),
+                    StoreInteger(s.draw.PanelTop - 1.0), StoreInteger(s.draw.PanelLeft + 20.0),
+                    ItemText);
       DrawCardButton(g);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
-    s.CardBtnLeft.Put(n, s.PanelLeft);
-    s.CardBtnTop.Put(n, s.PanelTop);
-    s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * CaptionLen));
-    s.CardBtnBottom.Put(n, StoreInteger(s.PanelTop + 11.0));
+    s.picker.CardBtnLeft.Put(n, s.draw.PanelLeft);
+    s.picker.CardBtnTop.Put(n, s.draw.PanelTop);
+    s.picker.CardBtnRight.Put(n, StoreInteger(s.draw.PanelLeft + 20.0 + 6.0 * CaptionLen));
+    s.picker.CardBtnBottom.Put(n, StoreInteger(s.draw.PanelTop + 11.0));
 
     const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
-    s.PanelTop = StoreInteger(s.PanelTop + row_step);
-    s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
+    s.draw.PanelTop = StoreInteger(s.draw.PanelTop + row_step);
+    s.draw.PanelBottom = StoreInteger(s.draw.PanelBottom + row_step);
     RowInColumn = StoreInteger(RowInColumn + 1.0);
   }
   if (preparing) {
     if (std::optional<PreparedPicture> picture = g.screen.EndPrepared()) {
       std::vector<std::string> captions;
-      for (int16_t n = 1; n <= kDeck; ++n) captions.emplace_back(s.Captions.Get(n).view());
+      for (int16_t n = 1; n <= kDeck; ++n) captions.emplace_back(s.draw.Captions.Get(n).view());
       last = PreparedGrid{std::move(captions), layout, std::move(*picture)};
     }
   }
@@ -149,33 +152,34 @@ void LayOutCardGrid(Game& g) {
 
 void PickTicket(Game& g) {
   GameState& s = g.s;
-  s.TipNo = 5;
+  s.help.TipNo = 5;
   ShowTipOnce(g, 5, kTipPlacePicker);
 
-  s.PickSlot = 1;
+  s.picker.PickSlot = 1;
   for (int16_t slot = 1; slot <= 4; ++slot) {
-    if (s.Picks.Get(slot) != 0) s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+    if (s.picker.Picks.Get(slot) != 0) s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   }
-  s.HitButton = 0;
-  s.KeyChar = kCharTab;
+  s.picker.HitButton = 0;
+  s.picker.KeyChar = kCharTab;
 
-  while (s.HitButton <= s.LastCard && s.KeyChar != s.FinishKey) {
+  while (s.picker.HitButton <= s.picker.LastCard && s.picker.KeyChar != s.picker.FinishKey) {
     MouseEnable(g.screen, 2);
     const InputResult in = g.rt.WaitForInput(false, false);
-    s.KeyScan = static_cast<int16_t>(in.key_scan);
-    s.KeyChar = static_cast<int16_t>(in.key_char);
-    s.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
-    s.MouseX = static_cast<int16_t>(in.mouse_x);
-    s.MouseY = static_cast<int16_t>(in.mouse_y);
+    s.picker.KeyScan = static_cast<int16_t>(in.key_scan);
+    s.picker.KeyChar = static_cast<int16_t>(in.key_char);
+    s.picker.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+    s.picker.MouseX = static_cast<int16_t>(in.mouse_x);
+    s.picker.MouseY = static_cast<int16_t>(in.mouse_y);
 
-    if (s.MouseButtons == 1 || s.MouseButtons == 2 || s.KeyChar == kCharEnter) {
+    if (s.picker.MouseButtons == 1 || s.picker.MouseButtons == 2 ||
+        s.picker.KeyChar == kCharEnter) {
       // Every button is tested against where this input happened (a pick may move the pointer
       // onto the completion button meanwhile, and that must not choose it as well).
-      const int16_t x = s.MouseX, y = s.MouseY;
-      for (int16_t k = 1; k <= s.ButtonCount; ++k) {
+      const int16_t x = s.picker.MouseX, y = s.picker.MouseY;
+      for (int16_t k = 1; k <= s.picker.ButtonCount; ++k) {
         if (!InsideButton(s, k, x, y)) continue;
-        s.HitButton = k;
-        if (k <= s.LastCard && s.KeyChar != s.FinishKey) TogglePick(g);
+        s.picker.HitButton = k;
+        if (k <= s.picker.LastCard && s.picker.KeyChar != s.picker.FinishKey) TogglePick(g);
       }
     } else {
       MoveCursorKey(g);
@@ -185,78 +189,79 @@ void PickTicket(Game& g) {
 
 void TogglePick(Game& g) {
   GameState& s = g.s;
-  const int16_t card = s.HitButton;
+  const int16_t card = s.picker.HitButton;
   SelectCardButton(g, card);
   MarkCardButton(g);
 
   const int16_t SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
   bool to_place = true;
-  for (int16_t PickScan = 1; to_place && PickScan <= s.PickSlot;
+  for (int16_t PickScan = 1; to_place && PickScan <= s.picker.PickSlot;
        PickScan = StoreInteger(PickScan + 1.0)) {
-    const int16_t picked = s.Picks.Get(PickScan);
+    const int16_t picked = s.picker.Picks.Get(PickScan);
     if (picked == card) {
       // Picked before: dropped.
       SelectCardButton(g, card);
-      s.ButtonRaised = 1;
+      s.picker.ButtonRaised = 1;
       DrawCardButton(g);
       ClearTicketRow(g);
-      g.rt.DeleteListElement(s.Picks, PickScan);
-      g.rt.InsertListElement(s.Picks, s.PickSlot);
+      g.rt.DeleteListElement(s.picker.Picks, PickScan);
+      g.rt.InsertListElement(s.picker.Picks, s.picker.PickSlot);
       to_place = false;
     } else if (picked > SuitBase && picked <= SuitBase + 13) {
       // The suit's earlier pick gives way to this card.
       SelectCardButton(g, picked);
-      s.ButtonRaised = 1;
+      s.picker.ButtonRaised = 1;
       DrawCardButton(g);
-      g.rt.DeleteListElement(s.Picks, PickScan);
-      s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+      g.rt.DeleteListElement(s.picker.Picks, PickScan);
+      s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
       ClearTicketRow(g);
     }
   }
 
   if (to_place) {
-    s.PictureCard = card;
-    s.Picks.Put(s.PickSlot, card);
-    s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+    s.draw.PictureCard = card;
+    s.picker.Picks.Put(s.picker.PickSlot, card);
+    s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   } else {
-    s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+    s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
   }
   UpdateTicketDisplay(g);
 }
 
 void UpdateTicketDisplay(Game& g) {
   GameState& s = g.s;
-  if (s.NewColor1 == 0) {
+  if (s.picker.TicketsShown == 0) {
     // The first pick of the deal: the money display gives way to the tickets' cards.
     g.screen.FillBox(kButtonFill, Rect{451, 33, 598, 190});
-    s.NewColor1 = 1;
+    s.picker.TicketsShown = 1;
   }
   SortPicks(g);
   DrawTicketRow(g);
 
   // The completion button of this ticket, across its row of pictures.
   const int16_t row_top = TicketRowTop(s);
-  s.PanelLeft = 460;
-  s.PanelTop = StoreInteger(row_top + 35.0);
-  s.PanelRight = 590;
-  s.PanelBottom = StoreInteger(row_top + 59.0);
-  s.TicketLabel = "\xB3icket ";
+  s.draw.PanelLeft = 460;
+  s.draw.PanelTop = StoreInteger(row_top + 35.0);
+  s.draw.PanelRight = 590;
+  s.draw.PanelBottom = StoreInteger(row_top + 59.0);
+  s.picker.TicketLabel = "\xB3icket ";
   Text Word;
-  FormatInt(s.TicketNo, Word, 1, 1, 0);
-  s.TicketLabel += Word;
+  FormatInt(s.picker.TicketNo, Word, 1, 1, 0);
+  s.picker.TicketLabel += Word;
 
-  if (s.Picks.Get(1) != 0 && s.Picks.Get(2) != 0 && s.Picks.Get(3) != 0 && s.Picks.Get(4) != 0) {
-    s.ButtonCount = kCompletionButton;
-    s.FinishKey = kCharCtrlT;
+  if (s.picker.Picks.Get(1) != 0 && s.picker.Picks.Get(2) != 0 && s.picker.Picks.Get(3) != 0 &&
+      s.picker.Picks.Get(4) != 0) {
+    s.picker.ButtonCount = kCompletionButton;
+    s.picker.FinishKey = kCharCtrlT;
     DrawCompletionButton(g);
     PointAtButton(g, kCompletionButton);
   } else {
-    s.FinishKey = -1;
-    s.ButtonCount = kDeck;
-    g.rt.DeleteListElement(s.CardBtnLeft, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnTop, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnRight, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnBottom, kCompletionButton);
+    s.picker.FinishKey = -1;
+    s.picker.ButtonCount = kDeck;
+    g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
   }
 }
 
@@ -265,19 +270,19 @@ void SortPicks(Game& g) {
   for (int16_t SortPass = 1; SortPass <= 4; SortPass = StoreInteger(SortPass + 1.0)) {
     for (int16_t SortI = 1; SortI <= 3; SortI = StoreInteger(SortI + 1.0)) {
       const int16_t SortJ = StoreInteger(SortI + 1.0);
-      const int16_t a = s.Picks.Get(SortI), b = s.Picks.Get(SortJ);
+      const int16_t a = s.picker.Picks.Get(SortI), b = s.picker.Picks.Get(SortJ);
       if (a < b && a != 0) continue;
       const int16_t SortHold = a;
-      s.Picks.Put(SortI, b);
-      s.Picks.Put(SortJ, SortHold);
+      s.picker.Picks.Put(SortI, b);
+      s.picker.Picks.Put(SortJ, SortHold);
     }
   }
 }
 
 void MoveCursorKey(Game& g) {
   GameState& s = g.s;
-  int16_t k = s.CursorButton;
-  switch (s.KeyScan) {
+  int16_t k = s.picker.CursorButton;
+  switch (s.picker.KeyScan) {
     case kScanUp:         // Up
     case kScanPgUp:       // Page Up
     case kScanBackspace:  // Backspace
@@ -300,22 +305,22 @@ void MoveCursorKey(Game& g) {
       k = FirstButton;
       break;
     case kScanEnd:  // End
-      k = s.ButtonCount;
+      k = s.picker.ButtonCount;
       break;
     default:
       break;
   }
-  if (k > s.ButtonCount) k = 1;
+  if (k > s.picker.ButtonCount) k = 1;
   if (k < 1) k = 1;
   PointAtButton(g, k);
-  s.CursorButton = k;
+  s.picker.CursorButton = k;
 }
 
 void DrawCardButton(Game& g) {
   GameState& s = g.s;
-  const Rect box{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom};
+  const Rect box{s.draw.PanelLeft, s.draw.PanelTop, s.draw.PanelRight, s.draw.PanelBottom};
   FillUnlessNoFill(g.screen, box, kButtonFill);
-  if (s.ButtonRaised == 1) {
+  if (s.picker.ButtonRaised == 1) {
     DrawBoxEdges(g.screen, box, 15, 0);
   } else {
     DrawBoxEdges(g.screen, box, 0, 15);
@@ -324,11 +329,11 @@ void DrawCardButton(Game& g) {
 
 void MarkCardButton(Game& g) {
   GameState& s = g.s;
-  s.ButtonRaised = 0;
+  s.picker.ButtonRaised = 0;
   DrawCardButton(g);
   // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
-  const Rect inner{StoreInteger(s.PanelLeft + 2.0), StoreInteger(s.PanelTop + 2.0),
-                   StoreInteger(s.PanelRight - 3.0), StoreInteger(s.PanelBottom - 3.0)};
+  const Rect inner{StoreInteger(s.draw.PanelLeft + 2.0), StoreInteger(s.draw.PanelTop + 2.0),
+                   StoreInteger(s.draw.PanelRight - 3.0), StoreInteger(s.draw.PanelBottom - 3.0)};
   FillUnlessNoFill(g.screen, inner, 0);
 }
 
@@ -336,35 +341,38 @@ void DrawCompletionButton(Game& g) {
   GameState& s = g.s;
   PlayAlertBeep(g);
   if (BevelOutline == 1) {
-    DrawBoxEdges(g.screen, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
+    DrawBoxEdges(g.screen,
+                 Rect{s.draw.PanelLeft, s.draw.PanelTop, s.draw.PanelRight, s.draw.PanelBottom}, 0,
+                 0);
   }
   for (int16_t ring = 1; ring <= BevelDepth; ++ring) {
-    s.PanelLeft = StoreInteger(s.PanelLeft + 1.0);
-    s.PanelTop = StoreInteger(s.PanelTop + 1.0);
-    s.PanelRight = StoreInteger(s.PanelRight - 1.0);
-    s.PanelBottom = StoreInteger(s.PanelBottom - 1.0);
-    s.ButtonRaised = 1;
+    s.draw.PanelLeft = StoreInteger(s.draw.PanelLeft + 1.0);
+    s.draw.PanelTop = StoreInteger(s.draw.PanelTop + 1.0);
+    s.draw.PanelRight = StoreInteger(s.draw.PanelRight - 1.0);
+    s.draw.PanelBottom = StoreInteger(s.draw.PanelBottom - 1.0);
+    s.picker.ButtonRaised = 1;
     DrawCardButton(g);
   }
   DrawCompletionCaption(g);
 
   // Only the inside of the bevel counts as the button.
-  s.CardBtnLeft.Put(kCompletionButton, s.PanelLeft);
-  s.CardBtnTop.Put(kCompletionButton, s.PanelTop);
-  s.CardBtnRight.Put(kCompletionButton, s.PanelRight);
-  s.CardBtnBottom.Put(kCompletionButton, s.PanelBottom);
+  s.picker.CardBtnLeft.Put(kCompletionButton, s.draw.PanelLeft);
+  s.picker.CardBtnTop.Put(kCompletionButton, s.draw.PanelTop);
+  s.picker.CardBtnRight.Put(kCompletionButton, s.draw.PanelRight);
+  s.picker.CardBtnBottom.Put(kCompletionButton, s.draw.PanelBottom);
 }
 
 void DrawCompletionCaption(Game& g) {
   GameState& s = g.s;
   int16_t CapChars = 0;
-  TextLength(s.TicketLabel, CapChars);
+  TextLength(s.picker.TicketLabel, CapChars);
   const int16_t CapHalfWidth = StoreInteger(CapChars * 6 / 2.0);
-  const int16_t x =
-      StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - CapHalfWidth + s.PanelLeft);
-  const int16_t y =
-      StoreInteger(StoreInteger((s.PanelBottom - s.PanelTop) / 2.0) + s.PanelTop - 6.0);
-  DrawTextInBox(g.screen, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);
+  const int16_t x = StoreInteger(StoreInteger((s.draw.PanelRight - s.draw.PanelLeft) / 2.0) -
+                                 CapHalfWidth + s.draw.PanelLeft);
+  const int16_t y = StoreInteger(StoreInteger((s.draw.PanelBottom - s.draw.PanelTop) / 2.0) +
+                                 s.draw.PanelTop - 6.0);
+  DrawTextInBox(g.screen, CaptionFont(), s.draw.PanelBottom, s.draw.PanelRight, y, x,
+                s.picker.TicketLabel);
 }
 
 }  // namespace talvo

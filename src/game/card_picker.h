@@ -3,8 +3,8 @@
 //
 // LayOutCardGrid starts from the first card's button that the caller has put in the panel box,
 // (75, 20) to (85, 30), and draws the captions of Captions[1..52]. UpdateTicketDisplay clears the
-// tickets' area at the right of the table on the first pick of a deal, while NewColor1 is 0, and
-// sets NewColor1 to 1.
+// tickets' area at the right of the table on the first pick of a deal, while TicketsShown is 0,
+// and sets TicketsShown to 1.
 #pragma once
 
 #include <cstdint>

@@ -66,7 +66,7 @@ const Panel& OptionsPanel() {
 }
 
 bool Chosen(const GameState& s, const char* button) {
-  return s.OptionsChoice.Is(kPanelName, button);
+  return s.options.OptionsChoice.Is(kPanelName, button);
 }
 
 // The three headings, moved by d pixels right and down, in the text colour in force. The first
@@ -87,7 +87,8 @@ void DrawHeadings(Game& g, int16_t d) {
 // The scheme's name in the name box, on the box's own colour; dy moves it up or down.
 void DrawSchemeName(Game& g, int16_t dy) {
   g.screen.FillBox(2, Rect{436, 259, 566, 279});
-  DrawCenteredCaption(g.screen, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
+  DrawCenteredCaption(g.screen, 435, 258, 567, 280, Text(g.s.core.DatFile.GetText(kFieldCName)), 0,
+                      dy);
 }
 
 // "Recall": the score put aside comes back; with none put aside, the current one is put aside and
@@ -96,13 +97,13 @@ void DrawSchemeName(Game& g, int16_t dy) {
 // the one kept from the start (StartBankroll); the scheme's record stays current and in the buffer.
 void RecallScore(Game& g) {
   GameState& s = g.s;
-  if (s.ScoreSaved == 1) {
-    s.Bankroll = s.SavedBankroll;
-    s.ScoreSaved = 0;
+  if (s.options.ScoreSaved == 1) {
+    s.core.Bankroll = s.options.SavedBankroll;
+    s.options.ScoreSaved = 0;
   } else {
-    s.SavedBankroll = s.Bankroll;
-    s.Bankroll = s.StartBankroll;
-    s.ScoreSaved = 1;
+    s.options.SavedBankroll = s.core.Bankroll;
+    s.core.Bankroll = s.core.StartBankroll;
+    s.options.ScoreSaved = 1;
   }
   ShowMoney(g);
 }
@@ -112,10 +113,10 @@ void RecallScore(Game& g) {
 void ApplyOptionsChoice(Game& g) {
   GameState& s = g.s;
   if (Chosen(s, kResetButton)) {
-    s.SavedBankroll = s.Bankroll;
-    s.Bankroll = 0;
+    s.options.SavedBankroll = s.core.Bankroll;
+    s.core.Bankroll = 0;
     ShowMoney(g);
-    s.ScoreSaved = 1;
+    s.options.ScoreSaved = 1;
     KeepAsPlayed(g);
     TellIfNotKept(g);
   } else if (Chosen(s, kRecallButton)) {
@@ -124,20 +125,20 @@ void ApplyOptionsChoice(Game& g) {
     TellIfNotKept(g);
   } else if (Chosen(s, kSoundButton)) {
     ToggleSound(g);
-    s.BoxLeft = 229;
-    s.BoxTop = 256;
-    s.BoxRight = 303;
-    s.BoxBottom = 270;
+    s.draw.BoxLeft = 229;
+    s.draw.BoxTop = 256;
+    s.draw.BoxRight = 303;
+    s.draw.BoxBottom = 270;
     g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
   } else if (Chosen(s, kHelpButton)) {
     ToggleHelp(g);
-    s.BoxLeft = 229;
-    s.BoxTop = 293;
-    s.BoxRight = 303;
-    s.BoxBottom = 307;
+    s.draw.BoxLeft = 229;
+    s.draw.BoxTop = 293;
+    s.draw.BoxRight = 303;
+    s.draw.BoxBottom = 307;
     g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
     KeepAsPlayed(g);
@@ -149,7 +150,7 @@ void ApplyOptionsChoice(Game& g) {
   } else if (Chosen(s, kPreviousButton)) {
     BrowseSchemes(g, false);
   } else if (Chosen(s, kRandomButton)) {
-    s.DatFile.SetText(kFieldCName, "Random");
+    s.core.DatFile.SetText(kFieldCName, "Random");
     RandomScheme(g);
   } else if (Chosen(s, kSaveButton)) {
     SaveScheme(g);
@@ -161,14 +162,14 @@ void ApplyOptionsChoice(Game& g) {
 void RunOptions(Game& g) {
   GameState& s = g.s;
   DrawOptionsScreen(g);
-  s.TipNo = 4;
+  s.help.TipNo = 4;
   ShowTipOnce(g, 4, kTipPlaceOptions);
-  s.ClickPitch = 500;
+  s.draw.ClickPitch = 500;
   DrawOptionsScreen(g);
 
   while (!Chosen(s, kPlayButton)) {
     DrawSchemeName(g, -1);
-    s.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
+    s.options.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
     PlayClick(g);
     ApplyOptionsChoice(g);
   }
@@ -181,21 +182,21 @@ void DrawOptionsScreen(Game& g) {
   DrawLowerTablePanel(g);
 
   // Anything but "Play Game", so that the options loop is entered.
-  s.OptionsChoice = PanelChoice{};
-  s.OptionsChoice.kind = PanelChoice::Kind::Button;
-  s.OptionsChoice.panel = kPanelName;
-  s.OptionsChoice.button = kRandomButton;
+  s.options.OptionsChoice = PanelChoice{};
+  s.options.OptionsChoice.kind = PanelChoice::Kind::Button;
+  s.options.OptionsChoice.panel = kPanelName;
+  s.options.OptionsChoice.button = kRandomButton;
 
   // Three buttons in the upper row, five in the lower one, 94 pixels apart.
   int16_t SwatchNo = 1;
   for (int16_t GridRow = 1; GridRow <= 2; GridRow = AddStored(GridRow, 1)) {
     const int16_t in_row = GridRow == 1 ? 3 : 5;
-    s.BoxLeft = 131;
-    s.BoxTop = GridRow == 1 ? 254 : 291;
-    s.BoxRight = 212;
-    s.BoxBottom = GridRow == 1 ? 272 : 309;
+    s.draw.BoxLeft = 131;
+    s.draw.BoxTop = GridRow == 1 ? 254 : 291;
+    s.draw.BoxRight = 212;
+    s.draw.BoxBottom = GridRow == 1 ? 272 : 309;
     for (int16_t GridCol = 1; GridCol <= in_row; GridCol = AddStored(GridCol, 1)) {
-      DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom,
+      DrawBevelBox(g.screen, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom,
                    {.outline = 1,
                     .style = 1,
                     .depth = 1,
@@ -207,8 +208,8 @@ void DrawOptionsScreen(Game& g) {
       SetTextColor(g.screen, 5);
       DrawOptionCaption(g, SwatchNo);
       SwatchNo = AddStored(SwatchNo, 1);
-      s.BoxLeft = AddStored(s.BoxLeft, 94);
-      s.BoxRight = AddStored(s.BoxRight, 94);
+      s.draw.BoxLeft = AddStored(s.draw.BoxLeft, 94);
+      s.draw.BoxRight = AddStored(s.draw.BoxRight, 94);
     }
   }
 
@@ -291,7 +292,7 @@ void ShowCreditsFromOptions(Game& g) {
   // screen only ever replaces the lower panel.
   UpperPanel upper;
   upper.Keep(g.screen);
-  s.FirstShow = 0;
+  s.draw.FirstShow = 0;
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   if (Chosen(s, kEditorButton)) {
     RunSchemeRemover(g);
@@ -300,7 +301,7 @@ void ShowCreditsFromOptions(Game& g) {
     g.screen.WaitMs(1500);
   }
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
-  s.FirstShow = 1;
+  s.draw.FirstShow = 1;
   DrawGameFrame(g);
   upper.PutBack(g.screen);
   DrawOptionsScreen(g);

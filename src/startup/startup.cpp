@@ -72,9 +72,9 @@ void FillScreen(Game& g, int color) {
 // The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
 // stays for five seconds and takes the screen back with it.
 void FileAbortWindow(Game& g, const char* message) {
-  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kAbortPalette, g.s.core.PaletteStatus);
   FillScreen(g, 1);
-  ShowSorryWindow(g, message, g.s.FileName, SorryWait{});
+  ShowSorryWindow(g, message, g.s.core.FileName, SorryWait{});
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
 }
@@ -83,8 +83,8 @@ void FileAbortWindow(Game& g, const char* message) {
 // file is open and usable.
 bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
                   const RecordLayout& layout) {
-  g.s.FileName.clear();
-  g.s.FileName = name;
+  g.s.core.FileName.clear();
+  g.s.core.FileName = name;
   status = g.rt.OpenRecordFile(file, name, layout);
   // A file that breaks the game's own rules (a song too short for the opening and the fanfare, a
   // TALVO.DAT without record 1, a bankroll that is no number) is as damaged as one cut short: the
@@ -117,7 +117,7 @@ bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
 bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
   std::string why;
   if (CheckFolderIsPlayers(folder, "TALVO.DAT", &why)) return false;
-  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kAbortPalette, g.s.core.PaletteStatus);
   FillScreen(g, 1);
   NotPlayersFolderWindow(g, folder.Path().string(), why);
   FillScreen(g, 0);
@@ -127,39 +127,40 @@ bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
 
 void LoadSettings(Game& g) {
   GameState& s = g.s;
-  s.FirstShow = 1;
-  s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::First);
-  g.rt.CreateList(s.TipShown, 5);
+  s.draw.FirstShow = 1;
+  s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+  g.rt.CreateList(s.help.TipShown, 5);
 
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-  s.Bankroll = s.DatFile.GetReal(kFieldSre);
-  s.StartBankroll = s.Bankroll;  // what "Recall" brings back, whatever the saves along the way
-  s.SoundOff = s.DatFile.GetInt(kFieldSound);
-  s.HelpOff = s.DatFile.GetInt(kFieldHelp);
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+  s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
+  s.core.Bankroll = s.core.DatFile.GetReal(kFieldSre);
+  s.core.StartBankroll =
+      s.core.Bankroll;  // what "Recall" brings back, whatever the saves along the way
+  s.core.SoundOff = s.core.DatFile.GetInt(kFieldSound);
+  s.core.HelpOff = s.core.DatFile.GetInt(kFieldHelp);
 
   // The last record's scheme when the file holds six records or more, else the default one.
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
-  if (s.DatRecordNo > 6) {
-    s.DatRecordNo = StoreLong(s.DatRecordNo - 1.0);
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::End);
+  if (s.core.DatRecordNo > 6) {
+    s.core.DatRecordNo = StoreLong(s.core.DatRecordNo - 1.0);
+    s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::To, s.core.DatRecordNo);
+    s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
     LoadSchemeColors(g);
   } else {
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-    s.SchemeColor1 = 42;
-    s.SchemeColor2 = 14;
-    s.SchemeColor3 = 47;
-    s.SchemeColor4 = 27;
-    s.SchemeColor5 = 38;
+    s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+    s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
+    s.core.SchemeColor1 = 42;
+    s.core.SchemeColor2 = 14;
+    s.core.SchemeColor3 = 47;
+    s.core.SchemeColor4 = 27;
+    s.core.SchemeColor5 = 38;
     ApplySchemePalette(g);
   }
 }
 
 void Shutdown(Game& g) {
   FillScreen(g, 0);
-  SetEgaPalette(g.screen, kStandardEgaPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kStandardEgaPalette, g.s.core.PaletteStatus);
   SetDriverTextFlag(g.screen, 1);
   g.rt.Terminate();
 }
@@ -174,20 +175,20 @@ void StartUp(Game& g) {
   GameState& s = g.s;
   // The runtime takes the screen's geometry from the driver.
   const ScreenInfo info = g.screen.GetScreenInfo();
-  s.ScreenRows = StoreInteger(info.rows);
-  s.ScreenCols = StoreInteger(info.cols);
-  s.ScreenWidth = StoreInteger(info.width);
-  s.ScreenHeight = StoreInteger(info.height);
-  s.ScreenColors = StoreInteger(info.colors);
-  s.ScreenPlanes = StoreInteger(info.planes);
+  s.core.ScreenRows = StoreInteger(info.rows);
+  s.core.ScreenCols = StoreInteger(info.cols);
+  s.core.ScreenWidth = StoreInteger(info.width);
+  s.core.ScreenHeight = StoreInteger(info.height);
+  s.core.ScreenColors = StoreInteger(info.colors);
+  s.core.ScreenPlanes = StoreInteger(info.planes);
 
   g.screen.SetFrameStyle(0);
   g.screen.ClearScreen(0);
 
   FillScreen(g, 0);
   CreateLists(s);
-  s.ButtonCount = DeckSize;
-  s.FinishKey = -1;
+  s.picker.ButtonCount = DeckSize;
+  s.picker.FinishKey = -1;
 
   SetDriverTextFlag(g.screen, 2);
   // The files that are missing or cannot be used, and the folders refused: any one of them ends
@@ -203,19 +204,19 @@ void StartUp(Game& g) {
   if (g.rt.OpenGameFolder() == kRecordDone && RefuseFolderOfOthers(g, g.rt.GameFolder())) {
     count_if(true);
   } else {
-    count_if(!OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout()));
-    count_if(!OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout()));
+    count_if(!OpenDataFile(g, s.core.SongFile, s.core.SongOpenStatus, "TALVO.SNG", SongLayout()));
+    count_if(!OpenDataFile(g, s.core.DatFile, s.core.DatOpenStatus, "TALVO.DAT", SettingsLayout()));
     // A TALVO.DAT that the player linked into another folder is saved there: that folder must be
     // the player's too.
-    if (Scratch == 0 && s.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
-      count_if(RefuseFolderOfOthers(g, s.DatFile.FileFolder()));
+    if (Scratch == 0 && s.core.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
+      count_if(RefuseFolderOfOthers(g, s.core.DatFile.FileFolder()));
   }
 
   if (Scratch == 0) {
     LoadSettings(g);
     // A folder that will take no save is told now, once, not after a whole session at Quit.
     CheckSavesCanWork(g);
-    s.FirstShow = StoreInteger(s.FirstShow + 1.0);
+    s.draw.FirstShow = StoreInteger(s.draw.FirstShow + 1.0);
     RunWelcome(g);
     RunOpening(g);  // it ends with FirstShow 1
     // The game loop writes record 1 and closes both files when the player quits.
@@ -247,7 +248,7 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
     StartUp(*game);
   } catch (const PlayerQuit&) {
     // The window was closed or the system asked us to end: keep what the player has.
-    if (game->s.DatFile.IsOpen()) {
+    if (game->s.core.DatFile.IsOpen()) {
       SaveAndCloseDataFiles(*game);
     } else {
       CloseDataFiles(*game);

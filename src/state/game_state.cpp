@@ -3,31 +3,31 @@
 namespace talvo {
 
 void CreateLists(GameState& s) {
-  s.CardBtnLeft.Create(DeckSize);
-  s.CardBtnTop.Create(DeckSize);
-  s.CardBtnRight.Create(DeckSize);
-  s.CardBtnBottom.Create(DeckSize);
-  s.Captions.Create(52);
-  s.Picks.Create(4);
-  s.DrawnCards.Create(4);
-  s.TicketPicks1.Create(4);
-  s.TicketPicks2.Create(4);
-  s.TicketPicks3.Create(4);
-  s.TicketPicks4.Create(4);
-  s.TicketPicks5.Create(4);
-  s.TicketResult.Create(5);
-  s.TipShown.Create(5);
+  s.picker.CardBtnLeft.Create(DeckSize);
+  s.picker.CardBtnTop.Create(DeckSize);
+  s.picker.CardBtnRight.Create(DeckSize);
+  s.picker.CardBtnBottom.Create(DeckSize);
+  s.draw.Captions.Create(52);
+  s.picker.Picks.Create(4);
+  s.draw.DrawnCards.Create(4);
+  s.picker.TicketPicks1.Create(4);
+  s.picker.TicketPicks2.Create(4);
+  s.picker.TicketPicks3.Create(4);
+  s.picker.TicketPicks4.Create(4);
+  s.picker.TicketPicks5.Create(4);
+  s.results.TicketResult.Create(5);
+  s.help.TipShown.Create(5);
 }
 
 void ClearWorkValues(GameState& s) {
-  s.NewColor1 = 0;
-  s.NewColor2 = 0;
-  s.NewColor3 = 0;
-  s.NewColor4 = 0;
-  s.NewColor5 = 0;
+  s.editor.NewColor1 = 0;
+  s.editor.NewColor2 = 0;
+  s.editor.NewColor3 = 0;
+  s.editor.NewColor4 = 0;
+  s.editor.NewColor5 = 0;
   for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {
-    ListPut(s.TicketResult, Index, 0.0);
-    ListPut(s.Captions, Index, Text());
+    ListPut(s.results.TicketResult, Index, 0.0);
+    ListPut(s.draw.Captions, Index, Text());
   }
 }
 

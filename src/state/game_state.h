@@ -1,7 +1,9 @@
-// The game state: the one record of named variables that every flowchart procedure of the game
-// reads and writes for the whole run. A GameState is zero when it is made (numbers 0, texts empty,
-// lists without room, statuses 0, panel choices empty, record files closed); start-up then creates
-// the lists (CreateLists) and loads the saved values.
+// The game state: the named variables of the game that outlive one procedure, kept for the whole
+// run. What every screen shares is the core (GameCore); what one screen owns is that screen's own
+// part; the drawing procedures are handed their boxes and texts in DrawingValues. A GameState is
+// zero when it is made (numbers 0, texts empty, lists without room, statuses 0, panel choices
+// empty, record files closed); start-up then creates the lists (CreateLists) and loads the saved
+// values.
 //
 // Kinds: integer int16_t, long int32_t, real double, text Text, list List<T>, status uint8_t
 // (1 = done), panel choice PanelChoice, record file RecordFile. Computed values are stored into
@@ -33,78 +35,21 @@ inline constexpr int16_t BevelOutline = 1;     // bevel style of the card button
 inline constexpr int16_t BevelDepth = 2;       // bevel style: number of rings
 inline constexpr int16_t BevelCorners = 0;     // bevel style: no corner pixels
 
-struct GameState {
-  // --- The screen's geometry, read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors, 4
-  // planes.
+// What every screen shares: the screen's geometry, the money, the settings, the colour scheme and
+// the two data files.
+struct GameCore {
+  // The screen's geometry, read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors,
+  // 4 planes.
   int16_t ScreenRows{}, ScreenCols{}, ScreenWidth{}, ScreenHeight{}, ScreenColors{}, ScreenPlanes{};
 
-  // --- Boxes, panels and texts used while drawing.
-  // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
-  // cell area of a help window.
-  int16_t BoxLeft{}, BoxTop{}, BoxRight{}, BoxBottom{};
-  // The current panel box (in the card picker the box of one card button) and the right and bottom
-  // of the outer panel that shares its left and top.
-  int16_t PanelLeft{}, PanelTop{}, PanelRight{}, PanelBottom{};
-  int16_t OuterRight{}, OuterBottom{};
-  Text Title;            // spaced-out title of the current screen, "W E L C O M E" and the like
-  List<Text> Captions;   // button grid captions: menu captions, card captions, result rows
-  Text CellStyle;        // the button grid's eight style numbers, each followed by ";"
-  Text TicketLabel;      // label of the ticket being drawn
-  int16_t ClickPitch{};  // pitch in Hz of the short feedback tone: 100 or 500
-  int16_t PauseMs{};     // length of a pause in milliseconds: 250, 1000 or 0
-
-  // --- Money and the deal.
-  double Bankroll{};  // the player's money in dollars
-  double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
-  int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
-  int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
-  int16_t TicketNo{};    // ticket being picked or evaluated
-  List<int16_t> Picks;   // the current ticket's picked cards, 0 = empty slot, kept ascending
-  int16_t PickSlot{};    // next free position in Picks (number of picks + 1)
-  List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
-      TicketPicks5;  // saved picks
-  List<int16_t>
-      DrawnCards;  // the four drawn cards, one of each suit (the four aces in the credits)
-  List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
-  double Winnings{};          // total won in this deal, or the result being shown
-
-  // --- Card picker and card display.
-  // Box of each card button 1 to 52; entry 53 is the completion button.
-  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
-  int16_t ButtonCount{};    // buttons of the card picker: 52, or 53 with the completion button
-  int16_t LastCard{};       // 52: a hit on a higher button number ends the ticket
-  int16_t HitButton{};      // button under the mouse pointer or chosen, 0 = none
-  int16_t CursorButton{};   // button at which the keyboard cursor stands
-  int16_t FinishKey{};      // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
-  int16_t ButtonRaised{};   // 1 = draw the card button raised, 0 = pressed
-  int16_t PictureCard{};    // card whose picture is drawn (1 to 52; any other value draws nothing)
-  int16_t FirstShow{};      // placement of the four-card row: 1 table, any other value credits
-  int16_t CardsFaceDown{};  // 1 = the four-card row shows card backs, 0 = the drawn cards' faces
-
-  // --- Settings, colors and help.
+  double Bankroll{};       // the player's money in dollars
+  double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
   int16_t SoundOff{};      // 0 = sound on, 1 = off
   int16_t HelpOff{};       // 0 = help tips on, 1 = off
-  int16_t TipNo{};         // help tip to show next, 0 to 6
-  List<int16_t> TipShown;  // per help tip 1 to 5: 1 = already shown
   // The color scheme: five 6-bit EGA color values 0 to 63.
   int16_t SchemeColor1{}, SchemeColor2{}, SchemeColor3{}, SchemeColor4{}, SchemeColor5{};
-  // The color editor's candidate colors; NewColor1 is also a flag and a ticket's result in the
-  // game.
-  int16_t NewColor1{}, NewColor2{}, NewColor3{}, NewColor4{}, NewColor5{};
-  int16_t ScoreSaved{};    // 1 = a bankroll has been put aside by the score reset or recall
-  double SavedBankroll{};  // the bankroll put aside
-  double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
+  uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
 
-  // --- Input and panel choices.
-  int16_t KeyScan{};           // scan code of the last key
-  int16_t KeyChar{};           // character code of the last key
-  int16_t MouseButtons{};      // mouse buttons at the last input: 1 left, 2 right
-  int16_t MouseX{}, MouseY{};  // mouse position at the last input; also where the pointer is moved
-  PanelChoice WelcomeChoice;   // choice on the welcome panel INIT_SET
-  PanelChoice HelpChoice;      // choice on the help window's panel EXIT_BUT
-  PanelChoice OptionsChoice;   // choice on the options panel F_OPTIONS
-
-  // --- Files.
   RecordFile DatFile;   // TALVO.DAT: the settings record and the saved color schemes
   RecordFile SongFile;  // TALVO.SNG: the opening song, one note a record
   // Current record in each file (1-based; one past the last at the end); SongRecordNo 143 = song
@@ -117,7 +62,104 @@ struct GameState {
   // that they are refused (by the start's window, or the window after the first refused one).
   uint8_t KeptStatus{};
   int16_t RefusalTold{};
-  uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
+};
+
+// What the drawing procedures of every screen are handed: the boxes they draw in, the title and the
+// captions they draw, the card row on the table. A screen sets them just before it calls one.
+struct DrawingValues {
+  // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
+  // cell area of a help window.
+  int16_t BoxLeft{}, BoxTop{}, BoxRight{}, BoxBottom{};
+  // The current panel box (in the card picker the box of one card button) and the right and bottom
+  // of the outer panel that shares its left and top.
+  int16_t PanelLeft{}, PanelTop{}, PanelRight{}, PanelBottom{};
+  int16_t OuterRight{}, OuterBottom{};
+  Text Title;             // spaced-out title of the current screen, "W E L C O M E" and the like
+  List<Text> Captions;    // button grid captions: menu captions, card captions, result rows
+  Text CellStyle;         // the button grid's eight style numbers, each followed by ";"
+  int16_t ClickPitch{};   // pitch in Hz of the short feedback tone: 100 or 500
+  int16_t PauseMs{};      // length of a pause in milliseconds: 250, 1000 or 0
+  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
+  // The row of four cards: where it stands (FirstShow 1 the card table, any other value the
+  // credits), whether it shows card backs (CardsFaceDown 1) and which cards (the four drawn cards,
+  // one of each suit, or the four aces of the credits).
+  int16_t FirstShow{};
+  int16_t CardsFaceDown{};
+  List<int16_t> DrawnCards;
+};
+
+// The help tips: which one is shown next and which ones have been seen.
+struct HelpTipValues {
+  int16_t TipNo{};         // help tip to show next, 0 to 6
+  List<int16_t> TipShown;  // per help tip 1 to 5: 1 = already shown
+  PanelChoice HelpChoice;  // choice on the help window's panel EXIT_BUT
+};
+
+// The welcome screen's.
+struct WelcomeValues {
+  PanelChoice WelcomeChoice;  // choice on the welcome panel INIT_SET
+};
+
+// The betting menu's: what the player bought for this deal. The picker and the results read them.
+struct MenuValues {
+  int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
+  double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
+  int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
+};
+
+// The card picker's: the grid's buttons, the ticket being picked and the picks of every ticket.
+struct PickerValues {
+  int16_t TicketNo{};   // ticket being picked or evaluated
+  List<int16_t> Picks;  // the current ticket's picked cards, 0 = empty slot, kept ascending
+  int16_t PickSlot{};   // next free position in Picks (number of picks + 1)
+  List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
+      TicketPicks5;  // saved picks
+  // Box of each card button 1 to 52; entry 53 is the completion button.
+  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
+  int16_t ButtonCount{};   // buttons of the card picker: 52, or 53 with the completion button
+  int16_t LastCard{};      // 52: a hit on a higher button number ends the ticket
+  int16_t HitButton{};     // button under the mouse pointer or chosen, 0 = none
+  int16_t CursorButton{};  // button at which the keyboard cursor stands
+  int16_t FinishKey{};     // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
+  int16_t ButtonRaised{};  // 1 = draw the card button raised, 0 = pressed
+  Text TicketLabel;        // label of the ticket being drawn
+  // 0 while the tickets' area still shows the money (a deal's first pick clears it), then 1.
+  int16_t TicketsShown{};
+  // The last input.
+  int16_t KeyScan{};           // scan code of the last key
+  int16_t KeyChar{};           // character code of the last key
+  int16_t MouseButtons{};      // mouse buttons at the last input: 1 left, 2 right
+  int16_t MouseX{}, MouseY{};  // mouse position at the last input; also where the pointer is moved
+};
+
+// The results of a deal.
+struct ResultValues {
+  List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
+  double Winnings{};          // total won in this deal, or the result being shown
+};
+
+// The options screen's.
+struct OptionsValues {
+  PanelChoice OptionsChoice;  // choice on the options panel F_OPTIONS
+  int16_t ScoreSaved{};       // 1 = a bankroll has been put aside by the score reset or recall
+  double SavedBankroll{};     // the bankroll put aside
+};
+
+// The colour editor's: the candidate colors of a random scheme.
+struct EditorValues {
+  int16_t NewColor1{}, NewColor2{}, NewColor3{}, NewColor4{}, NewColor5{};
+};
+
+struct GameState {
+  GameCore core;
+  DrawingValues draw;
+  HelpTipValues help;
+  WelcomeValues welcome;
+  MenuValues menu;
+  PickerValues picker;
+  ResultValues results;
+  OptionsValues options;
+  EditorValues editor;
 };
 
 // The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
@@ -126,8 +168,11 @@ struct GameState {
 // reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);
 
-// Clears the working values that the colour editor and the results of a deal share: NewColor1 ..
-// NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text.
+// Clears the working values that the colour editor and the results of a deal share: both call it
+// before they start, and each clears the other's too. The editor's NewColor1 .. NewColor5 go to 0,
+// the results' TicketResult[1..5] to 0 and the captions Captions[1..5] to the empty text: a random
+// scheme leaves the last deal's results and the first five captions cleared, a deal's results the
+// editor's last candidates.
 void ClearWorkValues(GameState& s);
 
 }  // namespace talvo

@@ -215,11 +215,11 @@ int CreditsDiffering(const Shot& shot, bool prompt) {
   const Box& b = kCreditsPanel;
   SetTextColor(ref.g.screen, 0);
   DrawFramedPanel(ref.g.screen, b.left, b.top, b.right, b.bottom, 0, 1, 15, 0);
-  ref.g.s.FirstShow = 2;  // the credits' place of the four cards
+  ref.g.s.draw.FirstShow = 2;  // the credits' place of the four cards
   RunCredits(ref.g);
-  ref.g.s.CardsFaceDown = 0;
+  ref.g.s.draw.CardsFaceDown = 0;
   for (int suit = 0; suit < 4; ++suit) {
-    ListPut(ref.g.s.DrawnCards, suit + 1, static_cast<int16_t>(13 * suit + 13));
+    ListPut(ref.g.s.draw.DrawnCards, suit + 1, static_cast<int16_t>(13 * suit + 13));
   }
   DrawCardRow(ref.g);
   if (prompt) {

@@ -17,27 +17,28 @@ TEST(GameState, CreateListsGivesTheRoomsTheGameRelies) {
     int room, count;
   };
   const Case cases[] = {
-      {"CardBtnLeft", s.CardBtnLeft.Room(), s.CardBtnLeft.Count()},
-      {"CardBtnTop", s.CardBtnTop.Room(), s.CardBtnTop.Count()},
-      {"CardBtnRight", s.CardBtnRight.Room(), s.CardBtnRight.Count()},
-      {"CardBtnBottom", s.CardBtnBottom.Room(), s.CardBtnBottom.Count()},
+      {"CardBtnLeft", s.picker.CardBtnLeft.Room(), s.picker.CardBtnLeft.Count()},
+      {"CardBtnTop", s.picker.CardBtnTop.Room(), s.picker.CardBtnTop.Count()},
+      {"CardBtnRight", s.picker.CardBtnRight.Room(), s.picker.CardBtnRight.Count()},
+      {"CardBtnBottom", s.picker.CardBtnBottom.Room(), s.picker.CardBtnBottom.Count()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.room, 56) << c.name;
     EXPECT_EQ(c.count, 0) << c.name;
   }
-  for (const List<int16_t>* list : {&s.Picks, &s.TicketPicks1, &s.TicketPicks2, &s.TicketPicks3,
-                                    &s.TicketPicks4, &s.TicketPicks5, &s.DrawnCards, &s.TipShown}) {
+  for (const List<int16_t>* list :
+       {&s.picker.Picks, &s.picker.TicketPicks1, &s.picker.TicketPicks2, &s.picker.TicketPicks3,
+        &s.picker.TicketPicks4, &s.picker.TicketPicks5, &s.draw.DrawnCards, &s.help.TipShown}) {
     EXPECT_EQ(list->Room(), 8);
     EXPECT_EQ(list->Count(), 0);
   }
-  EXPECT_EQ(s.Captions.Room(), 52);
-  EXPECT_EQ(s.TicketResult.Room(), 6);
+  EXPECT_EQ(s.draw.Captions.Room(), 52);
+  EXPECT_EQ(s.results.TicketResult.Room(), 6);
 
   // The completion button's box goes into entry 53 of each hit-rectangle list.
-  s.CardBtnBottom.Put(53, 340);
-  EXPECT_EQ(s.CardBtnBottom.Count(), 53);
-  EXPECT_EQ(s.CardBtnBottom.Get(53), 340);
+  s.picker.CardBtnBottom.Put(53, 340);
+  EXPECT_EQ(s.picker.CardBtnBottom.Count(), 53);
+  EXPECT_EQ(s.picker.CardBtnBottom.Get(53), 340);
 }
 
 TEST(PanelChoice, EqualsAButtonOfTheSamePanelWithoutRegardToCase) {
