@@ -27,26 +27,23 @@ const Picture* CardPicture(int card) {
 // The first card box of ticket TicketNo's row: (460, R) to (530, R + 95), with the rows of all
 // tickets stacked 22 pixels apart and centred on the one-ticket row at R = 63.
 void SetTicketRowBox(GameState& s) {
-  s.draw.BoxLeft = 460;
-  s.draw.BoxTop = 63;
-  s.draw.BoxRight = 530;
-  s.draw.BoxBottom = 158;
+  s.draw.Box = Rect{460, 63, 530, 158};
   if (s.menu.Tickets != 1) {
     const double up = 11.0 * (s.menu.Tickets - 1);
-    s.draw.BoxTop = StoreInteger(s.draw.BoxTop - up);
-    s.draw.BoxBottom = StoreInteger(s.draw.BoxBottom - up);
+    s.draw.Box.top = StoreInteger(s.draw.Box.top - up);
+    s.draw.Box.bottom = StoreInteger(s.draw.Box.bottom - up);
   }
   if (s.picker.TicketNo >= 2) {
     const double down = 22.0 * (s.picker.TicketNo - 1);
-    s.draw.BoxTop = StoreInteger(s.draw.BoxTop + down);
-    s.draw.BoxBottom = StoreInteger(s.draw.BoxBottom + down);
+    s.draw.Box.top = StoreInteger(s.draw.Box.top + down);
+    s.draw.Box.bottom = StoreInteger(s.draw.Box.bottom + down);
   }
 }
 
 // The next card of a fanned row: 20 pixels to the right.
 void StepRight(GameState& s) {
-  s.draw.BoxLeft = StoreInteger(s.draw.BoxLeft + 20.0);
-  s.draw.BoxRight = StoreInteger(s.draw.BoxRight + 20.0);
+  s.draw.Box.left = StoreInteger(s.draw.Box.left + 20.0);
+  s.draw.Box.right = StoreInteger(s.draw.Box.right + 20.0);
 }
 
 }  // namespace
@@ -56,7 +53,8 @@ void DrawCardPicture(Game& g) {
   g.screen.WaitMs(s.draw.PauseMs);
   if (s.draw.PictureCard >= 1 && s.draw.PictureCard <= kDeck) {
     if (const Picture* picture = CardPicture(s.draw.PictureCard)) {
-      g.rt.DrawPicture(*picture, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom);
+      g.rt.DrawPicture(*picture, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                       s.draw.Box.bottom);
     }
   }
   s.draw.ClickPitch = 100;
@@ -78,7 +76,7 @@ void ClearTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
   for (int i = 0; i < 4; ++i) {
-    g.screen.FillBox(3, Rect{s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom});
+    g.screen.FillBox(3, s.draw.Box);
     StepRight(s);
   }
 }

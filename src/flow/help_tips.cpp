@@ -164,10 +164,7 @@ void WaitForClose(Game& g) {
 
 void SetTipWindowPlace(Game& g, const TipWindowPlace& place) {
   GameState& s = g.s;
-  s.draw.BoxLeft = place.top_row;
-  s.draw.BoxTop = place.left_col;
-  s.draw.BoxRight = place.bottom_row;
-  s.draw.BoxBottom = place.right_col;
+  s.draw.Box = Rect{place.top_row, place.left_col, place.bottom_row, place.right_col};
 }
 
 void ShowTipWindow(Game& g) {
@@ -175,8 +172,8 @@ void ShowTipWindow(Game& g) {
   if (s.core.HelpOff != 0) return;
   s.draw.ClickPitch = 500;
 
-  const int top_row = s.draw.BoxLeft, left_col = s.draw.BoxTop, bottom_row = s.draw.BoxRight,
-            right_col = s.draw.BoxBottom;
+  const int top_row = s.draw.Box.left, left_col = s.draw.Box.top, bottom_row = s.draw.Box.right,
+            right_col = s.draw.Box.bottom;
   const int cols = right_col - left_col + 1;
   const int rows = bottom_row - top_row + 1;
   // The window area takes screen cells: the window's cells in the frame in force, made absolute.
@@ -192,8 +189,8 @@ void ShowTipWindow(Game& g) {
   g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
 
   s.draw.Title = Text("H E L P");
-  s.draw.PanelLeft = 117;
-  s.draw.PanelTop = 8;
+  s.draw.Panel.left = 117;
+  s.draw.Panel.top = 8;
   s.draw.OuterRight = 286;
   s.draw.OuterBottom = 32;
   DrawShadowedTitle(g);

@@ -46,22 +46,20 @@ constexpr const char* kVersionLine = "Version 2.0  (2026)";
 void TileCardBacks(Game& g) {
   GameState& s = g.s;
   static const Picture* const back = FindPicture(kCardBackName);
-  s.draw.BoxLeft = kTileLeft;
-  s.draw.BoxTop = kTileTop;
-  s.draw.BoxRight = kTileRight;
-  s.draw.BoxBottom = kTileBottom;
-  while (s.draw.BoxBottom <= kScreenBottomLimit) {
-    while (s.draw.BoxRight < kScreenRightLimit) {
+  s.draw.Box = Rect{kTileLeft, kTileTop, kTileRight, kTileBottom};
+  while (s.draw.Box.bottom <= kScreenBottomLimit) {
+    while (s.draw.Box.right < kScreenRightLimit) {
       if (back != nullptr)
-        g.rt.DrawPicture(*back, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom);
-      s.draw.BoxLeft = AddStored(s.draw.BoxLeft, kTileStepAcross);
-      s.draw.BoxRight = AddStored(s.draw.BoxRight, kTileStepAcross);
+        g.rt.DrawPicture(*back, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                         s.draw.Box.bottom);
+      s.draw.Box.left = AddStored(s.draw.Box.left, kTileStepAcross);
+      s.draw.Box.right = AddStored(s.draw.Box.right, kTileStepAcross);
       CheckStopKey(g);
     }
-    s.draw.BoxLeft = kTileLeft;
-    s.draw.BoxRight = kTileRight;
-    s.draw.BoxTop = AddStored(s.draw.BoxTop, kTileStepDown);
-    s.draw.BoxBottom = AddStored(s.draw.BoxBottom, kTileStepDown);
+    s.draw.Box.left = kTileLeft;
+    s.draw.Box.right = kTileRight;
+    s.draw.Box.top = AddStored(s.draw.Box.top, kTileStepDown);
+    s.draw.Box.bottom = AddStored(s.draw.Box.bottom, kTileStepDown);
   }
 }
 
@@ -149,8 +147,8 @@ void CheckStopKey(Game& g) {
   const int16_t KeyChar = StoreInteger(in.key_char);
   if (KeyChar == kCharEsc || KeyChar == kCharEnter) {
     s.core.SongRecordNo = kSongStopped;
-    s.draw.BoxRight = kStoppedRight;
-    s.draw.BoxBottom = kStoppedBottom;
+    s.draw.Box.right = kStoppedRight;
+    s.draw.Box.bottom = kStoppedBottom;
   }
 }
 

@@ -24,20 +24,20 @@ constexpr int16_t kCreditsStep = 88;
 
 // Moves the title box by d on all four sides.
 void MoveTitleBox(GameState& s, int d) {
-  s.draw.PanelLeft = AddStored(s.draw.PanelLeft, d);
-  s.draw.PanelTop = AddStored(s.draw.PanelTop, d);
+  s.draw.Panel.left = AddStored(s.draw.Panel.left, d);
+  s.draw.Panel.top = AddStored(s.draw.Panel.top, d);
   s.draw.OuterRight = AddStored(s.draw.OuterRight, d);
   s.draw.OuterBottom = AddStored(s.draw.OuterBottom, d);
 }
 
 void DrawTitleOnce(Game& g, const Font* font) {
-  DrawTextInBox(g.screen, font, g.s.draw.OuterBottom, g.s.draw.OuterRight, g.s.draw.PanelTop,
-                g.s.draw.PanelLeft, g.s.draw.Title);
+  DrawTextInBox(g.screen, font, g.s.draw.OuterBottom, g.s.draw.OuterRight, g.s.draw.Panel.top,
+                g.s.draw.Panel.left, g.s.draw.Title);
 }
 
 void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  s.draw.PanelLeft = left;
-  s.draw.PanelTop = top;
+  s.draw.Panel.left = left;
+  s.draw.Panel.top = top;
   s.draw.OuterRight = right;
   s.draw.OuterBottom = bottom;
 }
@@ -77,9 +77,9 @@ void DrawShadowedTitle(Game& g) {
 void CenterPanel(Game& g) {
   GameState& s = g.s;
   const int16_t PanelWidth =
-      StoreInteger(static_cast<double>(s.draw.OuterRight) - s.draw.PanelLeft);
-  s.draw.PanelLeft = StoreInteger((static_cast<double>(s.core.ScreenWidth) - PanelWidth) / 2);
-  s.draw.OuterRight = StoreInteger(static_cast<double>(s.draw.PanelLeft) + PanelWidth);
+      StoreInteger(static_cast<double>(s.draw.OuterRight) - s.draw.Panel.left);
+  s.draw.Panel.left = StoreInteger((static_cast<double>(s.core.ScreenWidth) - PanelWidth) / 2);
+  s.draw.OuterRight = StoreInteger(static_cast<double>(s.draw.Panel.left) + PanelWidth);
 }
 
 void DrawGameFrame(Game& g) {
@@ -87,14 +87,14 @@ void DrawGameFrame(Game& g) {
   // The upper panel: the card table, and at its right the money or the tickets.
   SetPanel(s, 26, 10, 599, 210);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.draw.PanelLeft, s.draw.PanelTop, s.draw.OuterRight,
+  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
                   s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
   DrawLowerTablePanel(g);
   // The groove that divides the upper panel, ten pixels short of its top and bottom.
   SetPanel(s, 26, 10, 599, 210);
-  s.draw.PanelTop = AddStored(s.draw.PanelTop, 10);
+  s.draw.Panel.top = AddStored(s.draw.Panel.top, 10);
   s.draw.OuterBottom = AddStored(s.draw.OuterBottom, -10);
-  DrawGrooveLine(g.screen, 446, s.draw.PanelTop, 366, s.draw.OuterBottom, ShadowColor, LightColor,
+  DrawGrooveLine(g.screen, 446, s.draw.Panel.top, 366, s.draw.OuterBottom, ShadowColor, LightColor,
                  1, 0);
   SetPanel(s, 26, 10, 599, 210);
 }
@@ -103,7 +103,7 @@ void DrawLowerTablePanel(Game& g) {
   GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.draw.PanelLeft, s.draw.PanelTop, s.draw.OuterRight,
+  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
                   s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
 }
 
@@ -114,9 +114,9 @@ void ClearTableArea(Game& g) {
 void PointAtPanel(Game& g) {
   const GameState& s = g.s;
   const int16_t MouseX =
-      StoreInteger((static_cast<double>(s.draw.PanelLeft) + s.draw.OuterRight) / 2);
+      StoreInteger((static_cast<double>(s.draw.Panel.left) + s.draw.OuterRight) / 2);
   const int16_t MouseY =
-      StoreInteger((static_cast<double>(s.draw.PanelTop) + s.draw.OuterBottom) / 2);
+      StoreInteger((static_cast<double>(s.draw.Panel.top) + s.draw.OuterBottom) / 2);
   MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
@@ -126,32 +126,30 @@ void DrawCardRow(Game& g) {
   const bool table = s.draw.FirstShow == 1;
   const Rect first = table ? kTableFirstCard : kCreditsFirstCard;
   const int16_t step = table ? kTableStep : kCreditsStep;
-  s.draw.BoxLeft = static_cast<int16_t>(first.left);
-  s.draw.BoxTop = static_cast<int16_t>(first.top);
-  s.draw.BoxRight = static_cast<int16_t>(first.right);
-  s.draw.BoxBottom = static_cast<int16_t>(first.bottom);
+  s.draw.Box = first;
   for (int16_t Index = 1; Index <= 4; Index = AddStored(Index, 1)) {
     s.draw.PictureCard = s.draw.DrawnCards.Get(Index);
     FrameCard(g);
     if (s.draw.CardsFaceDown == 1) {
       static const Picture* const back = FindPicture(kCardBackName);
       if (back != nullptr)
-        g.rt.DrawPicture(*back, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom);
+        g.rt.DrawPicture(*back, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                         s.draw.Box.bottom);
       PlayClick(g);
     } else {
       DrawCardPicture(g);
     }
-    s.draw.BoxLeft = AddStored(s.draw.BoxLeft, step);
-    s.draw.BoxRight = AddStored(s.draw.BoxRight, step);
+    s.draw.Box.left = AddStored(s.draw.Box.left, step);
+    s.draw.Box.right = AddStored(s.draw.Box.right, step);
   }
 }
 
 void FrameCard(Game& g) {
   GameState& s = g.s;
-  SetPanel(s, AddStored(s.draw.BoxLeft, -5), AddStored(s.draw.BoxTop, -5),
-           AddStored(s.draw.BoxRight, 5), AddStored(s.draw.BoxBottom, 5));
+  SetPanel(s, AddStored(s.draw.Box.left, -5), AddStored(s.draw.Box.top, -5),
+           AddStored(s.draw.Box.right, 5), AddStored(s.draw.Box.bottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
-  DrawBevelBox(g.screen, s.draw.PanelLeft, s.draw.PanelTop, s.draw.OuterRight, s.draw.OuterBottom,
+  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
                {.outline = 0,
                 .style = 1,
                 .depth = 1,
@@ -176,15 +174,15 @@ void TitleText(Game& g) {
   const Font* font = FindFont("Beach 18 B");
   SetTextColor(g.screen, ShadowColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom + 1.0),
-                StoreInteger(s.draw.OuterRight + 1.0), StoreInteger(s.draw.PanelTop + 1.0),
-                StoreInteger(s.draw.PanelLeft + 1.0), s.draw.Title);
+                StoreInteger(s.draw.OuterRight + 1.0), StoreInteger(s.draw.Panel.top + 1.0),
+                StoreInteger(s.draw.Panel.left + 1.0), s.draw.Title);
   SetTextColor(g.screen, LightColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom - 1.0),
-                StoreInteger(s.draw.OuterRight - 1.0), StoreInteger(s.draw.PanelTop - 1.0),
-                StoreInteger(s.draw.PanelLeft - 1.0), s.draw.Title);
+                StoreInteger(s.draw.OuterRight - 1.0), StoreInteger(s.draw.Panel.top - 1.0),
+                StoreInteger(s.draw.Panel.left - 1.0), s.draw.Title);
   SetTextColor(g.screen, TextGrey);
-  DrawTextInBox(g.screen, font, s.draw.OuterBottom, s.draw.OuterRight, s.draw.PanelTop,
-                s.draw.PanelLeft, s.draw.Title);
+  DrawTextInBox(g.screen, font, s.draw.OuterBottom, s.draw.OuterRight, s.draw.Panel.top,
+                s.draw.Panel.left, s.draw.Title);
   SetTextColor(g.screen, 0);
 }
 

@@ -77,10 +77,10 @@ const Panel& WelcomePanel() {
 
 // A button's box on the screen into BoxLeft .. BoxBottom.
 void SetButtonBox(GameState& s, int dy) {
-  s.draw.BoxLeft = kPanelCol * 8;
-  s.draw.BoxTop = StoreInteger(kPanelRow * 8.0 + dy);
-  s.draw.BoxRight = StoreInteger(s.draw.BoxLeft + kButtonWidth - 1.0);
-  s.draw.BoxBottom = StoreInteger(s.draw.BoxTop + kButtonHeight - 1.0);
+  s.draw.Box.left = kPanelCol * 8;
+  s.draw.Box.top = StoreInteger(kPanelRow * 8.0 + dy);
+  s.draw.Box.right = StoreInteger(s.draw.Box.left + kButtonWidth - 1.0);
+  s.draw.Box.bottom = StoreInteger(s.draw.Box.top + kButtonHeight - 1.0);
 }
 
 }  // namespace
@@ -120,8 +120,8 @@ void DrawWelcomeScreen(Game& g) {
   DrawWelcomeFrame(g);
 
   s.draw.Title = Text("W E L C O M E");
-  s.draw.PanelLeft = 247;
-  s.draw.PanelTop = 37;
+  s.draw.Panel.left = 247;
+  s.draw.Panel.top = 37;
   s.draw.OuterRight = 406;
   s.draw.OuterBottom = 60;
   DrawShadowedTitle(g);  // leaves the text colour 0
@@ -166,8 +166,8 @@ void DrawButtons(Game& g) {
 
 void ShowBoxCaption(Game& g, const char* text) {
   const GameState& s = g.s;
-  DrawCenteredCaption(g.screen, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom,
-                      Text(text), 0, 0);
+  DrawCenteredCaption(g.screen, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                      s.draw.Box.bottom, Text(text), 0, 0);
 }
 
 void RunWelcome(Game& g) {

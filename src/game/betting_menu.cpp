@@ -36,10 +36,7 @@ void FillMenuCaptions(Game& g) {
 // The first menu cell as the current panel box: where the button grid starts.
 void SetFirstMenuCell(Game& g) {
   GameState& s = g.s;
-  s.draw.PanelLeft = 158;
-  s.draw.PanelTop = 52;
-  s.draw.PanelRight = 249;
-  s.draw.PanelBottom = 73;
+  s.draw.Panel = Rect{158, 52, 249, 73};
 }
 
 // The four cards face down, the title, the money panels with the money bag and the money text.
@@ -49,8 +46,8 @@ void DrawBettingScreen(Game& g) {
   DrawCardRow(g);
 
   s.draw.Title = "S E L E C T  W A G E R  A N D  T I C K E T S";
-  s.draw.PanelLeft = 119;
-  s.draw.PanelTop = 20;
+  s.draw.Panel.left = 119;
+  s.draw.Panel.top = 20;
   s.draw.OuterRight = 419;
   s.draw.OuterBottom = 42;
   TitleText(g);
@@ -93,9 +90,9 @@ void RunMenuGrid(Game& g, int16_t wait) {
   }
   if (s.menu.Tickets > 0 && s.menu.Tickets < kQuitMark)
     pressed[held++] = StoreInteger(s.menu.Tickets * 2.0);
-  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, kMenuButtons, s.draw.Captions, s.draw.PanelLeft,
-                s.draw.PanelTop, s.draw.PanelRight, s.draw.PanelBottom, 2, 11, 3, s.menu.MenuChoice,
-                wait, std::span<const int16_t>(pressed.data(), held));
+  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, kMenuButtons, s.draw.Captions, s.draw.Panel.left,
+                s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom, 2, 11, 3,
+                s.menu.MenuChoice, wait, std::span<const int16_t>(pressed.data(), held));
 }
 
 // What the chosen button does to the wager and the ticket count.

@@ -59,10 +59,10 @@ void PointAtButton(Game& g, int16_t k) {
 
 void SelectCardButton(Game& g, int16_t card) {
   GameState& s = g.s;
-  s.draw.PanelLeft = s.picker.CardBtnLeft.Get(card);
-  s.draw.PanelTop = s.picker.CardBtnTop.Get(card);
-  s.draw.PanelRight = StoreInteger(s.draw.PanelLeft + static_cast<double>(CardButtonSize));
-  s.draw.PanelBottom = StoreInteger(s.draw.PanelTop + static_cast<double>(CardButtonSize));
+  s.draw.Panel.left = s.picker.CardBtnLeft.Get(card);
+  s.draw.Panel.top = s.picker.CardBtnTop.Get(card);
+  s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
+  s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
 }
 
 namespace {
@@ -71,7 +71,7 @@ namespace {
 // every deal, so after the first time it goes down as a prepared picture.
 struct PreparedGrid {
   std::vector<std::string> captions;
-  std::array<int16_t, 7> layout{};  // the first button's box, the button size and the gaps
+  std::array<int, 7> layout{};  // the first button's box, the button size and the gaps
   PreparedPicture picture;
 };
 
@@ -85,9 +85,9 @@ std::optional<PreparedGrid>& LastGrid() {
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
   SetTextColor(g.screen, 0);
-  const std::array<int16_t, 7> layout{s.draw.PanelLeft,   s.draw.PanelTop, s.draw.PanelRight,
-                                      s.draw.PanelBottom, CardButtonSize,  CardColumnGap,
-                                      CardRowGap};
+  const std::array<int, 7> layout{s.draw.Panel.left,   s.draw.Panel.top, s.draw.Panel.right,
+                                  s.draw.Panel.bottom, CardButtonSize,   CardColumnGap,
+                                  CardRowGap};
   std::optional<PreparedGrid>& last = LastGrid();
   auto same_captions = [&] {
     for (int16_t n = 1; n <= kDeck; ++n) {
@@ -109,11 +109,11 @@ void LayOutCardGrid(Game& g) {
     if (RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
-      s.draw.PanelLeft = StoreInteger(s.picker.CardBtnRight.Get(n - 1) +
-                                      static_cast<double>(CardButtonSize) + CardColumnGap);
-      s.draw.PanelRight = StoreInteger(s.draw.PanelLeft + static_cast<double>(CardButtonSize));
-      s.draw.PanelTop = s.picker.CardBtnTop.Get(1);
-      s.draw.PanelBottom = StoreInteger(s.draw.PanelTop + static_cast<double>(CardButtonSize));
+      s.draw.Panel.left = StoreInteger(s.picker.CardBtnRight.Get(n - 1) +
+                                       static_cast<double>(CardButtonSize) + CardColumnGap);
+      s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
+      s.draw.Panel.top = s.picker.CardBtnTop.Get(1);
+      s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
       RowInColumn = 0;
     }
 
@@ -123,22 +123,22 @@ void LayOutCardGrid(Game& g) {
     TextLength(ItemText, CaptionLen);
     s.picker.ButtonRaised = 1;
     if (!prepared) {
-      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.PanelTop + 11.0),
-                    StoreInteger(s.draw.PanelLeft + 20.0 + 12.0 * CaptionLen),
-                    StoreInteger(s.draw.PanelTop - 1.0), StoreInteger(s.draw.PanelLeft + 20.0),
+      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.Panel.top + 11.0),
+                    StoreInteger(s.draw.Panel.left + 20.0 + 12.0 * CaptionLen),
+                    StoreInteger(s.draw.Panel.top - 1.0), StoreInteger(s.draw.Panel.left + 20.0),
                     ItemText);
       DrawCardButton(g);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
-    s.picker.CardBtnLeft.Put(n, s.draw.PanelLeft);
-    s.picker.CardBtnTop.Put(n, s.draw.PanelTop);
-    s.picker.CardBtnRight.Put(n, StoreInteger(s.draw.PanelLeft + 20.0 + 6.0 * CaptionLen));
-    s.picker.CardBtnBottom.Put(n, StoreInteger(s.draw.PanelTop + 11.0));
+    s.picker.CardBtnLeft.Put(n, s.draw.Panel.left);
+    s.picker.CardBtnTop.Put(n, s.draw.Panel.top);
+    s.picker.CardBtnRight.Put(n, StoreInteger(s.draw.Panel.left + 20.0 + 6.0 * CaptionLen));
+    s.picker.CardBtnBottom.Put(n, StoreInteger(s.draw.Panel.top + 11.0));
 
     const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
-    s.draw.PanelTop = StoreInteger(s.draw.PanelTop + row_step);
-    s.draw.PanelBottom = StoreInteger(s.draw.PanelBottom + row_step);
+    s.draw.Panel.top = StoreInteger(s.draw.Panel.top + row_step);
+    s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom + row_step);
     RowInColumn = StoreInteger(RowInColumn + 1.0);
   }
   if (preparing) {
@@ -240,10 +240,7 @@ void UpdateTicketDisplay(Game& g) {
 
   // The completion button of this ticket, across its row of pictures.
   const int16_t row_top = TicketRowTop(s);
-  s.draw.PanelLeft = 460;
-  s.draw.PanelTop = StoreInteger(row_top + 35.0);
-  s.draw.PanelRight = 590;
-  s.draw.PanelBottom = StoreInteger(row_top + 59.0);
+  s.draw.Panel = Rect{460, StoreInteger(row_top + 35.0), 590, StoreInteger(row_top + 59.0)};
   s.picker.TicketLabel = "\xB3icket ";
   Text Word;
   FormatInt(s.picker.TicketNo, Word, 1, 1, 0);
@@ -318,7 +315,7 @@ void MoveCursorKey(Game& g) {
 
 void DrawCardButton(Game& g) {
   GameState& s = g.s;
-  const Rect box{s.draw.PanelLeft, s.draw.PanelTop, s.draw.PanelRight, s.draw.PanelBottom};
+  const Rect box{s.draw.Panel.left, s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom};
   FillUnlessNoFill(g.screen, box, kButtonFill);
   if (s.picker.ButtonRaised == 1) {
     DrawBoxEdges(g.screen, box, 15, 0);
@@ -332,8 +329,8 @@ void MarkCardButton(Game& g) {
   s.picker.ButtonRaised = 0;
   DrawCardButton(g);
   // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
-  const Rect inner{StoreInteger(s.draw.PanelLeft + 2.0), StoreInteger(s.draw.PanelTop + 2.0),
-                   StoreInteger(s.draw.PanelRight - 3.0), StoreInteger(s.draw.PanelBottom - 3.0)};
+  const Rect inner{StoreInteger(s.draw.Panel.left + 2.0), StoreInteger(s.draw.Panel.top + 2.0),
+                   StoreInteger(s.draw.Panel.right - 3.0), StoreInteger(s.draw.Panel.bottom - 3.0)};
   FillUnlessNoFill(g.screen, inner, 0);
 }
 
@@ -341,25 +338,23 @@ void DrawCompletionButton(Game& g) {
   GameState& s = g.s;
   PlayAlertBeep(g);
   if (BevelOutline == 1) {
-    DrawBoxEdges(g.screen,
-                 Rect{s.draw.PanelLeft, s.draw.PanelTop, s.draw.PanelRight, s.draw.PanelBottom}, 0,
-                 0);
+    DrawBoxEdges(g.screen, s.draw.Panel, 0, 0);
   }
   for (int16_t ring = 1; ring <= BevelDepth; ++ring) {
-    s.draw.PanelLeft = StoreInteger(s.draw.PanelLeft + 1.0);
-    s.draw.PanelTop = StoreInteger(s.draw.PanelTop + 1.0);
-    s.draw.PanelRight = StoreInteger(s.draw.PanelRight - 1.0);
-    s.draw.PanelBottom = StoreInteger(s.draw.PanelBottom - 1.0);
+    s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 1.0);
+    s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 1.0);
+    s.draw.Panel.right = StoreInteger(s.draw.Panel.right - 1.0);
+    s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom - 1.0);
     s.picker.ButtonRaised = 1;
     DrawCardButton(g);
   }
   DrawCompletionCaption(g);
 
   // Only the inside of the bevel counts as the button.
-  s.picker.CardBtnLeft.Put(kCompletionButton, s.draw.PanelLeft);
-  s.picker.CardBtnTop.Put(kCompletionButton, s.draw.PanelTop);
-  s.picker.CardBtnRight.Put(kCompletionButton, s.draw.PanelRight);
-  s.picker.CardBtnBottom.Put(kCompletionButton, s.draw.PanelBottom);
+  s.picker.CardBtnLeft.Put(kCompletionButton, s.draw.Panel.left);
+  s.picker.CardBtnTop.Put(kCompletionButton, s.draw.Panel.top);
+  s.picker.CardBtnRight.Put(kCompletionButton, s.draw.Panel.right);
+  s.picker.CardBtnBottom.Put(kCompletionButton, s.draw.Panel.bottom);
 }
 
 void DrawCompletionCaption(Game& g) {
@@ -367,11 +362,11 @@ void DrawCompletionCaption(Game& g) {
   int16_t CapChars = 0;
   TextLength(s.picker.TicketLabel, CapChars);
   const int16_t CapHalfWidth = StoreInteger(CapChars * 6 / 2.0);
-  const int16_t x = StoreInteger(StoreInteger((s.draw.PanelRight - s.draw.PanelLeft) / 2.0) -
-                                 CapHalfWidth + s.draw.PanelLeft);
-  const int16_t y = StoreInteger(StoreInteger((s.draw.PanelBottom - s.draw.PanelTop) / 2.0) +
-                                 s.draw.PanelTop - 6.0);
-  DrawTextInBox(g.screen, CaptionFont(), s.draw.PanelBottom, s.draw.PanelRight, y, x,
+  const int16_t x = StoreInteger(StoreInteger((s.draw.Panel.right - s.draw.Panel.left) / 2.0) -
+                                 CapHalfWidth + s.draw.Panel.left);
+  const int16_t y = StoreInteger(StoreInteger((s.draw.Panel.bottom - s.draw.Panel.top) / 2.0) +
+                                 s.draw.Panel.top - 6.0);
+  DrawTextInBox(g.screen, CaptionFont(), s.draw.Panel.bottom, s.draw.Panel.right, y, x,
                 s.picker.TicketLabel);
 }
 

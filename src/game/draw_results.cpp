@@ -28,8 +28,8 @@ constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, 1, s.draw.Captions, s.draw.PanelLeft,
-                s.draw.PanelTop, s.draw.OuterRight, s.draw.OuterBottom, 1, -1, -1, chosen, wait);
+  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, 1, s.draw.Captions, s.draw.Panel.left,
+                s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
 // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
@@ -75,11 +75,11 @@ void FillResultsTable(Game& g) {
 // The results panel, one 20-pixel row per ticket and one for the heading.
 void DrawResultsTable(Game& g, int16_t lift) {
   GameState& s = g.s;
-  s.draw.PanelLeft = 106;
-  s.draw.PanelTop = StoreInteger(82.0 - lift);
+  s.draw.Panel.left = 106;
+  s.draw.Panel.top = StoreInteger(82.0 - lift);
   s.draw.OuterRight = 381;
-  s.draw.OuterBottom = StoreInteger(s.draw.PanelTop + (s.menu.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g.screen, s.draw.PanelLeft, s.draw.PanelTop, s.draw.OuterRight, s.draw.OuterBottom,
+  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + (s.menu.Tickets + 1) * 20.0 + 16);
+  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
                {.outline = 1,
                 .style = 1,
                 .depth = 2,
@@ -126,8 +126,8 @@ Text AddUpWinnings(Game& g) {
 // skulls of a lost deal. `won` is the winnings as money text.
 void ShowResultBanner(Game& g, const Text& won) {
   GameState& s = g.s;
-  s.draw.PanelTop = s.draw.OuterBottom;
-  s.draw.OuterBottom = StoreInteger(s.draw.PanelTop + 21.0);
+  s.draw.Panel.top = s.draw.OuterBottom;
+  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + 21.0);
   PackCellStyle({.style = 1,
                  .depth = 2,
                  .fill_color = 8,
@@ -215,8 +215,8 @@ void DrawFourCards(Game& g) {
   ClearTableArea(g);
 
   s.draw.Title = "G O O D  L U C K ! ! !";
-  s.draw.PanelLeft = 156;
-  s.draw.PanelTop = 96;
+  s.draw.Panel.left = 156;
+  s.draw.Panel.top = 96;
   s.draw.OuterRight = 408;
   s.draw.OuterBottom = 135;
   DrawShadowedTitle(g);
@@ -238,8 +238,8 @@ void ShowResults(Game& g) {
   const int16_t lift = s.menu.Tickets > 1 ? StoreInteger(9.0 * (s.menu.Tickets - 1)) : int16_t{0};
 
   s.draw.Title = ". . . A N D  T H E  R E S U L T S  A R E . . .";
-  s.draw.PanelLeft = 113;
-  s.draw.PanelTop = StoreInteger(57.0 - lift);
+  s.draw.Panel.left = 113;
+  s.draw.Panel.top = StoreInteger(57.0 - lift);
   s.draw.OuterRight = 413;
   s.draw.OuterBottom = StoreInteger(79.0 - lift);
   TitleText(g);

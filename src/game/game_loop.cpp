@@ -27,10 +27,8 @@ void FillScreen(Game& g, int color) {
 // The hit rectangle of button k as the panel box.
 void PanelBoxOfButton(Game& g, int k) {
   GameState& s = g.s;
-  s.draw.PanelLeft = ListGet(s.picker.CardBtnLeft, k);
-  s.draw.PanelTop = ListGet(s.picker.CardBtnTop, k);
-  s.draw.PanelRight = ListGet(s.picker.CardBtnRight, k);
-  s.draw.PanelBottom = ListGet(s.picker.CardBtnBottom, k);
+  s.draw.Panel = Rect{ListGet(s.picker.CardBtnLeft, k), ListGet(s.picker.CardBtnTop, k),
+                      ListGet(s.picker.CardBtnRight, k), ListGet(s.picker.CardBtnBottom, k)};
 }
 
 // The completion button pressed three times, then its caption again, centred as it was drawn.
@@ -82,15 +80,15 @@ void PlayDeal(Game& g) {
   GameState& s = g.s;
   // The grid's box (25, 10)-(565, 210) centred on the screen; its first card button sits 25 pixels
   // in and 10 down.
-  s.draw.PanelLeft = 25;
-  s.draw.PanelTop = 10;
+  s.draw.Panel.left = 25;
+  s.draw.Panel.top = 10;
   s.draw.OuterRight = 565;
   s.draw.OuterBottom = 210;
   CenterPanel(g);
-  s.draw.PanelLeft = StoreInteger(s.draw.PanelLeft + 25.0);
-  s.draw.PanelTop = StoreInteger(s.draw.PanelTop + 10.0);
-  s.draw.PanelRight = StoreInteger(s.draw.PanelLeft + 10.0);
-  s.draw.PanelBottom = StoreInteger(s.draw.PanelTop + 10.0);
+  s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 25.0);
+  s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 10.0);
+  s.draw.Panel.right = StoreInteger(s.draw.Panel.left + 10.0);
+  s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + 10.0);
   LayOutCardGrid(g);
   // A second click on the tickets button must not pick the card that now lies under the pointer.
   g.rt.NewScreen();

@@ -125,20 +125,14 @@ void ApplyOptionsChoice(Game& g) {
     TellIfNotKept(g);
   } else if (Chosen(s, kSoundButton)) {
     ToggleSound(g);
-    s.draw.BoxLeft = 229;
-    s.draw.BoxTop = 256;
-    s.draw.BoxRight = 303;
-    s.draw.BoxBottom = 270;
+    s.draw.Box = Rect{229, 256, 303, 270};
     g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
   } else if (Chosen(s, kHelpButton)) {
     ToggleHelp(g);
-    s.draw.BoxLeft = 229;
-    s.draw.BoxTop = 293;
-    s.draw.BoxRight = 303;
-    s.draw.BoxBottom = 307;
+    s.draw.Box = Rect{229, 293, 303, 307};
     g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
     KeepAsPlayed(g);
@@ -191,12 +185,9 @@ void DrawOptionsScreen(Game& g) {
   int16_t SwatchNo = 1;
   for (int16_t GridRow = 1; GridRow <= 2; GridRow = AddStored(GridRow, 1)) {
     const int16_t in_row = GridRow == 1 ? 3 : 5;
-    s.draw.BoxLeft = 131;
-    s.draw.BoxTop = GridRow == 1 ? 254 : 291;
-    s.draw.BoxRight = 212;
-    s.draw.BoxBottom = GridRow == 1 ? 272 : 309;
+    s.draw.Box = Rect{131, GridRow == 1 ? 254 : 291, 212, GridRow == 1 ? 272 : 309};
     for (int16_t GridCol = 1; GridCol <= in_row; GridCol = AddStored(GridCol, 1)) {
-      DrawBevelBox(g.screen, s.draw.BoxLeft, s.draw.BoxTop, s.draw.BoxRight, s.draw.BoxBottom,
+      DrawBevelBox(g.screen, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right, s.draw.Box.bottom,
                    {.outline = 1,
                     .style = 1,
                     .depth = 1,
@@ -208,8 +199,8 @@ void DrawOptionsScreen(Game& g) {
       SetTextColor(g.screen, 5);
       DrawOptionCaption(g, SwatchNo);
       SwatchNo = AddStored(SwatchNo, 1);
-      s.draw.BoxLeft = AddStored(s.draw.BoxLeft, 94);
-      s.draw.BoxRight = AddStored(s.draw.BoxRight, 94);
+      s.draw.Box.left = AddStored(s.draw.Box.left, 94);
+      s.draw.Box.right = AddStored(s.draw.Box.right, 94);
     }
   }
 

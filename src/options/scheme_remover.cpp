@@ -600,9 +600,9 @@ class SchemeRemover {
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     s_.draw.Title = Text("C O L O R   E D I T O R");
     const int width = TextWidth(*title_font, s_.draw.Title.view());
-    s_.draw.PanelLeft = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
-    s_.draw.PanelTop = kTitleTop;
-    s_.draw.OuterRight = StoreInteger(s_.draw.PanelLeft + width + 2.0);
+    s_.draw.Panel.left = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
+    s_.draw.Panel.top = kTitleTop;
+    s_.draw.OuterRight = StoreInteger(s_.draw.Panel.left + width + 2.0);
     s_.draw.OuterBottom = kTitleBottom;
     DrawShadowedTitle(g_);
 

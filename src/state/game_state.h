@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/records/record_file.h"
 #include "values/panel_choice.h"
 #include "values/value_rules.h"
@@ -68,11 +69,12 @@ struct GameCore {
 // captions they draw, the card row on the table. A screen sets them just before it calls one.
 struct DrawingValues {
   // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
-  // cell area of a help window.
-  int16_t BoxLeft{}, BoxTop{}, BoxRight{}, BoxBottom{};
-  // The current panel box (in the card picker the box of one card button) and the right and bottom
-  // of the outer panel that shares its left and top.
-  int16_t PanelLeft{}, PanelTop{}, PanelRight{}, PanelBottom{};
+  // cell area of a help window (BoxLeft .. BoxBottom).
+  Rect Box{0, 0, 0, 0};
+  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button)
+  // and the right and bottom of the outer panel that shares its left and top: the outer panel is
+  // Panel.left, Panel.top to OuterRight, OuterBottom.
+  Rect Panel{0, 0, 0, 0};
   int16_t OuterRight{}, OuterBottom{};
   Text Title;             // spaced-out title of the current screen, "W E L C O M E" and the like
   List<Text> Captions;    // button grid captions: menu captions, card captions, result rows

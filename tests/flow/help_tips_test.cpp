@@ -182,10 +182,10 @@ TEST(HelpWindow, GivesTheScreenBackExactly) {
 TEST(HelpWindow, WindowPlaceIsReadTopRowLeftColumnBottomRowRightColumn) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlacePicker);
-  EXPECT_EQ(h.g.s.draw.BoxLeft, 8);
-  EXPECT_EQ(h.g.s.draw.BoxTop, 22);
-  EXPECT_EQ(h.g.s.draw.BoxRight, 36);
-  EXPECT_EQ(h.g.s.draw.BoxBottom, 59);
+  EXPECT_EQ(h.g.s.draw.Box.left, 8);
+  EXPECT_EQ(h.g.s.draw.Box.top, 22);
+  EXPECT_EQ(h.g.s.draw.Box.right, 36);
+  EXPECT_EQ(h.g.s.draw.Box.bottom, 59);
 }
 
 // --- Tip 4's pages

@@ -140,11 +140,11 @@ TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   Table t;
   GameState& s = t.g.s;
   s.draw.Title = Text("H E L P");
-  s.draw.PanelLeft = 100, s.draw.PanelTop = 20, s.draw.OuterRight = 300, s.draw.OuterBottom = 45;
+  s.draw.Panel.left = 100, s.draw.Panel.top = 20, s.draw.OuterRight = 300, s.draw.OuterBottom = 45;
   SetTextColor(t.g.screen, 6);
   DrawShadowedTitle(t.g);
-  EXPECT_EQ(s.draw.PanelLeft, 100);
-  EXPECT_EQ(s.draw.PanelTop, 20);
+  EXPECT_EQ(s.draw.Panel.left, 100);
+  EXPECT_EQ(s.draw.Panel.top, 20);
   EXPECT_EQ(s.draw.OuterRight, 300);
   EXPECT_EQ(s.draw.OuterBottom, 45);
   EXPECT_EQ(t.screen.TextColor(), 0);
@@ -178,10 +178,10 @@ TEST(CenterPanel, CentresOnTheScreenDroppingTheHalfPixel) {
   };
   for (const Case& c : cases) {
     Table t;
-    t.g.s.draw.PanelLeft = c.left;
+    t.g.s.draw.Panel.left = c.left;
     t.g.s.draw.OuterRight = c.right;
     CenterPanel(t.g);
-    EXPECT_EQ(t.g.s.draw.PanelLeft, c.centred_left) << c.left << ".." << c.right;
+    EXPECT_EQ(t.g.s.draw.Panel.left, c.centred_left) << c.left << ".." << c.right;
     EXPECT_EQ(t.g.s.draw.OuterRight, c.centred_right) << c.left << ".." << c.right;
   }
 }
@@ -210,8 +210,8 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   EXPECT_EQ(t.Pixel(448, 110), 3);
 
   // The upper panel is left for the caller, as it was before centring.
-  EXPECT_EQ(t.g.s.draw.PanelLeft, 26);
-  EXPECT_EQ(t.g.s.draw.PanelTop, 10);
+  EXPECT_EQ(t.g.s.draw.Panel.left, 26);
+  EXPECT_EQ(t.g.s.draw.Panel.top, 10);
   EXPECT_EQ(t.g.s.draw.OuterRight, 599);
   EXPECT_EQ(t.g.s.draw.OuterBottom, 210);
 }
@@ -228,7 +228,7 @@ TEST(ClearTableArea, FillsTheTableLeftOfTheDivider) {
 
 TEST(PointAtPanel, PointerToTheMiddleRoundedDown) {
   Table t;
-  t.g.s.draw.PanelLeft = 33, t.g.s.draw.PanelTop = 10, t.g.s.draw.OuterRight = 606,
+  t.g.s.draw.Panel.left = 33, t.g.s.draw.Panel.top = 10, t.g.s.draw.OuterRight = 606,
   t.g.s.draw.OuterBottom = 211;
   PointAtPanel(t.g);
   EXPECT_EQ(t.screen.MouseX(), 319);
@@ -299,8 +299,8 @@ TEST(DrawCardRow, FaceDownOnTheTableWithAClickEach) {
   EXPECT_EQ(t.Events(), Repeat("tone 100 10", 4));
   EXPECT_EQ(s.draw.ClickPitch, 100);
   EXPECT_EQ(s.draw.PictureCard, 52) << "the last card handed on";
-  EXPECT_EQ(s.draw.BoxLeft, 129 + 4 * 105);
-  EXPECT_EQ(s.draw.BoxRight, 199 + 4 * 105);
+  EXPECT_EQ(s.draw.Box.left, 129 + 4 * 105);
+  EXPECT_EQ(s.draw.Box.right, 199 + 4 * 105);
 }
 
 TEST(DrawCardRow, FaceUpInTheCreditsBox) {
@@ -334,12 +334,12 @@ TEST(DrawCardRow, SilentWithSoundOff) {
 
 TEST(FrameCard, RingFourPixelsOutsideTheBox) {
   Table t;
-  t.g.s.draw.BoxLeft = 100, t.g.s.draw.BoxTop = 100, t.g.s.draw.BoxRight = 170,
-  t.g.s.draw.BoxBottom = 195;
+  t.g.s.draw.Box.left = 100, t.g.s.draw.Box.top = 100, t.g.s.draw.Box.right = 170,
+  t.g.s.draw.Box.bottom = 195;
   FrameCard(t.g);
   ExpectFrame(t, {100, 100, 170, 195});
-  EXPECT_EQ(t.g.s.draw.PanelLeft, 95);
-  EXPECT_EQ(t.g.s.draw.PanelTop, 95);
+  EXPECT_EQ(t.g.s.draw.Panel.left, 95);
+  EXPECT_EQ(t.g.s.draw.Panel.top, 95);
   EXPECT_EQ(t.g.s.draw.OuterRight, 175);
   EXPECT_EQ(t.g.s.draw.OuterBottom, 200);
   // Only the ring (96,96)-(174,199): 2 x 79 + 2 x 104 pixels, corners counted once.

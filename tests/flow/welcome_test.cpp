@@ -248,10 +248,10 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       Welcome w(c.value, c.value);
       w.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
       SetTextColor(w.g.screen, 5);
-      w.g.s.draw.BoxLeft = box.left;
-      w.g.s.draw.BoxTop = box.top;
-      w.g.s.draw.BoxRight = box.right;
-      w.g.s.draw.BoxBottom = box.bottom;
+      w.g.s.draw.Box.left = box.left;
+      w.g.s.draw.Box.top = box.top;
+      w.g.s.draw.Box.right = box.right;
+      w.g.s.draw.Box.bottom = box.bottom;
       if (sound) {
         ShowSoundCaption(w.g);
       } else {

@@ -23,13 +23,13 @@ struct Cards : TestGame {
     Clear(kBackground);
   }
   void SetBox(const Rect& r) {
-    g.s.draw.BoxLeft = static_cast<int16_t>(r.left);
-    g.s.draw.BoxTop = static_cast<int16_t>(r.top);
-    g.s.draw.BoxRight = static_cast<int16_t>(r.right);
-    g.s.draw.BoxBottom = static_cast<int16_t>(r.bottom);
+    g.s.draw.Box.left = static_cast<int16_t>(r.left);
+    g.s.draw.Box.top = static_cast<int16_t>(r.top);
+    g.s.draw.Box.right = static_cast<int16_t>(r.right);
+    g.s.draw.Box.bottom = static_cast<int16_t>(r.bottom);
   }
   Rect Box() const {
-    return {g.s.draw.BoxLeft, g.s.draw.BoxTop, g.s.draw.BoxRight, g.s.draw.BoxBottom};
+    return {g.s.draw.Box.left, g.s.draw.Box.top, g.s.draw.Box.right, g.s.draw.Box.bottom};
   }
 };
 
@@ -101,7 +101,8 @@ TEST(DrawCardPicture, ThePictureComesAfterThePause) {
 
   g.s.draw.PictureCard = 27;
   g.s.draw.PauseMs = 1000;
-  g.s.draw.BoxLeft = 159, g.s.draw.BoxTop = 172, g.s.draw.BoxRight = 229, g.s.draw.BoxBottom = 267;
+  g.s.draw.Box.left = 159, g.s.draw.Box.top = 172, g.s.draw.Box.right = 229,
+  g.s.draw.Box.bottom = 267;
   DrawCardPicture(g);
   EXPECT_EQ(backend.Log(), (std::vector<std::string>{"0 wait 1000", "1000 tone 100 10"}));
   EXPECT_EQ(screen.Pixels(), Expected({{27, {159, 172, 229, 267}}}));
@@ -152,7 +153,7 @@ TEST(DrawTicketRow, PicksFanOutTwentyPixelsApart) {
   EXPECT_EQ(t.backend.Log(), (std::vector<std::string>{"0 tone 100 10", "10 tone 100 10"}))
       << "one click per pick, none for the empty slots";
   EXPECT_EQ(s.draw.PictureCard, 40);
-  EXPECT_EQ(s.draw.BoxLeft, 500);
+  EXPECT_EQ(s.draw.Box.left, 500);
 }
 
 TEST(DrawTicketRow, NoPicksDrawNothing) {

@@ -68,10 +68,10 @@ class PickerTest : public ::testing::Test {
     t.Clear(kTable);
     t.screen.FillRect(kMoneyPanel, 451, 33, 148, 158);
     // As the game loop prepares a deal: the first card's button, the picker's limits.
-    s.draw.PanelLeft = 75;
-    s.draw.PanelTop = 20;
-    s.draw.PanelRight = 85;
-    s.draw.PanelBottom = 30;
+    s.draw.Panel.left = 75;
+    s.draw.Panel.top = 20;
+    s.draw.Panel.right = 85;
+    s.draw.Panel.bottom = 30;
     LayOutCardGrid(t.g);
     s.picker.LastCard = 52;
     s.picker.ButtonCount = 52;
