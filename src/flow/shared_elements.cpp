@@ -30,9 +30,9 @@ void MoveTitleBox(GameState& s, int d) {
   s.draw.OuterBottom = AddStored(s.draw.OuterBottom, d);
 }
 
-void DrawTitleOnce(Game& g, const Font* font) {
+void DrawTitleOnce(Game& g, const Font* font, const Text& Title) {
   DrawTextInBox(g.screen, font, g.s.draw.OuterBottom, g.s.draw.OuterRight, g.s.draw.Panel.top,
-                g.s.draw.Panel.left, g.s.draw.Title);
+                g.s.draw.Panel.left, Title);
 }
 
 void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -59,18 +59,18 @@ void PlayNextNote(Game& g) {
   s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::Next);
 }
 
-void DrawShadowedTitle(Game& g) {
+void DrawShadowedTitle(Game& g, const Text& Title) {
   static const Font* const font = FindFont(kTitleFontName);
   // The shadow one pixel right and down, the highlight one pixel left and up, the face between.
   MoveTitleBox(g.s, 1);
   SetTextColor(g.screen, 0);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   MoveTitleBox(g.s, -2);
   SetTextColor(g.screen, 15);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   SetTextColor(g.screen, 8);
   MoveTitleBox(g.s, 1);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   SetTextColor(g.screen, 0);
 }
 
@@ -169,20 +169,20 @@ void RevealCardRow(Game& g) {
   s.draw.PauseMs = 0;
 }
 
-void TitleText(Game& g) {
+void TitleText(Game& g, const Text& Title) {
   GameState& s = g.s;
   const Font* font = FindFont("Beach 18 B");
   SetTextColor(g.screen, ShadowColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom + 1.0),
                 StoreInteger(s.draw.OuterRight + 1.0), StoreInteger(s.draw.Panel.top + 1.0),
-                StoreInteger(s.draw.Panel.left + 1.0), s.draw.Title);
+                StoreInteger(s.draw.Panel.left + 1.0), Title);
   SetTextColor(g.screen, LightColor);
   DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom - 1.0),
                 StoreInteger(s.draw.OuterRight - 1.0), StoreInteger(s.draw.Panel.top - 1.0),
-                StoreInteger(s.draw.Panel.left - 1.0), s.draw.Title);
+                StoreInteger(s.draw.Panel.left - 1.0), Title);
   SetTextColor(g.screen, TextGrey);
   DrawTextInBox(g.screen, font, s.draw.OuterBottom, s.draw.OuterRight, s.draw.Panel.top,
-                s.draw.Panel.left, s.draw.Title);
+                s.draw.Panel.left, Title);
   SetTextColor(g.screen, 0);
 }
 

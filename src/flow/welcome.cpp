@@ -119,12 +119,11 @@ void DrawWelcomeScreen(Game& g) {
   GameState& s = g.s;
   DrawWelcomeFrame(g);
 
-  s.draw.Title = Text("W E L C O M E");
   s.draw.Panel.left = 247;
   s.draw.Panel.top = 37;
   s.draw.OuterRight = 406;
   s.draw.OuterBottom = 60;
-  DrawShadowedTitle(g);  // leaves the text colour 0
+  DrawShadowedTitle(g, Text("W E L C O M E"));  // leaves the text colour 0
 
   g.screen.SetTextAttribute(0);
   g.screen.SetFont(FindFontOrSystem(kCaptionFontName));

@@ -45,12 +45,11 @@ void DrawBettingScreen(Game& g) {
   s.draw.CardsFaceDown = 1;
   DrawCardRow(g);
 
-  s.draw.Title = "S E L E C T  W A G E R  A N D  T I C K E T S";
   s.draw.Panel.left = 119;
   s.draw.Panel.top = 20;
   s.draw.OuterRight = 419;
   s.draw.OuterBottom = 42;
-  TitleText(g);
+  TitleText(g, Text("S E L E C T  W A G E R  A N D  T I C K E T S"));
 
   DrawBevelBox(g.screen, 451, 33, 598, 190,
                {.outline = 1,
@@ -90,7 +89,7 @@ void RunMenuGrid(Game& g, int16_t wait) {
   }
   if (s.menu.Tickets > 0 && s.menu.Tickets < kQuitMark)
     pressed[held++] = StoreInteger(s.menu.Tickets * 2.0);
-  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, kMenuButtons, s.draw.Captions, s.draw.Panel.left,
+  RunButtonGrid(g.ForProcs(), s.menu.CellStyle, kMenuButtons, s.draw.Captions, s.draw.Panel.left,
                 s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom, 2, 11, 3,
                 s.menu.MenuChoice, wait, std::span<const int16_t>(pressed.data(), held));
 }
@@ -174,7 +173,7 @@ void BettingMenu(Game& g) {
                  .outline = 1,
                  .outline_color = 0,
                  .corners = 0},
-                s.draw.CellStyle);
+                s.menu.CellStyle);
 
   while (s.menu.Tickets == 0 || s.menu.Wager == 0) {
     DrawDoubleBevelBox(g.screen, 150, 44, 359, 200,

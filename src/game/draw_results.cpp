@@ -28,7 +28,7 @@ constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, 1, s.draw.Captions, s.draw.Panel.left,
+  RunButtonGrid(g.ForProcs(), s.results.CellStyle, 1, s.draw.Captions, s.draw.Panel.left,
                 s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
@@ -97,9 +97,9 @@ void DrawResultsTable(Game& g, int16_t lift) {
                  .outline = 0,
                  .outline_color = 0,
                  .corners = 0},
-                s.draw.CellStyle);
+                s.results.CellStyle);
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.draw.CellStyle, StoreInteger(3.0 * s.menu.Tickets + 3),
+  RunButtonGrid(g.ForProcs(), s.results.CellStyle, StoreInteger(3.0 * s.menu.Tickets + 3),
                 s.draw.Captions, 114, StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3,
                 -1, -1, chosen, 0);
 }
@@ -136,7 +136,7 @@ void ShowResultBanner(Game& g, const Text& won) {
                  .outline = 1,
                  .outline_color = 0,
                  .corners = 0},
-                s.draw.CellStyle);
+                s.results.CellStyle);
   PointAtPanel(g);
   // The results are shown from the banner's first drawing on: a click made while the cards were
   // turning does not close them.
@@ -214,12 +214,11 @@ void DrawFourCards(Game& g) {
   GameState& s = g.s;
   ClearTableArea(g);
 
-  s.draw.Title = "G O O D  L U C K ! ! !";
   s.draw.Panel.left = 156;
   s.draw.Panel.top = 96;
   s.draw.OuterRight = 408;
   s.draw.OuterBottom = 135;
-  DrawShadowedTitle(g);
+  DrawShadowedTitle(g, Text("G O O D  L U C K ! ! !"));
 
   for (int suit = 0; suit <= 3; ++suit) {
     const int16_t DrawnRank = DrawSuitRank(g);
@@ -237,12 +236,11 @@ void ShowResults(Game& g) {
   // Everything moves up by 9 pixels for every ticket after the first, so the table stays centred.
   const int16_t lift = s.menu.Tickets > 1 ? StoreInteger(9.0 * (s.menu.Tickets - 1)) : int16_t{0};
 
-  s.draw.Title = ". . . A N D  T H E  R E S U L T S  A R E . . .";
   s.draw.Panel.left = 113;
   s.draw.Panel.top = StoreInteger(57.0 - lift);
   s.draw.OuterRight = 413;
   s.draw.OuterBottom = StoreInteger(79.0 - lift);
-  TitleText(g);
+  TitleText(g, Text(". . . A N D  T H E  R E S U L T S  A R E . . ."));
 
   CountMatches(g);
   FillResultsTable(g);

@@ -598,13 +598,13 @@ class SchemeRemover {
     DrawWelcomeFrame(g_);  // the window: the welcome screen's frame, title band and board
 
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
-    s_.draw.Title = Text("C O L O R   E D I T O R");
-    const int width = TextWidth(*title_font, s_.draw.Title.view());
+    const Text Title("C O L O R   E D I T O R");
+    const int width = TextWidth(*title_font, Title.view());
     s_.draw.Panel.left = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
     s_.draw.Panel.top = kTitleTop;
     s_.draw.OuterRight = StoreInteger(s_.draw.Panel.left + width + 2.0);
     s_.draw.OuterBottom = kTitleBottom;
-    DrawShadowedTitle(g_);
+    DrawShadowedTitle(g_, Title);
 
     SetTextColor(g_.screen, kBlack);
     static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);

@@ -65,8 +65,9 @@ struct GameCore {
   int16_t RefusalTold{};
 };
 
-// What the drawing procedures of every screen are handed: the boxes they draw in, the title and the
-// captions they draw, the card row on the table. A screen sets them just before it calls one.
+// What the drawing procedures of every screen are handed: the boxes they draw in, the captions of a
+// button grid, the card picture and the row of cards on the table, the click's pitch. A screen sets
+// them just before it calls one; a few are left for the next screen on purpose (see ClickPitch).
 struct DrawingValues {
   // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
   // cell area of a help window (BoxLeft .. BoxBottom).
@@ -76,10 +77,11 @@ struct DrawingValues {
   // Panel.left, Panel.top to OuterRight, OuterBottom.
   Rect Panel{0, 0, 0, 0};
   int16_t OuterRight{}, OuterBottom{};
-  Text Title;             // spaced-out title of the current screen, "W E L C O M E" and the like
-  List<Text> Captions;    // button grid captions: menu captions, card captions, result rows
-  Text CellStyle;         // the button grid's eight style numbers, each followed by ";"
-  int16_t ClickPitch{};   // pitch in Hz of the short feedback tone: 100 or 500
+  List<Text> Captions;  // button grid captions: menu captions, card captions, result rows
+  // Pitch in Hz of the short feedback tone: 100 or 500. Shared on purpose: a screen's clicks sound
+  // at the pitch the screen before left until it sets its own, so the betting menu's first click is
+  // the card row's 100 Hz (500 after a help window), the welcome screen's the 0 of the start.
+  int16_t ClickPitch{};
   int16_t PauseMs{};      // length of a pause in milliseconds: 250, 1000 or 0
   int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
   // The row of four cards: where it stands (FirstShow 1 the card table, any other value the
@@ -107,6 +109,7 @@ struct MenuValues {
   int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
   double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
   int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
+  Text CellStyle;     // the menu buttons' eight style numbers, each followed by ";"
 };
 
 // The card picker's: the grid's buttons, the ticket being picked and the picks of every ticket.
@@ -138,6 +141,7 @@ struct PickerValues {
 struct ResultValues {
   List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
   double Winnings{};          // total won in this deal, or the result being shown
+  Text CellStyle;             // the style of the table's cells, then of the banner
 };
 
 // The options screen's.

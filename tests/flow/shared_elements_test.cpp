@@ -139,10 +139,9 @@ TEST_F(Song, TheWinFanfarePlaysTheLastFourNotes) {
 TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   Table t;
   GameState& s = t.g.s;
-  s.draw.Title = Text("H E L P");
   s.draw.Panel.left = 100, s.draw.Panel.top = 20, s.draw.OuterRight = 300, s.draw.OuterBottom = 45;
   SetTextColor(t.g.screen, 6);
-  DrawShadowedTitle(t.g);
+  DrawShadowedTitle(t.g, Text("H E L P"));
   EXPECT_EQ(s.draw.Panel.left, 100);
   EXPECT_EQ(s.draw.Panel.top, 20);
   EXPECT_EQ(s.draw.OuterRight, 300);
@@ -160,7 +159,7 @@ TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   };
   for (const Layer& l : {Layer{1, 0}, Layer{-1, 15}, Layer{0, 8}}) {
     SetTextColor(ref.g.screen, l.color);
-    DrawTextInBox(ref.g.screen, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, s.draw.Title);
+    DrawTextInBox(ref.g.screen, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, Text("H E L P"));
   }
   EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
   for (int color : {0, 8, 15}) EXPECT_GT(CountColor(t.screen.Pixels(), color), 0u) << color;
