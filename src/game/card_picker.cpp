@@ -44,15 +44,12 @@ bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
 // The pointer onto button k: a card's button a little right of and below its middle, the
 // completion button in the middle of its width, 6 pixels below its top.
 void PointAtButton(Game& g, int16_t k) {
-  GameState& s = g.s;
-  if (k == kCompletionButton) {
-    s.picker.MouseX =
-        StoreInteger((s.picker.CardBtnLeft.Get(k) + s.picker.CardBtnRight.Get(k)) / 2.0);
-  } else {
-    s.picker.MouseX = StoreInteger(s.picker.CardBtnLeft.Get(k) + 5.0);
-  }
-  s.picker.MouseY = StoreInteger(s.picker.CardBtnTop.Get(k) + 6.0);
-  MouseMoveTo(g.screen, s.picker.MouseX, s.picker.MouseY);
+  const PickerValues& p = g.s.picker;
+  const int16_t MouseX = k == kCompletionButton
+                             ? StoreInteger((p.CardBtnLeft.Get(k) + p.CardBtnRight.Get(k)) / 2.0)
+                             : StoreInteger(p.CardBtnLeft.Get(k) + 5.0);
+  const int16_t MouseY = StoreInteger(p.CardBtnTop.Get(k) + 6.0);
+  MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
 }  // namespace
@@ -160,29 +157,27 @@ void PickTicket(Game& g) {
     if (s.picker.Picks.Get(slot) != 0) s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   }
   s.picker.HitButton = 0;
-  s.picker.KeyChar = kCharTab;
+  int16_t KeyChar = kCharTab;  // the last input's key
 
-  while (s.picker.HitButton <= s.picker.LastCard && s.picker.KeyChar != s.picker.FinishKey) {
+  while (s.picker.HitButton <= s.picker.LastCard && KeyChar != s.picker.FinishKey) {
     MouseEnable(g.screen, 2);
     const InputResult in = g.rt.WaitForInput(false, false);
-    s.picker.KeyScan = static_cast<int16_t>(in.key_scan);
-    s.picker.KeyChar = static_cast<int16_t>(in.key_char);
-    s.picker.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
-    s.picker.MouseX = static_cast<int16_t>(in.mouse_x);
-    s.picker.MouseY = static_cast<int16_t>(in.mouse_y);
+    const auto KeyScan = static_cast<int16_t>(in.key_scan);
+    KeyChar = static_cast<int16_t>(in.key_char);
+    const auto MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+    // Every button is tested against where this input happened (a pick may move the pointer onto
+    // the completion button meanwhile, and that must not choose it as well).
+    const auto MouseX = static_cast<int16_t>(in.mouse_x);
+    const auto MouseY = static_cast<int16_t>(in.mouse_y);
 
-    if (s.picker.MouseButtons == 1 || s.picker.MouseButtons == 2 ||
-        s.picker.KeyChar == kCharEnter) {
-      // Every button is tested against where this input happened (a pick may move the pointer
-      // onto the completion button meanwhile, and that must not choose it as well).
-      const int16_t x = s.picker.MouseX, y = s.picker.MouseY;
+    if (MouseButtons == 1 || MouseButtons == 2 || KeyChar == kCharEnter) {
       for (int16_t k = 1; k <= s.picker.ButtonCount; ++k) {
-        if (!InsideButton(s, k, x, y)) continue;
+        if (!InsideButton(s, k, MouseX, MouseY)) continue;
         s.picker.HitButton = k;
-        if (k <= s.picker.LastCard && s.picker.KeyChar != s.picker.FinishKey) TogglePick(g);
+        if (k <= s.picker.LastCard && KeyChar != s.picker.FinishKey) TogglePick(g);
       }
     } else {
-      MoveCursorKey(g);
+      MoveCursorKey(g, KeyScan);
     }
   }
 }
@@ -276,10 +271,10 @@ void SortPicks(Game& g) {
   }
 }
 
-void MoveCursorKey(Game& g) {
+void MoveCursorKey(Game& g, int16_t KeyScan) {
   GameState& s = g.s;
   int16_t k = s.picker.CursorButton;
-  switch (s.picker.KeyScan) {
+  switch (KeyScan) {
     case kScanUp:         // Up
     case kScanPgUp:       // Page Up
     case kScanBackspace:  // Backspace

@@ -13,12 +13,12 @@
 
 namespace talvo {
 
-void LayOutCardGrid(Game& g);        // all card buttons raised with captions; hit rectangles kept
-void PickTicket(Game& g);            // runs the picker for TicketNo until the ticket is finished
-void TogglePick(Game& g);            // a hit on card HitButton applied to Picks and the screen
-void UpdateTicketDisplay(Game& g);   // sort, redraw the ticket's row, completion button on or off
-void SortPicks(Game& g);             // keeps Picks ascending
-void MoveCursorKey(Game& g);         // keyboard navigation
+void LayOutCardGrid(Game& g);       // all card buttons raised with captions; hit rectangles kept
+void PickTicket(Game& g);           // runs the picker for TicketNo until the ticket is finished
+void TogglePick(Game& g);           // a hit on card HitButton applied to Picks and the screen
+void UpdateTicketDisplay(Game& g);  // sort, redraw the ticket's row, completion button on or off
+void SortPicks(Game& g);            // keeps Picks ascending
+void MoveCursorKey(Game& g, int16_t KeyScan);  // keyboard navigation by the key's scan code
 void DrawCardButton(Game& g);        // the button in the panel box, raised or sunken (ButtonRaised)
 void MarkCardButton(Game& g);        // sunken with the 6 x 6 mark of a picked card
 void DrawCompletionButton(Game& g);  // the completion button with its caption

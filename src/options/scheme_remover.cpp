@@ -156,13 +156,13 @@ class SchemeRemover {
     while (!leaving_) {
       MouseEnable(g_.screen, 2);
       const InputResult in = g_.rt.WaitForInput(false, false);
-      s_.picker.KeyScan = static_cast<int16_t>(in.key_scan);
-      s_.picker.KeyChar = static_cast<int16_t>(in.key_char);
-      s_.picker.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
-      s_.picker.MouseX = static_cast<int16_t>(in.mouse_x);
-      s_.picker.MouseY = static_cast<int16_t>(in.mouse_y);
-      if (s_.picker.MouseButtons == 1 || s_.picker.MouseButtons == 2) {
-        Choose(HitAt(s_.picker.MouseX, s_.picker.MouseY));
+      input_.KeyScan = static_cast<int16_t>(in.key_scan);
+      input_.KeyChar = static_cast<int16_t>(in.key_char);
+      input_.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+      input_.MouseX = static_cast<int16_t>(in.mouse_x);
+      input_.MouseY = static_cast<int16_t>(in.mouse_y);
+      if (input_.MouseButtons == 1 || input_.MouseButtons == 2) {
+        Choose(HitAt(input_.MouseX, input_.MouseY));
       } else {
         TakeKey();
       }
@@ -289,7 +289,7 @@ class SchemeRemover {
   }
 
   void TakeKey() {
-    const int scan = s_.picker.KeyScan, ch = s_.picker.KeyChar;
+    const int scan = input_.KeyScan, ch = input_.KeyChar;
     const bool tab = ch == kCharTab;
     const bool back_tab = ch == 0 && scan == kScanTab;
     if (ch == kCharEsc) {
@@ -297,7 +297,7 @@ class SchemeRemover {
       return;
     }
     if (ch == kCharEnter) {
-      Choose(HitAt(s_.picker.MouseX, s_.picker.MouseY));
+      Choose(HitAt(input_.MouseX, input_.MouseY));
       return;
     }
     if (tab || back_tab) {
@@ -434,9 +434,9 @@ class SchemeRemover {
   }
 
   void PointAt(const Rect& box) {
-    s_.picker.MouseX = MidStored(box.left, box.right);
-    s_.picker.MouseY = MidStored(box.top, box.bottom);
-    MouseMoveTo(g_.screen, s_.picker.MouseX, s_.picker.MouseY);
+    input_.MouseX = MidStored(box.left, box.right);
+    input_.MouseY = MidStored(box.top, box.bottom);
+    MouseMoveTo(g_.screen, input_.MouseX, input_.MouseY);
   }
 
   // --- What the player does ------------------------------------------------------------------
@@ -726,6 +726,10 @@ class SchemeRemover {
 
   Game& g_;
   GameState& s_;
+  // The last input; the pointer's place also where the Tab key moved it.
+  struct {
+    int16_t KeyScan = 0, KeyChar = 0, MouseButtons = 0, MouseX = 0, MouseY = 0;
+  } input_;
   std::vector<Scheme> schemes_;
   int selected_ = 0;  // index into schemes_
   int page_ = 0;

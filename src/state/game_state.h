@@ -130,11 +130,6 @@ struct PickerValues {
   Text TicketLabel;        // label of the ticket being drawn
   // 0 while the tickets' area still shows the money (a deal's first pick clears it), then 1.
   int16_t TicketsShown{};
-  // The last input.
-  int16_t KeyScan{};           // scan code of the last key
-  int16_t KeyChar{};           // character code of the last key
-  int16_t MouseButtons{};      // mouse buttons at the last input: 1 left, 2 right
-  int16_t MouseX{}, MouseY{};  // mouse position at the last input; also where the pointer is moved
 };
 
 // The results of a deal.

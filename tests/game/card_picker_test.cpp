@@ -535,7 +535,6 @@ TEST_F(PickerTest, CtrlTEndsTheTicketLikeTheButton) {
   ClickAll({1, 14, 27, 40});
   t.backend.PushKey(kCtrlT);
   ASSERT_TRUE(RunPicker());
-  EXPECT_EQ(s().picker.KeyChar, 20);
   EXPECT_EQ(s().picker.HitButton, 40) << "the last card hit";
 }
 
@@ -594,8 +593,6 @@ TEST_P(PickerKeys, MoveThePointerFromButtonToButton) {
     EXPECT_EQ(t.screen.MouseX(), CardX(c.to) + 5);
     EXPECT_EQ(t.screen.MouseY(), CardY(c.to) + 6);
   }
-  EXPECT_EQ(t.screen.MouseX(), s().picker.MouseX);
-  EXPECT_EQ(t.screen.MouseY(), s().picker.MouseY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
