@@ -11,7 +11,7 @@ namespace talvo {
 
 namespace {
 
-constexpr int kDeck = 52;
+constexpr int kDeck = DeckSize;
 
 // The face pictures "card_1" to "card_52", looked up once. A card whose picture is not there draws
 // nothing.

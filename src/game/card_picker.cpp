@@ -20,9 +20,9 @@ namespace talvo {
 
 namespace {
 
-constexpr int16_t kDeck = 52;
-constexpr int16_t kCardsPerColumn = 13;
-constexpr int16_t kCompletionButton = 53;  // the entry after the last card
+constexpr int16_t kDeck = DeckSize;
+constexpr int16_t kCardsPerColumn = DeckSize / CardColumns;  // one suit a column
+constexpr int16_t kCompletionButton = 53;                    // the entry after the last card
 constexpr int16_t kButtonFill = 2;
 
 const Font* CaptionFont() {
@@ -36,9 +36,9 @@ int16_t TicketRowTop(const GameState& s) {
 }
 
 // Whether (x, y) lies inside hit rectangle k, all four bounds inclusive.
-bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
-  return x >= s.picker.CardBtnLeft.Get(k) && x <= s.picker.CardBtnRight.Get(k) &&
-         y >= s.picker.CardBtnTop.Get(k) && y <= s.picker.CardBtnBottom.Get(k);
+bool InsideButton(const PickerValues& p, int16_t k, int16_t x, int16_t y) {
+  return x >= p.CardBtnLeft.Get(k) && x <= p.CardBtnRight.Get(k) && y >= p.CardBtnTop.Get(k) &&
+         y <= p.CardBtnBottom.Get(k);
 }
 
 // The pointer onto button k: a card's button a little right of and below its middle, the
@@ -172,7 +172,7 @@ void PickTicket(Game& g) {
 
     if (MouseButtons == 1 || MouseButtons == 2 || KeyChar == kCharEnter) {
       for (int16_t k = 1; k <= s.picker.ButtonCount; ++k) {
-        if (!InsideButton(s, k, MouseX, MouseY)) continue;
+        if (!InsideButton(s.picker, k, MouseX, MouseY)) continue;
         s.picker.HitButton = k;
         if (k <= s.picker.LastCard && KeyChar != s.picker.FinishKey) TogglePick(g);
       }

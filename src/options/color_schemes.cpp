@@ -39,9 +39,9 @@ constexpr int16_t kMaxNameChars = 20;
 constexpr int kTriesBeforeTick = 20;
 constexpr int kOneTickMs = 55;
 
-bool AnyZeroOrTwoEqual(const GameState& s) {
-  const int16_t c1 = s.editor.NewColor1, c2 = s.editor.NewColor2, c3 = s.editor.NewColor3,
-                c4 = s.editor.NewColor4, c5 = s.editor.NewColor5;
+bool AnyZeroOrTwoEqual(const EditorValues& e) {
+  const int16_t c1 = e.NewColor1, c2 = e.NewColor2, c3 = e.NewColor3, c4 = e.NewColor4,
+                c5 = e.NewColor5;
   return Cond(c1 == c2)
       .Or(c1 == c3)
       .Or(c1 == c4)
@@ -133,7 +133,7 @@ void RandomScheme(Game& g) {
   GameState& s = g.s;
   ClearWorkValues(g.s);
   int tries = 0;
-  while (AnyZeroOrTwoEqual(s)) {
+  while (AnyZeroOrTwoEqual(s.editor)) {
     if (tries == kTriesBeforeTick) {
       g.screen.WaitMs(kOneTickMs);
       tries = 0;

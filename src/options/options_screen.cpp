@@ -65,8 +65,8 @@ const Panel& OptionsPanel() {
   return panel;
 }
 
-bool Chosen(const GameState& s, const char* button) {
-  return s.options.OptionsChoice.Is(kPanelName, button);
+bool Chosen(const OptionsValues& o, const char* button) {
+  return o.OptionsChoice.Is(kPanelName, button);
 }
 
 // The three headings, moved by d pixels right and down, in the text colour in force. The first
@@ -112,41 +112,41 @@ void RecallScore(Game& g) {
 // switches are kept in record 1 the moment they change, as Quit would keep them.
 void ApplyOptionsChoice(Game& g) {
   GameState& s = g.s;
-  if (Chosen(s, kResetButton)) {
+  if (Chosen(s.options, kResetButton)) {
     s.options.SavedBankroll = s.core.Bankroll;
     s.core.Bankroll = 0;
     ShowMoney(g);
     s.options.ScoreSaved = 1;
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kRecallButton)) {
+  } else if (Chosen(s.options, kRecallButton)) {
     RecallScore(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kSoundButton)) {
+  } else if (Chosen(s.options, kSoundButton)) {
     ToggleSound(g);
     s.draw.Box = Rect{229, 256, 303, 270};
     g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kHelpButton)) {
+  } else if (Chosen(s.options, kHelpButton)) {
     ToggleHelp(g);
     s.draw.Box = Rect{229, 293, 303, 307};
     g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
+  } else if (Chosen(s.options, kEditorButton) || Chosen(s.options, kCardButton)) {
     ShowCreditsFromOptions(g);
-  } else if (Chosen(s, kNextButton)) {
+  } else if (Chosen(s.options, kNextButton)) {
     BrowseSchemes(g, true);
-  } else if (Chosen(s, kPreviousButton)) {
+  } else if (Chosen(s.options, kPreviousButton)) {
     BrowseSchemes(g, false);
-  } else if (Chosen(s, kRandomButton)) {
+  } else if (Chosen(s.options, kRandomButton)) {
     s.core.DatFile.SetText(kFieldCName, "Random");
     RandomScheme(g);
-  } else if (Chosen(s, kSaveButton)) {
+  } else if (Chosen(s.options, kSaveButton)) {
     SaveScheme(g);
   }
 }
@@ -161,7 +161,7 @@ void RunOptions(Game& g) {
   s.draw.ClickPitch = 500;
   DrawOptionsScreen(g);
 
-  while (!Chosen(s, kPlayButton)) {
+  while (!Chosen(s.options, kPlayButton)) {
     DrawSchemeName(g, -1);
     s.options.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
     PlayClick(g);
@@ -285,9 +285,9 @@ void ShowCreditsFromOptions(Game& g) {
   upper.Keep(g.screen);
   s.draw.FirstShow = 0;
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
-  if (Chosen(s, kEditorButton)) {
+  if (Chosen(s.options, kEditorButton)) {
     RunSchemeRemover(g);
-  } else if (Chosen(s, kCardButton)) {
+  } else if (Chosen(s.options, kCardButton)) {
     RunCredits(g);
     g.screen.WaitMs(1500);
   }
