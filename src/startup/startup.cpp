@@ -71,10 +71,10 @@ void FillScreen(Game& g, int color) {
 
 // The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
 // stays for five seconds and takes the screen back with it.
-void FileAbortWindow(Game& g, const char* message) {
+void FileAbortWindow(Game& g, const char* message, const Text& FileName) {
   SetEgaPalette(g.screen, kAbortPalette, g.s.core.PaletteStatus);
   FillScreen(g, 1);
-  ShowSorryWindow(g, message, g.s.core.FileName, SorryWait{});
+  ShowSorryWindow(g, message, FileName, SorryWait{});
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
 }
@@ -83,8 +83,7 @@ void FileAbortWindow(Game& g, const char* message) {
 // file is open and usable.
 bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
                   const RecordLayout& layout) {
-  g.s.core.FileName.clear();
-  g.s.core.FileName = name;
+  const Text FileName(name);
   status = g.rt.OpenRecordFile(file, name, layout);
   // A file that breaks the game's own rules (a song too short for the opening and the fanfare, a
   // TALVO.DAT without record 1, a bankroll that is no number) is as damaged as one cut short: the
@@ -97,13 +96,13 @@ bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
     case kRecordDone:
       return true;
     case kRecordNotFound:
-      MissingFileAbort(g);
+      MissingFileAbort(g, FileName);
       return false;
     case kRecordDamaged:
-      FileAbortWindow(g, kDamagedMessage);
+      FileAbortWindow(g, kDamagedMessage, FileName);
       return false;
     default:
-      FileAbortWindow(g, kUnreadableMessage);
+      FileAbortWindow(g, kUnreadableMessage, FileName);
       return false;
   }
 }
@@ -167,8 +166,8 @@ void Shutdown(Game& g) {
 
 }  // namespace
 
-void MissingFileAbort(Game& g) {
-  FileAbortWindow(g, kMissingMessage);
+void MissingFileAbort(Game& g, const Text& FileName) {
+  FileAbortWindow(g, kMissingMessage, FileName);
 }
 
 void StartUp(Game& g) {

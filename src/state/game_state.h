@@ -57,7 +57,6 @@ struct GameCore {
   // over.
   int32_t DatRecordNo{}, SongRecordNo{};
   uint8_t DatStatus{}, SongStatus{}, DatOpenStatus{}, SongOpenStatus{};  // 1 done, 2 not found, ...
-  Text FileName;  // name of the file being opened, for the missing-file message
   // The saves of record 1 made as the game goes (after a deal's payout, "Reset", "Recall", a
   // switch of sound or help): the status of the last one, and 1 once the player has been told
   // that they are refused (by the start's window, or the window after the first refused one).
@@ -77,7 +76,9 @@ struct DrawingValues {
   // Panel.left, Panel.top to OuterRight, OuterBottom.
   Rect Panel{0, 0, 0, 0};
   int16_t OuterRight{}, OuterBottom{};
-  List<Text> Captions;  // button grid captions: menu captions, card captions, result rows
+  // Button grid captions: menu captions, card captions, result rows. The betting menu leaves the
+  // card captions here for the picker's grid.
+  List<Text> Captions;
   // Pitch in Hz of the short feedback tone: 100 or 500. Shared on purpose: a screen's clicks sound
   // at the pitch the screen before left until it sets its own, so the betting menu's first click is
   // the card row's 100 Hz (500 after a help window), the welcome screen's the 0 of the start.
