@@ -13,6 +13,7 @@
 #include "flow/welcome.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
+#include "platform/file_storage.h"
 #include "platform/records/folder.h"
 #include "platform/records/layouts.h"
 #include "procs/palette_mouse.h"
@@ -235,11 +236,13 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
   auto game = std::make_unique<Game>(runtime);
   // A program ended without warning keeps what quitting would have kept.
   struct KeepWhileRunning {
-    Backend& backend;
-    explicit KeepWhileRunning(Backend& b, Game& g) : backend(b) {
-      backend.SetKeepOnSuddenEnd([&g] { KeepSettingsRecord(g); });
+    FileStorage* storage;
+    explicit KeepWhileRunning(Backend& b, Game& g) : storage(b.Storage()) {
+      if (storage) storage->SetKeepOnSuddenEnd([&g] { KeepSettingsRecord(g); });
     }
-    ~KeepWhileRunning() { backend.SetKeepOnSuddenEnd({}); }
+    ~KeepWhileRunning() {
+      if (storage) storage->SetKeepOnSuddenEnd({});
+    }
     KeepWhileRunning(const KeepWhileRunning&) = delete;
     KeepWhileRunning& operator=(const KeepWhileRunning&) = delete;
   } keep(backend, *game);

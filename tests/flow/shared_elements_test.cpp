@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden_picture.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
@@ -189,11 +190,10 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   Table t;
   DrawGameFrame(t.g);
 
-  Table ref;
-  DrawFramedPanel(ref.g.screen, 33, 10, 606, 210, 0, 3, 15, 0);
-  DrawFramedPanel(ref.g.screen, 33, 212, 606, 339, 0, 3, 15, 0);
-  DrawGrooveLine(ref.g.screen, 446, 20, 366, 200, 0, 15, 1, 0);
-  EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
+  // The whole screen as the golden picture of the empty card table shows it.
+  EXPECT_EQ(
+      golden::Differing(t.screen.Pixels(), t.screen.Palette(), deal::kWholeScreen, "card_table"),
+      0);
 
   for (auto [x, y] : {std::pair{33, 10}, {606, 10}, {33, 210}, {606, 210}, {33, 212}, {606, 339}})
     EXPECT_EQ(t.Pixel(x, y), 0) << "outline at " << x << "," << y;
@@ -262,25 +262,36 @@ std::vector<Rect> RowBoxes(const Rect& first, int step) {
   return out;
 }
 
-// The screen as the row should leave it: the frames, and each card's picture (when the game has
-// it) at the box's top-left corner, cut at the box.
+// The screen as the row should leave it, put together pixel by pixel on the table's colour: each
+// card's frame, a ring four pixels outside its box (light 15 along the top and down the left, dark
+// 0 along the bottom and down the right; a corner takes the edge drawn last through it, so only the
+// top-left one is light), and each card's picture (when the game has it) at the box's top-left
+// corner, its opaque pixels only, cut at the box.
 Framebuffer ExpectedRow(const std::vector<Rect>& boxes, const std::vector<std::string>& pictures) {
-  Table ref;
+  Framebuffer fb;
+  fb.fill(kBackground);
+  const auto put = [&](int x, int y, uint8_t color) { fb[y * kScreenWidth + x] = color; };
   for (size_t i = 0; i < boxes.size(); ++i) {
     const Rect& b = boxes[i];
-    DrawBevelBox(ref.g.screen, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5,
-                 {.outline = 0,
-                  .style = 1,
-                  .depth = 1,
-                  .outline_color = 0,
-                  .fill_color = kNoFill,
-                  .shadow_color = 15,
-                  .light_color = 0,
-                  .corners = 0});
-    if (const Picture* p = FindPicture(pictures[i]))
-      ref.screen.DrawPicture(*p, b.left, b.top, b.right, b.bottom);
+    const Rect ring{b.left - 4, b.top - 4, b.right + 4, b.bottom + 4};
+    for (int x = ring.left; x <= ring.right; ++x) {
+      put(x, ring.top, 15);
+      put(x, ring.bottom, 0);
+    }
+    for (int y = ring.top; y <= ring.bottom; ++y) {
+      put(ring.left, y, y == ring.bottom ? 0 : 15);
+      put(ring.right, y, 0);
+    }
+    const Picture* p = FindPicture(pictures[i]);
+    if (!p) continue;
+    for (int y = 0; y < p->height && b.top + y <= b.bottom; ++y) {
+      for (int x = 0; x < p->width && b.left + x <= b.right; ++x) {
+        const uint8_t c = p->pixels[y * p->width + x];
+        if (c != Picture::kTransparent) put(b.left + x, b.top + y, c);
+      }
+    }
   }
-  return ref.screen.Pixels();
+  return fb;
 }
 
 TEST(DrawCardRow, FaceDownOnTheTableWithAClickEach) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deal_fixture.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
@@ -23,7 +24,6 @@ namespace {
 
 using deal::Box;
 using deal::CountColor;
-using deal::Differing;
 
 // The three buttons on the screen, (280,197)-(364,213) and 24 and 48 pixels lower, and the middle
 // of each, where the player clicks.
@@ -91,22 +91,24 @@ bool AllOf(const Framebuffer& fb, int l, int t, int r, int b, int color) {
   return true;
 }
 
-// A button's face as it should look: the scheme's button colour 2 (on the plate with its inner
-// bevel) with the caption centred on it in colour 5, drawn on a screen of its own.
-Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = true) {
-  TestGame ref;
-  ref.Clear(9);
-  ref.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
-  // The inner bevel one pixel inside, where the keyboard's highlight ring falls.
-  if (on_plate) {
-    ref.screen.FillRect(15, box.left + 1, box.top + 1, box.right - box.left - 1, 1);
-    ref.screen.FillRect(15, box.left + 1, box.top + 1, 1, box.bottom - box.top - 1);
-    ref.screen.FillRect(0, box.left + 2, box.bottom - 1, box.right - box.left - 2, 1);
-    ref.screen.FillRect(0, box.right - 1, box.top + 1, 1, box.bottom - box.top - 1);
-  }
-  SetTextColor(ref.g.screen, 5);
-  DrawCenteredCaption(ref.g.screen, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
-  return ref.screen.Pixels();
+// What a button's face shows at (x, y) around its caption: the scheme's button colour 2, and on the
+// plate its inner bevel one pixel inside, where the keyboard's highlight ring falls: light (15)
+// along the top and down the left, dark (0) along the bottom and down the right, the dark lines
+// over the light ones at the corners they share but the bottom-left one.
+int FaceGround(const Box& box, int x, int y, bool on_plate = true) {
+  if (!on_plate || x <= box.left || x >= box.right || y <= box.top || y >= box.bottom) return 2;
+  if (x == box.right - 1) return 0;
+  if (y == box.bottom - 1 && x >= box.left + 2) return 0;
+  if (x == box.left + 1 || y == box.top + 1) return 15;
+  return 2;
+}
+
+// The pixels of a button's box that do not show its face with the caption centred on it in colour
+// 5, read from the screen.
+int FaceMisses(const Framebuffer& fb, const Box& box, const char* caption, bool on_plate = true) {
+  return facts::TextMisses(facts::IndexesOf(fb), box, facts::CaptionFont(), caption,
+                           facts::CaptionPlace(box, caption), 5,
+                           [&](int x, int y) { return FaceGround(box, x, y, on_plate); });
 }
 
 // --- The screen --------------------------------------------------------------------------------
@@ -217,7 +219,7 @@ TEST(WelcomeScreen, ThePlateShowsTheThreeButtonsWithTheirCaptions) {
         {kSoundBox, c.sound}, {kHelpBox, c.help}, {kPlayBox, "Play Game"}};
     for (const auto& [box, caption] : faces) {
       SCOPED_TRACE(caption);
-      EXPECT_EQ(Differing(fb, ExpectedFace(box, caption), box), 0);
+      EXPECT_EQ(FaceMisses(fb, box, caption), 0);
       EXPECT_GT(CountColor(fb, 5, box), 40);
       // The bar's frame: white above and left of the face, black below and right.
       EXPECT_TRUE(AllOf(fb, box.left - 1, box.top - 1, box.right, box.top - 1, 15));
@@ -261,8 +263,7 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       if (caption == nullptr) {
         EXPECT_TRUE(AllOf(w.screen.Pixels(), box.left, box.top, box.right, box.bottom, 2));
       } else {
-        EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption, false), box), 0)
-            << caption;
+        EXPECT_EQ(FaceMisses(w.screen.Pixels(), box, caption, false), 0) << caption;
       }
       EXPECT_EQ(w.g.s.core.SoundOff, c.value);
       EXPECT_EQ(w.g.s.core.HelpOff, c.value);
@@ -294,7 +295,7 @@ TEST(WelcomeScreen, SoundTogglesAndClicksOnlyWhenSwitchedOn) {
     EXPECT_EQ(w.g.s.core.SoundOff, c.start);
     ASSERT_EQ(w.moments.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(Differing(w.moments[i].fb, ExpectedFace(kSoundBox, c.captions[i]), kSoundBox), 0)
+      EXPECT_EQ(FaceMisses(w.moments[i].fb, kSoundBox, c.captions[i]), 0)
           << "wait " << i << ": " << c.captions[i];
     }
     EXPECT_EQ(w.Clicks(), c.clicks);
@@ -331,7 +332,7 @@ TEST(WelcomeScreen, HelpClicksTogglesAndMakesTheTipsDueOrDone) {
     // After it: the new setting, its caption, and every tip due (help on) or done (help off).
     const Moment& after = w.moments[1];
     EXPECT_EQ(after.help_off, 1 - c.help_off);
-    EXPECT_EQ(Differing(after.fb, ExpectedFace(kHelpBox, c.caption_after), kHelpBox), 0);
+    EXPECT_EQ(FaceMisses(after.fb, kHelpBox, c.caption_after), 0);
     EXPECT_EQ(after.tips, (std::array<int16_t, 5>{c.marks_after, c.marks_after, c.marks_after,
                                                   c.marks_after, c.marks_after}));
     EXPECT_EQ(w.Clicks(), c.clicks);
@@ -393,7 +394,7 @@ TEST(WelcomeScreen, OnlyPlayGameLeaves) {
   for (const auto& [box, caption] :
        {std::pair{kSoundBox, "Sound On"}, std::pair{kHelpBox, "Help On"},
         std::pair{kPlayBox, "Play Game"}}) {
-    EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption), box), 0) << caption;
+    EXPECT_EQ(FaceMisses(w.screen.Pixels(), box, caption), 0) << caption;
   }
 
   // The first click on "Play Game" leaves, with its click.
@@ -441,18 +442,19 @@ TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
   RunWelcome(w.g);
   ASSERT_EQ(w.moments.size(), 2u);
   const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab
-  const Framebuffer plain = ExpectedFace(kSoundBox, "Sound On");
   // The default scheme's palette: what each colour number shows.
   const EgaPalette& shown = deal::kDefaultSchemePalette;
   const Box ring{kSoundBox.left + 1, kSoundBox.top + 1, kSoundBox.right - 1, kSoundBox.bottom - 1};
   for (int x = ring.left; x <= ring.right; ++x) {
     for (int y : {ring.top, ring.bottom}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
+          << "at " << x << "," << y;
     }
   }
   for (int y = ring.top; y <= ring.bottom; ++y) {
     for (int x : {ring.left, ring.right}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
+          << "at " << x << "," << y;
     }
   }
 }

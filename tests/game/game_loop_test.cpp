@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "deal_fixture.h"
 #include "game/draw_results.h"
+#include "picture_facts.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
 #include "test_files.h"
@@ -98,17 +99,9 @@ struct ScreenAtClicks {
   std::vector<std::string> first_caption;
 };
 
-// The money box of a screen as it should read.
+// The pixels of a screen's money box that do not read `text`.
 int MoneyBoxDiffers(const Framebuffer& fb, const std::string& text) {
-  deal::Reference ref;
-  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g.screen, 0);
-  DrawCenteredCaption(ref.g.screen, 457, 154, 593, 185, Text(text), 0, 0);
-  int n = 0;
-  for (int y = 154; y <= 185; ++y) {
-    for (int x = 457; x <= 593; ++x) n += fb[y * kScreenWidth + x] != ref.screen.PixelAt(x, y);
-  }
-  return n;
+  return facts::MoneyMisses(facts::IndexesOf(fb), text);
 }
 
 void ExpectBlack(const Screen& screen) {

@@ -14,6 +14,7 @@
 #include "flow/help_tips.h"
 #include "game/draw_results.h"
 #include "game/game_loop.h"
+#include "payout_table.h"
 #include "platform/records/layouts.h"
 
 namespace talvo {
@@ -41,25 +42,22 @@ class HookedBackend : public HeadlessBackend {
 // The options screen is up from its first wait until "Play Game" leaves it.
 enum class Phase { Menu, Picking, Results, Options };
 Phase PhaseOf(const GameState& s) {
-  if (s.options.OptionsChoice.kind != PanelChoice::Kind::None &&
-      !s.options.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
+  if (s.options.OptionsChoice.kind != PanelChoice::Kind::None && !s.options.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
     return Phase::Options;
   }
   if (s.menu.Wager == 0 || s.menu.Tickets == 0 || s.menu.Wager == 20) return Phase::Menu;
-  if (s.picker.LastCard == 52 && s.picker.TicketNo >= 1 && s.picker.TicketNo <= s.menu.Tickets)
-    return Phase::Picking;
+  if (s.picker.LastCard == 52 && s.picker.TicketNo >= 1 && s.picker.TicketNo <= s.menu.Tickets) return Phase::Picking;
   if (s.menu.MenuChoice == 0 && s.picker.TicketNo == s.menu.Tickets + 1) return Phase::Results;
   return Phase::Menu;
 }
 
-// What the deal just played should pay, from the tickets' picks and the draw.
+// What the deal just played should pay, from the tickets' picks, the draw and the payout table.
 double ExpectedPayout(GameState& s) {
-  static const double kFactor[5] = {0, 1, 5, 50, 5000};
   double won = 0;
   for (int t = 1; t <= s.menu.Tickets; ++t) {
     int matches = 0;
     for (int i = 1; i <= 4; ++i) matches += TicketPicks(s, t).Get(i) == s.draw.DrawnCards.Get(i);
-    won += kFactor[matches] * s.menu.Wager * (6 - s.menu.Tickets);
+    won += TicketPays(matches, s.menu.Wager, s.menu.Tickets);
   }
   return won;
 }

@@ -13,6 +13,7 @@
 
 #include "deal_fixture.h"
 #include "options/options_screen.h"
+#include "picture_facts.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
@@ -36,6 +37,8 @@ using deal::SetScheme;
 using namespace deal::options_panel;
 
 constexpr Box kNameBox{435, 258, 567, 280};
+// The name box's face inside its frame, colour 2 behind the name.
+constexpr Box kNameFace{436, 259, 566, 279};
 constexpr Box kTooBigWindow{408, 232, 599, 271};
 constexpr Box kEditLine{442, 270, 562, 282};
 
@@ -204,16 +207,17 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
     EXPECT_EQ(file[5].colors, scheme);
     EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 100) << "record 1 is untouched";
 
-    // When Play Game is chosen the name box shows the new name, on the selector drawn anew.
-    deal::Reference ref;
-    if (const Picture* selector = FindPicture("scheme_selector")) {
-      ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
-    }
-    ref.screen.FillRect(2, 436, 259, 131, 21);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
+    // When Play Game is chosen the name box shows the new name, centred in the box and a pixel
+    // higher, on the selector drawn anew around it.
     ASSERT_FALSE(at_input.empty());
-    EXPECT_EQ(Differing(ref.screen.Pixels(), at_input.back(), {413, 253, 588, 284}), 0);
+    const Framebuffer& shown = at_input.back();
+    EXPECT_EQ(
+        facts::CaptionMisses(facts::IndexesOf(shown), kNameBox, kNameFace, c.saved_name, 5, 2, -1),
+        0);
+    const Picture* selector = FindPicture("scheme_selector");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(facts::PictureMisses(facts::IndexesOf(shown), *selector, 413, 253, kNameFace), 0)
+        << "the selector's picture at (413, 253)";
   }
 }
 

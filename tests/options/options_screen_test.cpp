@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "flow/shared_elements.h"
 #include "game/betting_menu.h"
 #include "game/game_loop.h"
+#include "golden_picture.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
@@ -105,11 +108,10 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
     EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, c.bankroll)
         << "record 1 holds the score shown, saved as it changed";
 
-    // The money display shows the score.
-    deal::Reference ref;
-    ref.g.s.core.Bankroll = c.bankroll;
-    ShowMoney(ref.g);
-    EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), deal::kMoneyBox), 0);
+    // The money display shows the score (all of them under $1,000.00: no comma).
+    char money[40];
+    std::snprintf(money, sizeof money, "You Have $%.2f", c.bankroll);
+    EXPECT_EQ(facts::MoneyMisses(facts::IndexesOf(d.screen.Pixels()), money), 0) << money;
   }
 }
 
@@ -139,13 +141,9 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
     EXPECT_EQ(Differing(m.frames[0], m.frames[1], c.caption, false), 0)
         << "nothing else on the screen changed";
 
-    deal::Reference ref;
-    ref.screen.FillRect(2, c.caption.left, c.caption.top, c.caption.right - c.caption.left + 1,
-                        c.caption.bottom - c.caption.top + 1);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, c.caption.left, c.caption.top, c.caption.right,
-                        c.caption.bottom, Text(c.new_caption), 0, 0);
-    EXPECT_EQ(Differing(ref.screen.Pixels(), m.frames[1], c.caption), 0);
+    // The new caption in colour 5, centred in the area, on the button's face colour.
+    EXPECT_EQ(facts::CaptionMisses(facts::IndexesOf(m.frames[1]), c.caption, c.new_caption, 5, 2),
+              0);
   }
 }
 
@@ -166,20 +164,16 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
       {kReset, "Reset"},   {kSound, "Sound On"}, {kEditor, "Color Editor"}, {kRecall, "Recall"},
       {kHelp, "Help Off"}, {kPlay, "Play Game"}, {kRandom, "Random"},       {kSave, "Save Color"},
   };
-  deal::Reference ref;
   for (const Button& b : buttons) {
     SCOPED_TRACE(b.caption);
     EXPECT_EQ(d.Pixel(b.box.left, b.box.MidY()), 5) << "outline";
     EXPECT_EQ(d.Pixel(b.box.left + 1, b.box.MidY()), 15) << "light left edge";
     EXPECT_EQ(d.Pixel(b.box.right - 1, b.box.MidY()), 0) << "dark right edge";
     EXPECT_EQ(d.Pixel(b.box.left + 3, b.box.top + 3), 2) << "face";
-    ref.screen.FillRect(2, b.box.left, b.box.top, b.box.right - b.box.left + 1,
-                        b.box.bottom - b.box.top + 1);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, b.box.left, b.box.top, b.box.right, b.box.bottom,
-                        Text(b.caption), 0, 0);
+    // Inside the bevel: the face, and the caption centred in the button.
     const Box inside{b.box.left + 2, b.box.top + 2, b.box.right - 2, b.box.bottom - 2};
-    EXPECT_EQ(Differing(ref.screen.Pixels(), fb, inside), 0) << "the caption";
+    EXPECT_EQ(facts::CaptionMisses(facts::IndexesOf(fb), b.box, inside, b.caption, 5, 2), 0)
+        << "the caption";
   }
 
   // The card back in its place, cut at (118, 327): 71 x 96 of its pixels show.
@@ -208,10 +202,11 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   ASSERT_NE(selector, nullptr);
   EXPECT_EQ(selector->width, 177);
   EXPECT_EQ(selector->height, 32);
-  ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
-  ref.screen.FillRect(2, 436, 259, 131, 21);
-  DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text("Autumn"), 0, 0);
-  EXPECT_EQ(Differing(ref.screen.Pixels(), fb, {413, 253, 588, 284}), 0);
+  const Box name_face{436, 259, 566, 279};
+  EXPECT_EQ(facts::PictureMisses(facts::IndexesOf(fb), *selector, 413, 253, name_face), 0);
+  EXPECT_EQ(
+      facts::CaptionMisses(facts::IndexesOf(fb), {435, 258, 567, 280}, name_face, "Autumn", 5, 2),
+      0);
   EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
   EXPECT_GT(CountColor(d.screen.Pixels(), 5, {436, 259, 566, 279}), 20) << "the name is there";
 }
@@ -344,10 +339,9 @@ TEST(OptionsScreen, EscKeysAndStrayClicksDoNothingOnlyPlayGameLeaves) {
   EXPECT_EQ(d.screen.Palette(), palette);
 
   // Leaving takes the options away: the lower panel is the card table's again.
-  deal::Reference ref;
-  ref.g.s.core.ScreenWidth = kScreenWidth;
-  DrawGameFrame(ref.g);
-  EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), {33, 212, 606, 339}), 0);
+  EXPECT_EQ(golden::Differing(d.screen.Pixels(), d.screen.Palette(), {33, 212, 606, 339},
+                              "card_table_lower_panel"),
+            0);
 }
 
 TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) {

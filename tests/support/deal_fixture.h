@@ -1,8 +1,7 @@
 // A whole game context for the betting game's tests: the headless screen, both data files made in a
 // folder of the test's own and opened as start-up opens them, TALVO.DAT read back from the disk,
 // the colour schemes and the palettes they make, the game state set up as start-up leaves it, the
-// places on the screen the player clicks, and ways to compare a region of the screen with what
-// another screen shows there.
+// places on the screen the player clicks, and ways to compare a region of one screen with another.
 #pragma once
 
 #include <fcntl.h>
@@ -348,20 +347,9 @@ inline int CountColor(const Framebuffer& fb, int color, const Box& box) {
   return CountPixels(box, true, [&](int x, int y) { return fb[y * kScreenWidth + x] == color; });
 }
 
-// A second, blank screen to draw what a region should show: lists made, constants set.
-struct Reference : TestGame {
-  Reference() { CreateLists(g.s); }
-};
-
-// The money display of the betting screen, and what it shows drawn as the game draws it: colour 8
-// behind, the text in colour 0 centred in the caption font.
+// The money display of the betting screen: colour 8 behind, the text in colour 0 centred in the
+// caption font.
 inline constexpr Box kMoneyBox{457, 154, 593, 185};
-inline void DrawMoneyBox(Reference& ref, const Text& text) {
-  const Box& b = kMoneyBox;
-  ref.screen.FillRect(8, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-  SetTextColor(ref.g.screen, 0);
-  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, text, 0, 0);
-}
 
 }  // namespace deal
 }  // namespace talvo

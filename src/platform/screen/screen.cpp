@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/screen_observer.h"
 
 namespace talvo {
 
@@ -128,8 +129,7 @@ Screen::Screen(Backend& backend)
   if (!has_mouse_) ptr_x_ = ptr_y_ = 0;
 }
 
-// --- Pixels
-// ----------------------------------------------------------------------------------------
+// --- Pixels --------------------------------------------------------------------------------------
 
 void Screen::ClipChanged() {
   clip_abs_ = kWholeScreen.Intersect(frame_);
@@ -286,8 +286,7 @@ void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, i
   }
 }
 
-// --- Prepared pictures
-// ------------------------------------------------------------------------------
+// --- Prepared pictures ---------------------------------------------------------------------------
 
 bool Screen::BeginPrepared(const Rect& area) {
   SpoilPrepared();
@@ -407,8 +406,7 @@ bool Screen::DrawPrepared(const PreparedPicture& picture) {
   return true;
 }
 
-// --- Text
-// ------------------------------------------------------------------------------------------
+// --- Text ----------------------------------------------------------------------------------------
 
 void Screen::SetFont(const Font* font) {
   font_ = font ? font : &SystemFont();
@@ -678,8 +676,7 @@ void Screen::TellTextObserver(std::string_view text, int x, int y, int color, bo
   text_observer_(draw);
 }
 
-// --- Windows
-// ---------------------------------------------------------------------------------------
+// --- Windows -------------------------------------------------------------------------------------
 
 void Screen::PushSaveBuffer(int cols, int rows) {
   SaveBuffer b;
@@ -747,12 +744,11 @@ void Screen::SetFrame(const Rect& abs_frame) {
   ClipChanged();
 }
 
-// --- Palette, sound, time
-// ----------------------------------------------------------------------------
+// --- Palette, sound, time ------------------------------------------------------------------------
 
 void Screen::LoadPalette(const EgaPalette& palette) {
   for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
-  backend_.PaletteLoaded(palette_);
+  if (ScreenObserver* observer = backend_.Observer()) observer->PaletteLoaded(palette_);
   changed_.AddAll();  // every pixel shows in other colours
 }
 
@@ -792,8 +788,7 @@ void Screen::WaitMs(int ms) {
   backend_.Wait(ms);
 }
 
-// --- Keyboard and mouse
-// ----------------------------------------------------------------------------
+// --- Keyboard and mouse --------------------------------------------------------------------------
 
 std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms) {
   for (;;) {
@@ -808,7 +803,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
         if (!has_mouse_) continue;
         SetPointerAbs(ev->x, ev->y);  // the pointer went there all the same
         if (Unaimed(*ev, true)) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;
@@ -816,7 +811,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
                      ptr_y_ - frame_.top};
       case InputEvent::Kind::Key:
         if (Unaimed(*ev, filter == InputFilter::KeysAndPresses && ChoosingKey(ev->key))) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;

@@ -196,9 +196,9 @@ class Screen {
   //     same key, or the same button at the same place (the window system's double click, see
   //     Backend::DoubleClickRule), again within the double-click time of the first, with nothing
   //     else pressed in between (a third press of the same kind goes the same way).
-  // Such a press is read and left alone (Backend::InputIgnored), even where the pointer now stands
-  // on a button. Keys that only move the pointer, and keys read as typed (the name editor, Esc or
-  // Enter stopping the song or the fanfare), are kept as type-ahead. A message window
+  // Such a press is read and left alone (ScreenObserver::InputIgnored), even where the pointer now
+  // stands on a button. Keys that only move the pointer, and keys read as typed (the name editor,
+  // Esc or Enter stopping the song or the fanfare), are kept as type-ahead. A message window
   // (TypeAhead::Drop) takes no key at all that was pressed before it was shown. Opening or closing
   // a window area is a new screen by itself: see OpenWindowArea.
   enum class TypeAhead { Keep, Drop };
