@@ -42,11 +42,13 @@ class HookedBackend : public HeadlessBackend {
 // The options screen is up from its first wait until "Play Game" leaves it.
 enum class Phase { Menu, Picking, Results, Options };
 Phase PhaseOf(const GameState& s) {
-  if (s.options.OptionsChoice.kind != PanelChoice::Kind::None && !s.options.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
+  if (s.options.OptionsChoice.kind != PanelChoice::Kind::None &&
+      !s.options.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
     return Phase::Options;
   }
   if (s.menu.Wager == 0 || s.menu.Tickets == 0 || s.menu.Wager == 20) return Phase::Menu;
-  if (s.picker.LastCard == 52 && s.picker.TicketNo >= 1 && s.picker.TicketNo <= s.menu.Tickets) return Phase::Picking;
+  if (s.picker.LastCard == 52 && s.picker.TicketNo >= 1 && s.picker.TicketNo <= s.menu.Tickets)
+    return Phase::Picking;
   if (s.menu.MenuChoice == 0 && s.picker.TicketNo == s.menu.Tickets + 1) return Phase::Results;
   return Phase::Menu;
 }
