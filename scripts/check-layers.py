@@ -22,7 +22,7 @@ LAYERS = [
     # typed characters as keys, the pointer's arrow).
     ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal.",
                  "src/platform/typed_keys.", "src/platform/local_ticks.",
-                 "src/platform/pointer_arrow.h"], []),
+                 "src/platform/pointer_arrow.h", "src/platform/speech_output.h"], []),
     ("assets", ["src/platform/assets/"], []),
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),
@@ -31,6 +31,8 @@ LAYERS = [
     ("headless", ["src/platform/headless/"], ["backend"]),
     ("sdl", ["src/platform/sdl/"], ["backend"]),
     ("web", ["src/platform/web/"], ["backend"]),
+    # The desktop's speech service, behind speech_output.h: beside the backends, knowing nothing above.
+    ("speechd", ["src/platform/speechd/"], ["backend"]),
     # The game's small procedures: they draw on the screen and wait on the runtime, and never see
     # the game state.
     ("procs", ["src/procs/"], ["runtime"]),
