@@ -110,17 +110,18 @@ void FakeSsipServer::Note(std::string note) {
   changed_.notify_all();
 }
 
-// Answers one line of the client's; false when the connection is to be closed.
-bool FakeSsipServer::Reply(int fd, const std::string& line, std::string& data, bool& in_data) {
-  std::string answer;
+// Answers one line of the client's, and then notes it.
+FakeSsipServer::After FakeSsipServer::Reply(int fd, const std::string& line, std::string& data,
+                                            bool& in_data) {
+  std::string answer, note;
   if (in_data) {
     if (line != ".") {
       // A line of the text; one that starts with a dot came with a second one before it.
       data += (data.empty() ? "" : "\n") + (line.starts_with("..") ? line.substr(1) : line);
-      return true;
+      return After::kGoOn;
     }
     in_data = false;
-    Note("speak " + data);
+    note = "speak " + data;
     std::lock_guard lock(m_);
     answer = "225-" + std::to_string(++message_id_) + "\r\n225 OK MESSAGE QUEUED\r\n";
   } else {
@@ -130,7 +131,7 @@ bool FakeSsipServer::Reply(int fd, const std::string& line, std::string& data, b
       if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
         name = name.substr(1, name.size() - 2);
       }
-      Note("client " + name);
+      note = "client " + name;
       answer = "208 OK CLIENT NAME SET\r\n";
     } else if (command.starts_with("SET SELF PRIORITY ")) {
       answer = "202 OK PRIORITY SET\r\n";
@@ -141,14 +142,14 @@ bool FakeSsipServer::Reply(int fd, const std::string& line, std::string& data, b
       data.clear();
       answer = "230 OK RECEIVING DATA\r\n";
     } else if (command == "CANCEL SELF") {
-      Note("cancel");
+      note = "cancel";
       answer = "210 OK CANCELED\r\n";
     } else if (command == "STOP SELF") {
-      Note("stop");
+      note = "stop";
       answer = "210 OK STOPPED\r\n";
     } else if (command == "QUIT") {
       SendAll(fd, "231 HAPPY HACKING\r\n");
-      return false;
+      return After::kClientGone;
     } else {
       answer = "500 ERR INVALID COMMAND\r\n";
     }
@@ -161,10 +162,13 @@ bool FakeSsipServer::Reply(int fd, const std::string& line, std::string& data, b
       changed_.notify_all();
       changed_.wait(lock, [&] { return !hold_ || cut_ || gone_; });
       holding_ = false;
-      if (cut_ || gone_) return false;
+      if (cut_ || gone_) return After::kClose;
     }
   }
-  return SendAll(fd, answer);
+  // An answer the client is no longer there for: it has closed the connection.
+  if (!SendAll(fd, answer)) return After::kClientGone;
+  if (!note.empty()) Note(std::move(note));
+  return After::kGoOn;
 }
 
 void FakeSsipServer::Serve() {
@@ -210,7 +214,8 @@ void FakeSsipServer::Serve() {
     while (connection >= 0 && (end = pending.find("\r\n")) != std::string::npos) {
       const std::string line = pending.substr(0, end);
       pending.erase(0, end + 2);
-      if (!Reply(connection, line, data, in_data)) close_connection(false);
+      const After after = Reply(connection, line, data, in_data);
+      if (after != After::kGoOn) close_connection(after == After::kClientGone);
     }
   }
   close_connection(false);

@@ -8,7 +8,7 @@
 //   "stop"         STOP SELF
 //   "closed"       the client closed its connection
 //
-// It takes one connection at a time, a new one once the last one is closed. It can hold its answers
+// Each is noted once it has been answered. It takes one connection at a time, a new one once the last one is closed. It can hold its answers
 // back (a service that stops answering) and let them go, and cut its connection or go away.
 #pragma once
 
@@ -54,7 +54,8 @@ class FakeSsipServer {
  private:
   void Serve();
   void Note(std::string note);
-  bool Reply(int fd, const std::string& command, std::string& data, bool& in_data);
+  enum class After { kGoOn, kClientGone, kClose };
+  After Reply(int fd, const std::string& line, std::string& data, bool& in_data);
 
   std::filesystem::path path_;
   int listener_ = -1;
