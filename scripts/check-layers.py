@@ -27,6 +27,8 @@ LAYERS = [
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),
     ("runtime", ["src/platform/runtime/"], ["screen", "records", "values"]),
+    # The words of each screen for spoken play: the texts the screen tells of, in reading order.
+    ("speech", ["src/platform/speech/"], ["screen"]),
     # The backends implement backend.h and know nothing above it; only programs pick one.
     ("headless", ["src/platform/headless/"], ["backend"]),
     ("sdl", ["src/platform/sdl/"], ["backend"]),
