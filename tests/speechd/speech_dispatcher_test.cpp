@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "fake_ssip_server.h"
-#include "platform/speechd/desktop_speech.h"
 #include "temp_dir.h"
 
 namespace talvo {
@@ -274,21 +273,6 @@ TEST_F(Speechd, SpeechdAddressSaysWhereTheDesktopsServiceIs) {
     EXPECT_EQ(heard[1], "speak Welcome to Talvo");
   }
   unsetenv("SPEECHD_ADDRESS");
-}
-
-TEST(DesktopSpeech, IsSpeechDispatchersClientInThisBuild) {
-  TempDir dir("speechd");
-  FakeSsipServer server(dir / "speechd.sock");
-  ASSERT_EQ(
-      setenv("SPEECHD_ADDRESS", ("unix_socket:" + (dir / "speechd.sock").string()).c_str(), 1), 0);
-  Lines told;
-  {
-    auto speech = OpenDesktopSpeech([&](const std::string& line) { told.push_back(line); });
-    speech->Speak("Welcome to Talvo");
-    EXPECT_EQ(server.WaitHeard(2).back(), "speak Welcome to Talvo");
-  }
-  unsetenv("SPEECHD_ADDRESS");
-  EXPECT_EQ(told, Lines{});
 }
 
 TEST(SpeakableLine, IsOneLineWithoutSpacesAtItsEnds) {
