@@ -18,11 +18,13 @@ import sys
 LAYERS = [
     # Numbers, texts and lists as the game's variables hold them; the panel choice.
     ("values", ["src/values/"], []),
-    # The interface to the machine, the key codes, the quit signal; what the backends share (the
-    # typed characters as keys, the pointer's arrow).
+    # The interface to the machine and the roles beside it, the key codes, the quit signal; what the
+    # backends share (the input queue, the typed characters as keys, the pointer's arrow).
     ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal.",
                  "src/platform/typed_keys.", "src/platform/local_ticks.",
-                 "src/platform/pointer_arrow.h", "src/platform/speech_output.h"], []),
+                 "src/platform/pointer_arrow.h", "src/platform/screen_observer.h",
+                 "src/platform/file_storage.h", "src/platform/input_queue.",
+                 "src/platform/speech_output.h"], []),
     ("assets", ["src/platform/assets/"], []),
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),

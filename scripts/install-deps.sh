@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing Talvo need, when any is missing:
-# the web page too (Debian's Emscripten, with its own C APIs only, and Chromium for its tests), and
-# the Debian package (dpkg-dev for its flags and dependencies; the checks of its desktop entry,
-# metainfo and manual page); rsync, for the test that a backup sees every save; XTEST's headers for
-# the input-to-frame benchmark.
+# the web page too (Debian's Emscripten, with its own C APIs only, Chromium for its tests, eslint
+# for its JavaScript), and the Debian package (dpkg-dev for its flags and dependencies; the checks
+# of its desktop entry, metainfo and manual page); rsync, for the test that a backup sees every
+# save; XTEST's headers for the input-to-frame benchmark.
 # Runs as root, or through sudo.
 set -euo pipefail
 
@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool libxtst-dev
   clang libclang-rt-14-dev clang-format
   python3 rsync
-  emscripten chromium
+  emscripten chromium eslint
   dpkg-dev desktop-file-utils appstream man-db
 )
 

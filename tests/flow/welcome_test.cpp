@@ -43,7 +43,7 @@ struct Moment {
 
 std::array<int16_t, 5> Tips(const GameState& s) {
   std::array<int16_t, 5> out{};
-  for (int k = 1; k <= 5; ++k) out[k - 1] = ListGet(s.TipShown, k);
+  for (int k = 1; k <= 5; ++k) out[k - 1] = ListGet(s.help.TipShown, k);
   return out;
 }
 
@@ -51,15 +51,14 @@ std::array<int16_t, 5> Tips(const GameState& s) {
 // pitch not yet set by any screen.
 struct Welcome : TestGame {
   Welcome(int16_t sound_off, int16_t help_off) {
-    SetConstants(g.s);
     CreateLists(g.s);
-    g.s.ScreenWidth = 640;
-    g.s.SoundOff = sound_off;
-    g.s.HelpOff = help_off;
+    g.s.core.ScreenWidth = 640;
+    g.s.core.SoundOff = sound_off;
+    g.s.core.HelpOff = help_off;
     backend.on_log = [this](const std::string& line) {
       const std::string event = EventOf(line);
       if (IsKeyOrClick(event) || event.starts_with("input rclick")) {
-        moments.push_back({event, screen.Pixels(), g.s.SoundOff, g.s.HelpOff, Tips(g.s)});
+        moments.push_back({event, screen.Pixels(), g.s.core.SoundOff, g.s.core.HelpOff, Tips(g.s)});
       }
     };
   }
@@ -251,10 +250,10 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       Welcome w(c.value, c.value);
       w.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
       SetTextColor(w.g.screen, 5);
-      w.g.s.BoxLeft = box.left;
-      w.g.s.BoxTop = box.top;
-      w.g.s.BoxRight = box.right;
-      w.g.s.BoxBottom = box.bottom;
+      w.g.s.draw.Box.left = box.left;
+      w.g.s.draw.Box.top = box.top;
+      w.g.s.draw.Box.right = box.right;
+      w.g.s.draw.Box.bottom = box.bottom;
       if (sound) {
         ShowSoundCaption(w.g);
       } else {
@@ -266,8 +265,8 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       } else {
         EXPECT_EQ(FaceMisses(w.screen.Pixels(), box, caption, false), 0) << caption;
       }
-      EXPECT_EQ(w.g.s.SoundOff, c.value);
-      EXPECT_EQ(w.g.s.HelpOff, c.value);
+      EXPECT_EQ(w.g.s.core.SoundOff, c.value);
+      EXPECT_EQ(w.g.s.core.HelpOff, c.value);
     }
   }
 }
@@ -293,7 +292,7 @@ TEST(WelcomeScreen, SoundTogglesAndClicksOnlyWhenSwitchedOn) {
     w.Click(kSoundY);
     w.Click(kPlayY);
     RunWelcome(w.g);
-    EXPECT_EQ(w.g.s.SoundOff, c.start);
+    EXPECT_EQ(w.g.s.core.SoundOff, c.start);
     ASSERT_EQ(w.moments.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(FaceMisses(w.moments[i].fb, kSoundBox, c.captions[i]), 0)
@@ -302,7 +301,7 @@ TEST(WelcomeScreen, SoundTogglesAndClicksOnlyWhenSwitchedOn) {
     EXPECT_EQ(w.Clicks(), c.clicks);
     EXPECT_EQ(w.Tones(), c.clicks);
     // The help setting was not touched.
-    EXPECT_EQ(w.g.s.HelpOff, 1);
+    EXPECT_EQ(w.g.s.core.HelpOff, 1);
   }
 }
 
@@ -323,7 +322,7 @@ TEST(WelcomeScreen, HelpClicksTogglesAndMakesTheTipsDueOrDone) {
     Welcome w(c.sound_off, c.help_off);
     // Marks that match neither setting, so that the reset shows.
     const int16_t stale[5] = {1, 0, 1, 0, 1};
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, stale[k - 1]);
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, stale[k - 1]);
     w.Click(kHelpY);
     w.Click(kPlayY);
     RunWelcome(w.g);
@@ -337,7 +336,7 @@ TEST(WelcomeScreen, HelpClicksTogglesAndMakesTheTipsDueOrDone) {
     EXPECT_EQ(after.tips, (std::array<int16_t, 5>{c.marks_after, c.marks_after, c.marks_after,
                                                   c.marks_after, c.marks_after}));
     EXPECT_EQ(w.Clicks(), c.clicks);
-    EXPECT_EQ(w.g.s.SoundOff, c.sound_off);
+    EXPECT_EQ(w.g.s.core.SoundOff, c.sound_off);
   }
 }
 
@@ -359,15 +358,15 @@ TEST(WelcomeScreen, TogglesCalledDirectly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Welcome w(0, 0);
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, int16_t{-9});
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, int16_t{-9});
     if (c.sound) {
-      w.g.s.SoundOff = c.before;
+      w.g.s.core.SoundOff = c.before;
       ToggleSound(w.g);
-      EXPECT_EQ(w.g.s.SoundOff, c.after);
+      EXPECT_EQ(w.g.s.core.SoundOff, c.after);
     } else {
-      w.g.s.HelpOff = c.before;
+      w.g.s.core.HelpOff = c.before;
       ToggleHelp(w.g);
-      EXPECT_EQ(w.g.s.HelpOff, c.after);
+      EXPECT_EQ(w.g.s.core.HelpOff, c.after);
     }
     EXPECT_EQ(w.Clicks(), c.clicks);
     EXPECT_EQ(Tips(w.g.s), (std::array<int16_t, 5>{c.marks, c.marks, c.marks, c.marks, c.marks}));
@@ -389,8 +388,8 @@ TEST(WelcomeScreen, OnlyPlayGameLeaves) {
   EXPECT_THROW(RunWelcome(w.g), ScriptEnded);  // still waiting when the inputs ran out
   ASSERT_EQ(w.moments.size(), 8u);
   EXPECT_EQ(w.Tones(), 0);
-  EXPECT_EQ(w.g.s.SoundOff, 0);
-  EXPECT_EQ(w.g.s.HelpOff, 0);
+  EXPECT_EQ(w.g.s.core.SoundOff, 0);
+  EXPECT_EQ(w.g.s.core.HelpOff, 0);
   // The screen after all that: the plate and its captions as at first.
   for (const auto& [box, caption] :
        {std::pair{kSoundBox, "Sound On"}, std::pair{kHelpBox, "Help On"},
@@ -406,8 +405,8 @@ TEST(WelcomeScreen, OnlyPlayGameLeaves) {
   RunWelcome(p.g);
   EXPECT_EQ(p.moments.size(), 2u);
   EXPECT_EQ(p.Clicks(), 1);
-  EXPECT_EQ(p.g.s.SoundOff, 0);
-  EXPECT_TRUE(p.g.s.WelcomeChoice.Is("INIT_SET", "PLAY"));
+  EXPECT_EQ(p.g.s.core.SoundOff, 0);
+  EXPECT_TRUE(p.g.s.welcome.WelcomeChoice.Is("INIT_SET", "PLAY"));
 }
 
 TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
@@ -428,8 +427,8 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
     for (const Key& k : c.keys) w.backend.AnswerKey(k);
     RunWelcome(w.g);
     EXPECT_EQ(w.moments.size(), c.keys.size());
-    EXPECT_EQ(w.g.s.SoundOff, c.sound_after);
-    EXPECT_TRUE(w.g.s.WelcomeChoice.Is("INIT_SET", "PLAY"));
+    EXPECT_EQ(w.g.s.core.SoundOff, c.sound_after);
+    EXPECT_TRUE(w.g.s.welcome.WelcomeChoice.Is("INIT_SET", "PLAY"));
   }
 }
 
@@ -475,7 +474,7 @@ TEST(WelcomeScreen, TipMarksEndEqualToTheHelpSetting) {
     Welcome w(0, c.help_off);
     // Marks left over from no setting at all.
     const int16_t stale[5] = {0, 1, 1, 0, 1};
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, stale[k - 1]);
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, stale[k - 1]);
     for (int y : c.clicks) w.Click(y);
     w.Click(kPlayY);
     RunWelcome(w.g);

@@ -89,10 +89,10 @@ TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
     }
     BettingMenu(*d.g);
     const GameState& s = d.g->s;
-    EXPECT_EQ(s.Wager, c.wager);
-    EXPECT_EQ(s.Tickets, c.tickets);
-    EXPECT_EQ(s.Bankroll, c.after);
-    EXPECT_EQ(s.MenuChoice, c.choice);
+    EXPECT_EQ(s.menu.Wager, c.wager);
+    EXPECT_EQ(s.menu.Tickets, c.tickets);
+    EXPECT_EQ(s.core.Bankroll, c.after);
+    EXPECT_EQ(s.menu.MenuChoice, c.choice);
     EXPECT_EQ(d.CountLog(" input click "),
               static_cast<int>(c.buttons.size() +
                                std::count(c.buttons.begin(), c.buttons.end(), kOptions)))
@@ -142,9 +142,9 @@ TEST(BettingMenu, TheKeyboardChoosesWithTabAndEnter) {
   // Tab moves the pointer from cell to cell: three times to "$.50", then once more to "2 Tickets".
   for (const Key& k : {kTab, kTab, kTab, kEnter, kTab, kEnter}) d.Press(k);
   BettingMenu(*d.g);
-  EXPECT_EQ(d.g->s.Wager, 0.5);
-  EXPECT_EQ(d.g->s.Tickets, 2);
-  EXPECT_EQ(d.g->s.Bankroll, 99);
+  EXPECT_EQ(d.g->s.menu.Wager, 0.5);
+  EXPECT_EQ(d.g->s.menu.Tickets, 2);
+  EXPECT_EQ(d.g->s.core.Bankroll, 99);
 }
 
 TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
@@ -156,8 +156,8 @@ TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
   Choose(d, kWager50);
   Choose(d, TicketsButton(1));
   BettingMenu(*d.g);
-  EXPECT_EQ(d.g->s.Wager, 0.5);
-  EXPECT_EQ(d.g->s.Tickets, 1);
+  EXPECT_EQ(d.g->s.menu.Wager, 0.5);
+  EXPECT_EQ(d.g->s.menu.Tickets, 1);
   EXPECT_EQ(d.CountLog(" input click "), 6);
 }
 
@@ -211,7 +211,7 @@ TEST(BettingMenu, WithHelpOnTheTipsExplainWhatIsStillMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(100);
-    d.g->s.HelpOff = 0;
+    d.g->s.core.HelpOff = 0;
     ResetTips(*d.g);
     d.Press(kEsc);  // closes tip 1
     Choose(d, c.first);
@@ -221,24 +221,24 @@ TEST(BettingMenu, WithHelpOnTheTipsExplainWhatIsStillMissing) {
     EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(c.first, c.second) + 2)
         << "two help windows";
     for (int tip = 1; tip <= 5; ++tip) {
-      EXPECT_EQ(d.g->s.TipShown.Get(tip), c.marks[tip - 1]) << "tip " << tip;
+      EXPECT_EQ(d.g->s.help.TipShown.Get(tip), c.marks[tip - 1]) << "tip " << tip;
     }
-    EXPECT_EQ(d.g->s.HelpOff, 0) << "two tips are still due";
-    EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
+    EXPECT_EQ(d.g->s.core.HelpOff, 0) << "two tips are still due";
+    EXPECT_DOUBLE_EQ(d.g->s.core.Bankroll, 99.0);
   }
 }
 
 // Tips already seen are not shown again: the menu takes its clicks at once.
 TEST(BettingMenu, ATipSeenOnceIsNotShownAgain) {
   DealGame d(100);
-  d.g->s.HelpOff = 0;
+  d.g->s.core.HelpOff = 0;
   ResetTips(*d.g);
-  for (int tip : {1, 2, 3}) ListPut(d.g->s.TipShown, tip, int16_t{1});
+  for (int tip : {1, 2, 3}) ListPut(d.g->s.help.TipShown, tip, int16_t{1});
   Choose(d, kWager50);
   Choose(d, TicketsButton(2));
   BettingMenu(*d.g);
   EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(kWager50, TicketsButton(2)));
-  EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
+  EXPECT_DOUBLE_EQ(d.g->s.core.Bankroll, 99.0);
 }
 
 // The pixels of the money box that do not show `expected` as the money display shows it: colour 8
@@ -271,7 +271,6 @@ TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
     d.screen.FillRect(5, 0, 0, kScreenWidth, kScreenHeight);
     ShowMoney(*d.g);
     EXPECT_EQ(MoneyTextDiffers(d, c.text), 0);
-    EXPECT_TRUE(d.g->s.BankrollText.empty()) << "the scratch text is emptied after use";
     EXPECT_EQ(d.Pixel(456, 154), 5) << "nothing outside the money box";
     EXPECT_EQ(d.Pixel(594, 185), 5);
   }
@@ -312,7 +311,7 @@ TEST(ShowMoney, ABankrollTooLargeForTheBoxIsShownAsABoundThatFits) {
       EXPECT_EQ(d.Pixel(457, y), 8);
       EXPECT_EQ(d.Pixel(593, y), 8);
     }
-    EXPECT_EQ(d.g->s.Bankroll, c.bankroll) << "only the text is bounded";
+    EXPECT_EQ(d.g->s.core.Bankroll, c.bankroll) << "only the text is bounded";
   }
 }
 
@@ -380,7 +379,7 @@ TEST(BettingMenu, TheScreenItDraws) {
   EXPECT_EQ(at(351, 193), 0) << "the last button's corner";
 
   // The four cards face down, each framed and with its click.
-  EXPECT_EQ(s.CardsFaceDown, 1);
+  EXPECT_EQ(s.draw.CardsFaceDown, 1);
   EXPECT_EQ(d.CountLog(" tone 100 10"), 4 + 1) << "four cards and the choice";
 
   // After Quit: the money shown again, the table area cleared, the card captions made.
@@ -393,7 +392,7 @@ TEST(BuildCardCaptions, SuitSymbolTwoSpacesAndTheValue) {
   DealGame d(100);
   Choose(d, kQuit);
   BettingMenu(*d.g);
-  const List<Text>& c = d.g->s.Captions;
+  const List<Text>& c = d.g->s.draw.Captions;
   EXPECT_EQ(c.Count(), 52);
   EXPECT_EQ(c.Get(1).view(), "\xDA  2");
   EXPECT_EQ(c.Get(9).view(), "\xDA  10");

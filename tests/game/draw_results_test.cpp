@@ -45,7 +45,7 @@ void SetTicket(GameState& s, int t, const Picks& picks) {
   for (int i = 0; i < 4; ++i) list.Put(i + 1, picks[i]);
 }
 void SetDraw(GameState& s, const Picks& drawn) {
-  for (int i = 0; i < 4; ++i) s.DrawnCards.Put(i + 1, drawn[i]);
+  for (int i = 0; i < 4; ++i) s.draw.DrawnCards.Put(i + 1, drawn[i]);
 }
 
 // A ticket that matches the draw in exactly the first m suits.
@@ -102,13 +102,13 @@ TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
     for (int suit = 0; suit < 4; ++suit) {
       uint16_t rank = 0;
       while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
-      const int16_t card = s.DrawnCards.Get(suit + 1);
+      const int16_t card = s.draw.DrawnCards.Get(suit + 1);
       EXPECT_EQ(card, rank + 13 * suit) << "suit " << suit;
       EXPECT_GE(card, 13 * suit + 1) << "suit " << suit;
       EXPECT_LE(card, 13 * suit + 13) << "suit " << suit;
     }
-    EXPECT_EQ(s.CardsFaceDown, 0);
-    EXPECT_EQ(s.PauseMs, 0);
+    EXPECT_EQ(s.draw.CardsFaceDown, 0);
+    EXPECT_EQ(s.draw.PauseMs, 0);
     // The table area cleared and "G O O D  L U C K" in its box; one second before every card and
     // one after the last.
     EXPECT_EQ(d.Pixel(61, 20), 3);
@@ -127,7 +127,7 @@ TEST(DrawFourCards, TheSameClockGivesTheSameDraw) {
     DealGame d(100.0, o);
     DrawFourCards(*d.g);
     Picks out{};
-    for (int i = 0; i < 4; ++i) out[i] = d.g->s.DrawnCards.Get(i + 1);
+    for (int i = 0; i < 4; ++i) out[i] = d.g->s.draw.DrawnCards.Get(i + 1);
     return out;
   };
   EXPECT_EQ(draw(4321), draw(4321));
@@ -152,14 +152,14 @@ struct ResultsCase {
 // The results run on a prepared deal; the banner is then chosen with a click.
 void RunResults(DealGame& d, const ResultsCase& c) {
   GameState& s = d.g->s;
-  s.Wager = c.wager;
-  s.Tickets = static_cast<int16_t>(c.matches.size());
+  s.menu.Wager = c.wager;
+  s.menu.Tickets = static_cast<int16_t>(c.matches.size());
   SetDraw(s, kDraw);
   for (size_t t = 0; t < c.matches.size(); ++t) {
     SetTicket(s, static_cast<int>(t + 1), MatchingFirst(kDraw, c.matches[t]));
   }
   d.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  const deal::Point banner = Banner(s.Tickets);
+  const deal::Point banner = Banner(s.menu.Tickets);
   d.Click(banner.x, banner.y);
   ShowResults(*d.g);
 }
@@ -269,23 +269,23 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     SCOPED_TRACE(c.what);
     DealGame d(100.0);
     GameState& s = d.g->s;
-    s.Bankroll = 97.5;
+    s.core.Bankroll = 97.5;
     RunResults(d, c);
     const int tickets = static_cast<int>(c.matches.size());
 
-    EXPECT_EQ(s.Winnings, c.winnings);
-    EXPECT_EQ(s.Bankroll, 97.5 + c.winnings);
-    EXPECT_EQ(s.MenuChoice, 0);
-    EXPECT_EQ(s.Picks.Count(), 0);
-    EXPECT_EQ(s.PictureCard, 0);
-    EXPECT_EQ(s.Captions.Get(1).view(), c.banner);
-    EXPECT_EQ(s.Captions.Get(2).view(), "Matched");
-    EXPECT_EQ(s.Captions.Get(3).view(), "Won");
+    EXPECT_EQ(s.results.Winnings, c.winnings);
+    EXPECT_EQ(s.core.Bankroll, 97.5 + c.winnings);
+    EXPECT_EQ(s.menu.MenuChoice, 0);
+    EXPECT_EQ(s.picker.Picks.Count(), 0);
+    EXPECT_EQ(s.draw.PictureCard, 0);
+    EXPECT_EQ(s.draw.Captions.Get(1).view(), c.banner);
+    EXPECT_EQ(s.draw.Captions.Get(2).view(), "Matched");
+    EXPECT_EQ(s.draw.Captions.Get(3).view(), "Won");
     for (int t = 1; t <= tickets; ++t) {
-      EXPECT_EQ(s.Captions.Get(3 * t + 1).view(), std::to_string(t));
-      EXPECT_EQ(s.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
-      EXPECT_EQ(s.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
-      EXPECT_EQ(s.TicketResult.Get(t), TicketPays(c.matches[t - 1], c.wager, tickets));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 1).view(), std::to_string(t));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
+      EXPECT_EQ(s.results.TicketResult.Get(t), TicketPays(c.matches[t - 1], c.wager, tickets));
     }
 
     // Where everything stands: the whole block moves up 9 pixels for every ticket after the first.
@@ -405,17 +405,17 @@ TEST(ShowResults, TicketsNotBoughtThisDealAddNothing) {
   GameState& s = d.g->s;
   // A five-ticket deal before left its results and captions behind.
   for (int t = 1; t <= 5; ++t) {
-    s.TicketResult.Put(t, 1000.0);
-    s.Captions.Put(t, Text("old"));
+    s.results.TicketResult.Put(t, 1000.0);
+    s.draw.Captions.Put(t, Text("old"));
   }
   SetTicket(s, 2, kDraw);  // a ticket of the old deal that would have won everything
   ResultsCase c{"one ticket", 1.0, {1}, "You Won $5.00", {Won("$5.00")}, 5};
   RunResults(d, c);
-  EXPECT_EQ(s.Winnings, 5);
-  for (int t = 2; t <= 5; ++t) EXPECT_EQ(s.TicketResult.Get(t), 0) << t;
-  EXPECT_EQ(s.Captions.Get(1).view(), "You Won $5.00");
-  EXPECT_EQ(s.Captions.Get(4).view(), "1");
-  EXPECT_EQ(s.Captions.Get(5).view(), "1");
+  EXPECT_EQ(s.results.Winnings, 5);
+  for (int t = 2; t <= 5; ++t) EXPECT_EQ(s.results.TicketResult.Get(t), 0) << t;
+  EXPECT_EQ(s.draw.Captions.Get(1).view(), "You Won $5.00");
+  EXPECT_EQ(s.draw.Captions.Get(4).view(), "1");
+  EXPECT_EQ(s.draw.Captions.Get(5).view(), "1");
 }
 
 // Tones of the fanfare notes (records 139 to 142 of the test's song have frequencies 1139..1142).
@@ -447,8 +447,8 @@ TEST(ShowResults, AWinPlaysTheFanfareAndEscOrEnterCutsItShort) {
     RunResults(d, {"", 1.0, {2}, "You Won $25.00", {Won("$25.00")}, 25});
     EXPECT_EQ(FanfareNotes(d), c.notes);
     EXPECT_EQ(d.CountLog(" tone 200 200"), 0) << "no lose sound";
-    EXPECT_EQ(d.g->s.Bankroll, 125) << "the amount shown is paid however short the fanfare";
-    EXPECT_GE(d.g->s.SongRecordNo, 143);
+    EXPECT_EQ(d.g->s.core.Bankroll, 125) << "the amount shown is paid however short the fanfare";
+    EXPECT_GE(d.g->s.core.SongRecordNo, 143);
   }
 }
 
@@ -458,7 +458,7 @@ TEST(ShowResults, ALossSoundsTheWarningAndPaysNothing) {
   EXPECT_EQ(d.CountLog(" tone 200 200"), 1);
   EXPECT_EQ(d.CountLog(" tone 100 300"), 1);
   EXPECT_TRUE(FanfareNotes(d).empty());
-  EXPECT_EQ(d.g->s.Bankroll, 100);
+  EXPECT_EQ(d.g->s.core.Bankroll, 100);
 }
 
 TEST(ShowResults, WithSoundOffTheFanfareKeepsItsLengthInSilence) {
@@ -476,8 +476,8 @@ TEST(ShowResults, ThePointerStandsOnTheBannerSoEnterTakesThePlayerOn) {
     SCOPED_TRACE(tickets);
     DealGame d(100.0);
     GameState& s = d.g->s;
-    s.Wager = 1;
-    s.Tickets = static_cast<int16_t>(tickets);
+    s.menu.Wager = 1;
+    s.menu.Tickets = static_cast<int16_t>(tickets);
     SetDraw(s, kDraw);
     for (int t = 1; t <= tickets; ++t) SetTicket(s, t, MatchingFirst(kDraw, 0));
     // The pointer somewhere else entirely; Enter alone must choose the banner.
@@ -485,8 +485,6 @@ TEST(ShowResults, ThePointerStandsOnTheBannerSoEnterTakesThePlayerOn) {
     d.Press(kEnter);
     ShowResults(*d.g);
     const deal::Point banner = Banner(tickets);
-    EXPECT_EQ(s.MouseX, 243);
-    EXPECT_EQ(s.MouseY, banner.y);
     EXPECT_EQ(d.screen.MouseX(), 243);
     EXPECT_EQ(d.screen.MouseY(), banner.y);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/file_storage.h"
 #include "platform/keys.h"
 namespace talvo {
 
@@ -32,20 +33,22 @@ Runtime::Runtime(Screen& screen, std::filesystem::path game_dir)
 
 template <class Call>
 uint8_t Runtime::OnDisk(bool changes, Call call) {
-  Backend& backend = screen_.backend();
-  backend.FilesBegin();
+  // The files in the game's folder are the files themselves, unless the backend has a storage.
+  FileStorage* storage = screen_.backend().Storage();
+  if (storage == nullptr) return call();
+  storage->FilesBegin();
   // A call that ends by an exception (the player quitting while a write waits for the lock) has
   // changed nothing; the backend lets the other tabs in again all the same.
   struct Ending {
-    Backend& backend;
+    FileStorage& storage;
     bool ended = false;
     ~Ending() {
-      if (!ended) backend.FilesEnd(false);
+      if (!ended) storage.FilesEnd(false);
     }
-  } ending{backend};
+  } ending{*storage};
   const uint8_t status = call();
   ending.ended = true;
-  const bool kept = backend.FilesEnd(changes && status == kRecordDone);
+  const bool kept = storage->FilesEnd(changes && status == kRecordDone);
   return kept ? status : static_cast<uint8_t>(kRecordIoError);
 }
 

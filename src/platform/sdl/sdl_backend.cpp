@@ -28,7 +28,6 @@ namespace talvo {
 
 namespace {
 
-constexpr size_t kTypeAhead = 15;   // keys the BIOS buffer held; presses are kept as many
 constexpr int kToneSlackMs = 20;    // how much longer than asked a tone may take on a slow card
 constexpr int kTitleNoteMs = 2000;  // how long the title bar tells where a screen shot went
 
@@ -481,41 +480,6 @@ void SdlBackend::Pump(int64_t wait_ms) {
   CheckQuit();
 }
 
-void SdlBackend::Queue(const InputEvent& event) {
-  if (event.kind == InputEvent::Kind::Motion) {
-    // Only the latest position matters.
-    std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
-    inputs_.push_back(event);
-    return;
-  }
-  size_t same = std::count_if(inputs_.begin(), inputs_.end(),
-                              [&event](const InputEvent& e) { return e.kind == event.kind; });
-  if (same >= kTypeAhead && event.kind == InputEvent::Kind::Press) {
-    // The newest press is the one the player means now: the oldest makes room for it.
-    inputs_.erase(std::find_if(inputs_.begin(), inputs_.end(), [](const InputEvent& e) {
-      return e.kind == InputEvent::Kind::Press;
-    }));
-    --same;
-  }
-  if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
-}
-
-bool SdlBackend::Holds(InputFilter filter) const {
-  return std::any_of(inputs_.begin(), inputs_.end(), [filter](const InputEvent& e) {
-    return filter != InputFilter::KeysOnly || e.kind != InputEvent::Kind::Press;
-  });
-}
-
-std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
-  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
-    if (filter == InputFilter::KeysOnly && it->kind == InputEvent::Kind::Press) continue;
-    InputEvent event = *it;
-    inputs_.erase(it);
-    return event;
-  }
-  return std::nullopt;
-}
-
 uint64_t SdlBackend::EventTime(uint32_t timestamp) {
   // SDL stamps its events in milliseconds of SDL_GetTicks() (32 bits): how long ago that was.
   const uint32_t age = static_cast<uint32_t>(SDL_GetTicks()) - timestamp;
@@ -580,7 +544,7 @@ void SdlBackend::QueueKey(const Key& key, uint32_t timestamp) {
   event.kind = InputEvent::Kind::Key;
   event.key = key;
   event.at = EventTime(timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& e) {
@@ -620,7 +584,7 @@ void SdlBackend::HandleMotion(const SDL_MouseMotionEvent& e) {
   event.x = p.x;
   event.y = p.y;
   event.at = EventTime(e.timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
@@ -633,7 +597,7 @@ void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
   event.x = p.x;
   event.y = p.y;
   event.at = EventTime(e.timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 DoubleClick SdlBackend::DoubleClickRule() {
@@ -672,7 +636,7 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
   // With nothing held that it could return, and time to wait, it goes straight to the wait, which
   // looks at what the window system holds before it sleeps: one look per event, not two.
   int64_t wait = 0;
-  if (!Holds(filter)) {
+  if (!inputs_.Holds(filter)) {
     const uint64_t now = NowMs();
     if (deadline_ms == kForever || now < deadline_ms) {
       audio_->Rest();
@@ -681,7 +645,7 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
   }
   for (;;) {
     Pump(wait);
-    if (auto event = Take(filter)) return event;
+    if (auto event = inputs_.Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
     audio_->Rest();  // the game waits for the player now, sounding nothing
@@ -714,7 +678,7 @@ void SdlBackend::WarpPointer(int x, int y) {
   warp_wy_ = to.y;
   warped_ = true;
   // A motion still queued from before would move the game's pointer back.
-  std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
+  inputs_.DropMotion();
   SDL_WarpMouseInWindow(window_, warp_wx_, warp_wy_);
 }
 
