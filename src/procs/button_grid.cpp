@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/runtime/focus_moves.h"
 #include "procs/bevel_boxes.h"
 #include "procs/palette_mouse.h"
 #include "procs/text_helpers.h"
@@ -181,13 +182,14 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
   // Tab key still moves a pointer whose position counts for Enter.
   MouseUnlimit(ctx.screen);
   MouseEnable(ctx.screen, 2);
-  // The pointer onto the middle of cell k, and Tab on from there.
+  // The pointer onto the middle of cell k, the cell marked as the keys' own, and Tab on from there.
   auto point_at = [&](int16_t k) {
     // Without any cell (a caller's mistake) the empty cell table reads as zeros.
     const Rect cell =
         k <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(k - 1)] : Rect{0, 0, 0, 0};
     MouseMoveTo(ctx.screen, MidStored(cell.left, cell.right), MidStored(cell.top, cell.bottom));
     ctx.memory.grid_tab_position = StoreInteger(k + 1.0);
+    if (k <= static_cast<int>(cells.size())) ctx.screen.ShowFocus(cell);
   };
   while (chosen == 0) {
     const InputResult in = ctx.rt.WaitForInput(false, false);
@@ -196,39 +198,47 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
       if (k > count || k < 1) k = 1;
       point_at(k);
     }
-    // The arrows and Shift+Tab: from the cell under the pointer to its neighbour; from anywhere
-    // else to the cell Tab would go to.
-    int step = 0;
+    // Shift+Tab: from the cell under the pointer back by one; the arrows: from it to the nearest
+    // cell their way. From anywhere else both go to the cell Tab would go to.
+    std::optional<FocusDirection> way;
+    bool back = false;
     if (in.key_char == 0 && count > 0) {
       switch (in.key_scan) {
         case kScanTab:  // Shift+Tab
+          back = true;
+          break;
         case kScanLeft:
-          step = -1;
+          way = FocusDirection::Left;
           break;
         case kScanRight:
-          step = 1;
+          way = FocusDirection::Right;
           break;
         case kScanUp:
-          step = -std::max<int>(columns, 1);
+          way = FocusDirection::Up;
           break;
         case kScanDown:
-          step = std::max<int>(columns, 1);
+          way = FocusDirection::Down;
           break;
         default:
           break;
       }
     }
-    if (step != 0) {
+    if (back || way) {
       int from = 0;
       for (int i = 1; i <= count; ++i) {
         if (cells[static_cast<size_t>(i - 1)].Contains(in.mouse_x, in.mouse_y)) from = i;
       }
       int16_t k = ctx.memory.grid_tab_position;
       if (k > count || k < 1) k = 1;
-      if (from != 0) k = static_cast<int16_t>(((from - 1 + step) % count + count) % count + 1);
+      if (from != 0) {
+        const int to = back ? NextInReadingOrder(cells, from - 1, false)
+                            : NearestInDirection(cells, from - 1, *way);
+        k = static_cast<int16_t>(to + 1);
+      }
       point_at(k);
     }
-    if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter) {
+    if (in.mouse_buttons == 1 || in.mouse_buttons == 2 || in.key_char == kCharEnter ||
+        in.key_char == ' ') {
       for (int i = 1; i <= count; ++i) {
         const Rect& cell = cells[static_cast<size_t>(i - 1)];
         if (in.mouse_x != 0 && cell.Contains(in.mouse_x, in.mouse_y)) {
@@ -237,6 +247,7 @@ void RunButtonGrid(ProcContext ctx, const Text& style, int16_t count, const List
       }
     }
   }
+  ctx.screen.HideFocus();
 
   // The flash: the chosen cell drawn four times more, its bevel turned over each time, so that it
   // ends as it began. The drawings follow one another without a pause.

@@ -2,27 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/file_storage.h"
 #include "platform/keys.h"
+#include "platform/runtime/focus_moves.h"
 namespace talvo {
 
 namespace {
 
 constexpr int kCell = 8;
-
-// The keyboard highlight of a panel button: a ring one pixel inside its box, inverted, so that
-// drawing it twice takes it away again.
-void ToggleFocusRing(Screen& screen, const Rect& r) {
-  if (r.right - r.left < 4 || r.bottom - r.top < 4) {
-    screen.InvertRect(r.left, r.top, r.right, r.bottom);
-    return;
-  }
-  screen.InvertRect(r.left + 1, r.top + 1, r.right - 1, r.top + 1);
-  screen.InvertRect(r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
-  screen.InvertRect(r.left + 1, r.top + 2, r.left + 1, r.bottom - 2);
-  screen.InvertRect(r.right - 1, r.top + 2, r.right - 1, r.bottom - 2);
-}
 
 }  // namespace
 
@@ -133,17 +122,27 @@ PanelChoice Runtime::RunPanel(const Panel& panel, int cell_row, int cell_col) {
   };
 
   const int count = static_cast<int>(panel.buttons.size());
-  int focus = -1;  // no keyboard highlight until the player moves it
+  std::vector<Rect> boxes;
+  for (int i = 0; i < count; ++i) boxes.push_back(box(static_cast<size_t>(i)));
+  // The button the keys have reached, marked on the screen, the pointer on its middle; none until
+  // the player presses one of them, and none again once the mouse moves.
+  int focus = -1;
   auto set_focus = [&](int f) {
-    if (focus >= 0) ToggleFocusRing(screen_, box(focus));
     focus = f;
-    if (focus >= 0) ToggleFocusRing(screen_, box(focus));
+    if (focus < 0) {
+      screen_.HideFocus();
+      return;
+    }
+    const Rect& r = boxes[static_cast<size_t>(focus)];
+    screen_.MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    screen_.ShowFocus(r);
   };
 
   for (;;) {
     const std::optional<Input> in =
         screen_.NextInput(InputFilter::KeysAndPresses, Backend::kForever);
     if (!in) continue;
+    if (!screen_.FocusShown()) focus = -1;  // the mouse moved
     if (in->kind == Input::Kind::Press) {
       if (!(in->buttons & 1)) continue;
       for (int i = 0; i < count; ++i) {
@@ -156,16 +155,20 @@ PanelChoice Runtime::RunPanel(const Panel& panel, int cell_row, int cell_col) {
     }
     const Key key = in->key;
     if (count > 0) {
-      const bool forward =
-          key.ch == kCharTab || (key.ch == 0 && (key.scan == kScanRight || key.scan == kScanDown));
-      const bool backward =
-          (key.ch == 0 && (key.scan == kScanTab || key.scan == kScanLeft || key.scan == kScanUp));
-      if (forward || backward) {
-        const int start = focus < 0 ? (forward ? -1 : 0) : focus;
-        set_focus(((start + (forward ? 1 : -1)) % count + count) % count);
+      if (key.ch == kCharTab || (key.ch == 0 && key.scan == kScanTab)) {
+        set_focus(NextInReadingOrder(boxes, focus, key.ch == kCharTab));
         continue;
       }
-      if (key.ch == kCharEnter && focus >= 0) {
+      if (key.ch == 0 && (key.scan == kScanLeft || key.scan == kScanRight || key.scan == kScanUp ||
+                          key.scan == kScanDown)) {
+        const FocusDirection way = key.scan == kScanLeft    ? FocusDirection::Left
+                                   : key.scan == kScanRight ? FocusDirection::Right
+                                   : key.scan == kScanUp    ? FocusDirection::Up
+                                                            : FocusDirection::Down;
+        set_focus(NearestInDirection(boxes, focus, way));
+        continue;
+      }
+      if ((key.ch == kCharEnter || key.ch == ' ') && focus >= 0) {
         const int f = focus;
         set_focus(-1);
         return chosen(f);

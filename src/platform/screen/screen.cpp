@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -933,6 +934,93 @@ void Screen::LoadPalette(const EgaPalette& palette) {
   changed_.AddAll();  // every pixel shows in other colours
 }
 
+// --- The keyboard's focus mark ------------------------------------------------------------------
+
+namespace {
+
+double Linear(uint8_t component) {
+  const double c = component / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint8_t ega) {
+  const Rgb c = EgaToRgb(ega);
+  return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
+}
+
+constexpr int kRingWidth = 2;
+
+// Whether a pixel of the box lies on its ring.
+bool OnRing(const Rect& box, int x, int y) {
+  return x < box.left + kRingWidth || x > box.right - kRingWidth || y < box.top + kRingWidth ||
+         y > box.bottom - kRingWidth;
+}
+
+}  // namespace
+
+double Screen::Contrast(uint8_t ega_a, uint8_t ega_b) {
+  const double a = Luminance(ega_a & 63), b = Luminance(ega_b & 63);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+void Screen::ShowFocus(const Rect& box) {
+  focus_ = Rect{box.left + frame_.left, box.top + frame_.top, box.right + frame_.left,
+                box.bottom + frame_.top};
+}
+
+std::optional<Screen::FocusMark> Screen::FocusMarkNow() const {
+  if (!focus_ || focus_->Empty()) return std::nullopt;
+  const Rect& box = *focus_;
+  // What borders the ring: the pixels just outside the box, and those just inside the ring.
+  std::array<bool, 16> around{};
+  const Rect outside{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+  const Rect inside{box.left + kRingWidth, box.top + kRingWidth, box.right - kRingWidth,
+                    box.bottom - kRingWidth};
+  auto border = [&](const Rect& r) {
+    if (r.Empty()) return;
+    auto take = [&](int x, int y) {
+      if (kScreenRect.Contains(x, y)) around[fb_[y * kScreenWidth + x] & 15] = true;
+    };
+    for (int x = r.left; x <= r.right; ++x) {
+      take(x, r.top);
+      take(x, r.bottom);
+    }
+    for (int y = r.top; y <= r.bottom; ++y) {
+      take(r.left, y);
+      take(r.right, y);
+    }
+  };
+  border(outside);
+  border(inside);
+  // The colour whose weakest contrast with any of them is the strongest; the lowest number on a
+  // tie.
+  int best = 0;
+  double best_contrast = -1;
+  for (int c = 0; c < 16; ++c) {
+    double weakest = 21;
+    for (int n = 0; n < 16; ++n) {
+      if (around[static_cast<size_t>(n)]) {
+        weakest = std::min(
+            weakest, Contrast(palette_[static_cast<size_t>(c)], palette_[static_cast<size_t>(n)]));
+      }
+    }
+    if (weakest > best_contrast) {
+      best_contrast = weakest;
+      best = c;
+    }
+  }
+  return FocusMark{box, best};
+}
+
+void Screen::DrawFocusRing(Framebuffer& fb, const FocusMark& mark) {
+  const Rect r = mark.box.Intersect(kScreenRect);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) {
+      if (OnRing(mark.box, x, y)) fb[y * kScreenWidth + x] = static_cast<uint8_t>(mark.color);
+    }
+  }
+}
+
 void Screen::NewScreen(TypeAhead keys) {
   new_screen_ = true;
   new_screen_keys_ = keys;
@@ -941,10 +1029,26 @@ void Screen::NewScreen(TypeAhead keys) {
 void Screen::Present() {
   SpoilPrepared();
   const PointerView view{PointerVisible(), ptr_x_, ptr_y_};
+  const std::optional<FocusMark> mark = FocusMarkNow();
   if (!changed_.Empty() || view.visible != shown_pointer_.visible ||
-      (view.visible && (view.x != shown_pointer_.x || view.y != shown_pointer_.y))) {
-    backend_.Present(fb_, palette_, view, changed_.Rects());
+      (view.visible && (view.x != shown_pointer_.x || view.y != shown_pointer_.y)) ||
+      mark != shown_focus_) {
+    if (!mark && !shown_focus_) {
+      backend_.Present(fb_, palette_, view, changed_.Rects());
+    } else {
+      // The mark goes on a copy of the frame; where it was and where it is now count as changed.
+      ChangedArea changed = changed_;
+      if (shown_focus_) changed.Add(shown_focus_->box.Intersect(kScreenRect));
+      if (mark) changed.Add(mark->box.Intersect(kScreenRect));
+      if (mark) {
+        if (!marked_) marked_ = std::make_unique<Framebuffer>();
+        *marked_ = fb_;
+        DrawFocusRing(*marked_, *mark);
+      }
+      backend_.Present(mark ? *marked_ : fb_, palette_, view, changed.Rects());
+    }
     shown_pointer_ = view;
+    shown_focus_ = mark;
     changed_.Clear();
   }
   if (new_screen_) {
@@ -978,7 +1082,11 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
     if (!ev) return std::nullopt;
     switch (ev->kind) {
       case InputEvent::Kind::Motion:
-        if (has_mouse_) SetPointerAbs(ev->x, ev->y);
+        if (has_mouse_) {
+          const int was_x = ptr_x_, was_y = ptr_y_;
+          SetPointerAbs(ev->x, ev->y);
+          if (ptr_x_ != was_x || ptr_y_ != was_y) focus_.reset();  // the mouse leads again
+        }
         continue;
       case InputEvent::Kind::Press:
         if (!has_mouse_) continue;

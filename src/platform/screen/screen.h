@@ -225,6 +225,23 @@ class Screen {
   int MouseX() const;
   int MouseY() const;
   bool PointerVisible() const;
+  // --- The keyboard's focus mark -----------------------------------------------------------------
+  // The button the keys have reached, its box frame-relative: a ring two pixels wide over the
+  // box's outer edge, drawn over the frame when it is shown, never into it (as the pointer is), in
+  // the colour of the palette that stands out most against what borders the ring inside and out.
+  // A move of the mouse takes it away, as does HideFocus.
+  void ShowFocus(const Rect& box);
+  void HideFocus() { focus_.reset(); }
+  bool FocusShown() const { return focus_.has_value(); }
+  struct FocusMark {
+    Rect box;       // absolute
+    int color = 0;  // the colour number it is drawn in
+    bool operator==(const FocusMark&) const = default;
+  };
+  // The mark as the next Present() draws it over the framebuffer; none while it is hidden.
+  std::optional<FocusMark> FocusMarkNow() const;
+  // The WCAG 2 contrast of two 6-bit EGA colours: (L1 + 0.05) / (L2 + 0.05), 1 to 21.
+  static double Contrast(uint8_t ega_a, uint8_t ega_b);
 
   // --- For the backends and tests ---------------------------------------------------------------
   const Framebuffer& Pixels() const { return fb_; }
@@ -263,6 +280,7 @@ class Screen {
   const TextStamp& StampOf(std::string_view text);
   void PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
+  static void DrawFocusRing(Framebuffer& fb, const FocusMark& mark);
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;
   void TellTextObserver(std::string_view text, int x, int y, int color, bool inverted_cells,
@@ -303,6 +321,10 @@ class Screen {
   bool ptr_visible_ = true;
   bool ptr_remembered_ = true;
   PointerView shown_pointer_{};
+  // The focus mark (absolute), the mark as last shown, and the framebuffer it was shown on.
+  std::optional<Rect> focus_;
+  std::optional<FocusMark> shown_focus_;
+  std::unique_ptr<Framebuffer> marked_;
 
   // Whether the player did not aim this input at the screen waited on (see NewScreen); `press`
   // says whether it chooses there.
