@@ -99,6 +99,8 @@ constexpr double kReliefContrast = 3.0;
 // reads as a line; the game's own look has white on cyan at 1.25:1. An edge is held to a little
 // above where it begins to show.
 constexpr double kEdgeContrast = 1.2;
+// A focus mark is what tells the player where the keys are: WCAG's level for what a control shows.
+constexpr double kFocusContrast = 3.0;
 
 // --- What the screen writes ----------------------------------------------------------------------
 
@@ -488,6 +490,16 @@ void Type(std::vector<Step>& steps, const std::string& what, const std::string& 
   for (char c : text) steps.push_back(Step{what + " \"" + c + "\"", KeyForChar(c), 0, 0});
 }
 
+// A focus mark as the player was shown it: the colours it borders outside the button and those it
+// covers (on the screen as the game drew it), and whether the screen shown carries it whole.
+struct MarkSeen {
+  Screen::FocusMark mark;
+  EgaPalette palette{};
+  std::set<int> around;
+  bool drawn = true;
+  std::string when;
+};
+
 // The player: every step is made once the game has been waiting for input for a while, as a
 // person would, whatever the game did before. Only this class decides when input arrives.
 class Player : public HeadlessBackend {
@@ -504,7 +516,10 @@ class Player : public HeadlessBackend {
                std::span<const Rect> changed) override {
     HeadlessBackend::Present(fb, palette, pointer, changed);
     edges_.Presented(fb, palette);
+    if (screen_ != nullptr) SeeMark(fb, palette);
   }
+  void Watch(const Screen& screen) { screen_ = &screen; }
+  const std::vector<MarkSeen>& Marks() const { return marks_; }
   void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override {
     edges_.Presented(fb, palette);
     HeadlessBackend::ScreenClosed(fb, palette);
@@ -521,6 +536,7 @@ class Player : public HeadlessBackend {
       if (wanted && due <= deadline_ms) {
         if (due > NowMs()) Advance(due - NowMs());
         log_.Took(step.what);
+        last_step_ = step.what;
         if (step.key) {
           PushKey(*step.key);
           unread_ = 1;
@@ -547,6 +563,35 @@ class Player : public HeadlessBackend {
   size_t next_ = 0;
   int unread_ = 0;  // inputs of the last step the game has not read yet
   std::optional<uint64_t> waiting_since_;
+  const Screen* screen_ = nullptr;
+  std::vector<MarkSeen> marks_;
+  std::string last_step_ = "the start";
+
+  // The mark as the player sees it: its ring two pixels wide over the box's edge, edged a pixel
+  // wide outside the box and inside the ring; and the colours of the game's own frame under the
+  // ring and around the box.
+  void SeeMark(const Framebuffer& shown, const EgaPalette& palette) {
+    const std::optional<Screen::FocusMark> mark = screen_->FocusMarkNow();
+    if (!mark) return;
+    MarkSeen m{*mark, palette, {}, true, "after " + last_step_};
+    const Framebuffer& game = screen_->Pixels();
+    const Rect& b = mark->box;
+    auto at = [](int x, int y) { return static_cast<size_t>(y * kScreenWidth + x); };
+    for (int y = b.top - 1; y <= b.bottom + 1; ++y) {
+      for (int x = b.left - 1; x <= b.right + 1; ++x) {
+        if (!kScreenRect.Contains(x, y)) continue;
+        const bool outside = !b.Contains(x, y);
+        const int inset =
+            outside ? -1 : std::min({x - b.left, b.right - x, y - b.top, b.bottom - y});
+        if (inset <= 1) m.around.insert(game[at(x, y)] & 15);
+        const int want = inset == -1 || inset == 2 ? mark->edge_color
+                         : inset <= 1              ? mark->color
+                                                   : game[at(x, y)];
+        if (shown[at(x, y)] != want) m.drawn = false;
+      }
+    }
+    marks_.push_back(std::move(m));
+  }
 };
 
 // --- The shipped schemes -------------------------------------------------------------------------
@@ -641,6 +686,40 @@ std::vector<Step> WholeGameSteps() {
   return s;
 }
 
+// A game played by the keys that move the focus wherever they reach: every button of the welcome
+// screen, the help windows, the betting menu, the results' banner and the options screen, each
+// reached by Tab, Shift+Tab and the arrows, and chosen by Enter or Space.
+std::vector<Step> KeysSteps() {
+  std::vector<Step> s;
+  auto keys = [&](const std::string& where, std::initializer_list<const char*> names) {
+    for (const char* name : names) s.push_back(Press(std::string(name) + " on " + where, name));
+  };
+  keys("the welcome screen", {"Tab", "Tab", "Tab", "Shift+Tab", "Up", "Down", "Left", "Right"});
+  s.push_back(Press("P on the welcome screen (Play Game)", "P"));
+  keys("the opening's help window", {"Tab", "Space"});
+  keys("the betting menu's help window", {"Tab", "Enter"});
+  keys("the betting menu", {"Tab", "Right", "Down", "Down", "Left", "Up", "Shift+Tab", "Tab"});
+  s.push_back(Click("a click on $.50", deal::MenuButton(deal::kWager50)));
+  keys("the tickets' help window", {"Shift+Tab", "Space"});
+  s.push_back(Click("a click on 1 Ticket", deal::MenuButton(deal::TicketsButton(1))));
+  keys("the card picker's help window", {"Tab", "Space"});
+  for (int suit = 0; suit < 4; ++suit) {
+    s.push_back(Click("a click on a card", deal::CardButton(deal::Card(suit, 2 + suit))));
+  }
+  s.push_back(Click("a click on the completion button", deal::CompletionButton(1, 1)));
+  keys("the results' banner", {"Tab", "Up", "Space"});
+  s.push_back(Click("a click on Options", deal::MenuButton(deal::kOptions)));
+  for (int page = 1; page <= 3; ++page) {
+    keys("page " + std::to_string(page) + " of the options' help window", {"Tab", "Space"});
+  }
+  keys("the window \"help is now off\"", {"Tab", "Space"});
+  keys("the options screen", {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+                              "Shift+Tab", "Up", "Down", "Left", "Right", "Down", "Left"});
+  s.push_back(Click("a click on Play Game", deal::options_panel::kPlay.Mid()));
+  s.push_back(Click("a click on Quit", deal::MenuButton(deal::kQuit)));
+  return s;
+}
+
 // A game on a disk that refuses every write: the "Sorry" windows of the start, a save, a removal
 // and Quit.
 std::vector<Step> RefusedWritesSteps() {
@@ -687,6 +766,7 @@ std::string Describe(const Deal& d) {
 struct PlayThrough {
   std::vector<Written> texts;
   std::vector<EdgeSeen> edges;
+  std::vector<MarkSeen> marks;
   std::vector<std::string> problems;
 };
 
@@ -699,6 +779,7 @@ void PlayWholeGame(const fs::path& dir, std::vector<Step> steps, const std::stri
   {
     Screen screen(player);
     log.Watch(screen);
+    player.Watch(screen);
     Runtime runtime(screen, dir);
     auto game = std::make_unique<Game>(runtime);
     try {
@@ -715,6 +796,7 @@ void PlayWholeGame(const fs::path& dir, std::vector<Step> steps, const std::stri
   }
   out.texts.insert(out.texts.end(), log.Texts().begin(), log.Texts().end());
   out.edges.insert(out.edges.end(), edges.Edges().begin(), edges.Edges().end());
+  out.marks.insert(out.marks.end(), player.Marks().begin(), player.Marks().end());
 }
 
 // The draw and the results of deals set up to be won or lost, on the card table.
@@ -779,7 +861,9 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
 PlayThrough PlayEveryScreen(const ShippedScheme& scheme, const fs::path& folder) {
   PlayThrough out;
   const fs::path whole = folder / "whole", refused = folder / "refused",
-                 results = folder / "results";
+                 results = folder / "results", keys = folder / "keys";
+  MakeGameFolder(keys, scheme);
+  PlayWholeGame(keys, KeysSteps(), "a game by the keys", out);
   MakeGameFolder(whole, scheme);
   MakeGameFolder(refused, scheme);
   MakeGameFolder(results, scheme);
@@ -980,6 +1064,47 @@ TEST_F(ShippedSchemes, EveryBevelEdgeStandsOutFromWhatItBorders) {
       for (const std::string& t : p.edges) failures += "    " + t + "\n";
     }
     EXPECT_TRUE(failures.empty()) << "edges that do not stand out in \"" << scheme.name << "\":\n"
+                                  << failures;
+  }
+}
+
+TEST_F(ShippedSchemes, EveryFocusMarkStandsOutFromWhatItBordersAndCovers) {
+  for (const auto& [scheme, play] : Plays()) {
+    SCOPED_TRACE("scheme \"" + scheme.name + "\"");
+    // Marks on the welcome screen, the help windows, the betting menu, the banner and the options
+    // screen: the boxes differ in size from screen to screen.
+    std::set<std::pair<int, int>> sizes;
+    double worst = 1e9;
+    std::string failures;
+    double worst_covered = 1e9;
+    for (const MarkSeen& m : play.marks) {
+      sizes.insert({m.mark.box.right - m.mark.box.left, m.mark.box.bottom - m.mark.box.top});
+      char where[200];
+      std::snprintf(where, sizeof where, "on (%d,%d)-(%d,%d) %s", m.mark.box.left, m.mark.box.top,
+                    m.mark.box.right, m.mark.box.bottom, m.when.c_str());
+      if (!m.drawn)
+        failures += std::string("  not shown as the ring and its edges ") + where + "\n";
+      // The ring against its edges, which are all that lies beside it.
+      const double ratio = Screen::Contrast(m.palette[m.mark.color], m.palette[m.mark.edge_color]);
+      worst = std::min(worst, ratio);
+      if (ratio < kFocusContrast) {
+        const std::string line = "  " + ColorName(m.palette, m.mark.color) + " against " +
+                                 ColorName(m.palette, m.mark.edge_color) + " " + where + "\n";
+        if (failures.find(line) == std::string::npos) failures += line;
+      }
+      // What the ring covers and what the button sits on: the ring is a change the player sees.
+      for (const int n : m.around) {
+        worst_covered =
+            std::min(worst_covered, Screen::Contrast(m.palette[m.mark.color], m.palette[n]));
+      }
+    }
+    EXPECT_GE(worst_covered, kEdgeContrast) << "a ring barely differs from what it covers";
+    std::printf(
+        "%-16s worst %.2f:1 for the focus rings, %.2f:1 against what they cover (%zu shown)\n",
+        scheme.name.c_str(), worst, worst_covered, play.marks.size());
+    EXPECT_GE(sizes.size(), 4u) << "focus marks met on too few kinds of button";
+    EXPECT_TRUE(failures.empty()) << "focus marks that do not stand out in \"" << scheme.name
+                                  << "\":\n"
                                   << failures;
   }
 }

@@ -949,6 +949,7 @@ double Luminance(uint8_t ega) {
 }
 
 constexpr int kRingWidth = 2;
+constexpr double kFocusContrast = 3.0;
 
 // Whether a pixel of the box lies on its ring.
 bool OnRing(const Rect& box, int x, int y) {
@@ -971,52 +972,62 @@ void Screen::ShowFocus(const Rect& box) {
 std::optional<Screen::FocusMark> Screen::FocusMarkNow() const {
   if (!focus_ || focus_->Empty()) return std::nullopt;
   const Rect& box = *focus_;
-  // What borders the ring: the pixels just outside the box, and those just inside the ring.
-  std::array<bool, 16> around{};
-  const Rect outside{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
-  const Rect inside{box.left + kRingWidth, box.top + kRingWidth, box.right - kRingWidth,
-                    box.bottom - kRingWidth};
-  auto border = [&](const Rect& r) {
-    if (r.Empty()) return;
-    auto take = [&](int x, int y) {
-      if (kScreenRect.Contains(x, y)) around[fb_[y * kScreenWidth + x] & 15] = true;
-    };
-    for (int x = r.left; x <= r.right; ++x) {
-      take(x, r.top);
-      take(x, r.bottom);
-    }
-    for (int y = r.top; y <= r.bottom; ++y) {
-      take(r.left, y);
-      take(r.right, y);
-    }
+  auto contrast = [&](int a, int b) {
+    return Contrast(palette_[static_cast<size_t>(a)], palette_[static_cast<size_t>(b)]);
   };
-  border(outside);
-  border(inside);
-  // The colour whose weakest contrast with any of them is the strongest; the lowest number on a
-  // tie.
-  int best = 0;
-  double best_contrast = -1;
-  for (int c = 0; c < 16; ++c) {
-    double weakest = 21;
-    for (int n = 0; n < 16; ++n) {
-      if (around[static_cast<size_t>(n)]) {
-        weakest = std::min(
-            weakest, Contrast(palette_[static_cast<size_t>(c)], palette_[static_cast<size_t>(n)]));
-      }
-    }
-    if (weakest > best_contrast) {
-      best_contrast = weakest;
-      best = c;
+  // The edges: the darkest colour of the palette (the lowest number of those alike).
+  int edge = 0;
+  for (int c = 1; c < 16; ++c) {
+    if (Luminance(palette_[static_cast<size_t>(c)]) <
+        Luminance(palette_[static_cast<size_t>(edge)]))
+      edge = c;
+  }
+  // The ring: of the colours that stand out from the edges, the one that differs most from what
+  // the ring covers and from what the button sits on, so that the button looks different once the
+  // keys have reached it; the one that stands out most from the edges when none does.
+  std::array<bool, 16> around{};
+  const Rect area = FocusMark{box, 0, 0}.Area();
+  for (int y = area.top; y <= area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; ++x) {
+      if (kScreenRect.Contains(x, y) && (!box.Contains(x, y) || OnRing(box, x, y)))
+        around[fb_[y * kScreenWidth + x] & 15] = true;
     }
   }
-  return FocusMark{box, best};
+  int ring = edge;
+  double best = -1;
+  for (int c = 0; c < 16; ++c) {
+    const double from_edge = contrast(c, edge);
+    double weakest = 21;
+    for (int n = 0; n < 16; ++n) {
+      if (around[static_cast<size_t>(n)]) weakest = std::min(weakest, contrast(c, n));
+    }
+    // Those that stand out from the edges come first, each by how well it stands out from the rest.
+    const double score = from_edge >= kFocusContrast ? 100 + weakest : from_edge;
+    if (score > best) {
+      best = score;
+      ring = c;
+    }
+  }
+  return FocusMark{box, ring, edge};
 }
 
 void Screen::DrawFocusRing(Framebuffer& fb, const FocusMark& mark) {
-  const Rect r = mark.box.Intersect(kScreenRect);
+  const Rect area = mark.Area();
+  const Rect r = area.Intersect(kScreenRect);
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) {
-      if (OnRing(mark.box, x, y)) fb[y * kScreenWidth + x] = static_cast<uint8_t>(mark.color);
+      const bool outside = !mark.box.Contains(x, y);
+      const bool ring = !outside && OnRing(mark.box, x, y);
+      const Rect inner{mark.box.left + kRingWidth, mark.box.top + kRingWidth,
+                       mark.box.right - kRingWidth, mark.box.bottom - kRingWidth};
+      const bool inner_edge =
+          !outside && !ring &&
+          (x == inner.left || x == inner.right || y == inner.top || y == inner.bottom);
+      if (ring) {
+        fb[y * kScreenWidth + x] = static_cast<uint8_t>(mark.color);
+      } else if (outside || inner_edge) {
+        fb[y * kScreenWidth + x] = static_cast<uint8_t>(mark.edge_color);
+      }
     }
   }
 }
@@ -1038,8 +1049,8 @@ void Screen::Present() {
     } else {
       // The mark goes on a copy of the frame; where it was and where it is now count as changed.
       ChangedArea changed = changed_;
-      if (shown_focus_) changed.Add(shown_focus_->box.Intersect(kScreenRect));
-      if (mark) changed.Add(mark->box.Intersect(kScreenRect));
+      if (shown_focus_) changed.Add(shown_focus_->Area().Intersect(kScreenRect));
+      if (mark) changed.Add(mark->Area().Intersect(kScreenRect));
       if (mark) {
         if (!marked_) marked_ = std::make_unique<Framebuffer>();
         *marked_ = fb_;

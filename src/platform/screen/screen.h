@@ -227,15 +227,19 @@ class Screen {
   bool PointerVisible() const;
   // --- The keyboard's focus mark -----------------------------------------------------------------
   // The button the keys have reached, its box frame-relative: a ring two pixels wide over the
-  // box's outer edge, drawn over the frame when it is shown, never into it (as the pointer is), in
-  // the colour of the palette that stands out most against what borders the ring inside and out.
-  // A move of the mouse takes it away, as does HideFocus.
+  // box's edge, in a colour that stands out at 3:1 from the darkest colour of the palette, which
+  // edges it one pixel wide outside the box and inside the ring, so that it shows on whatever the
+  // button has around it. Drawn over the frame when it is shown, never into it (as the pointer
+  // is). A move of the mouse takes it away, as does HideFocus.
   void ShowFocus(const Rect& box);
   void HideFocus() { focus_.reset(); }
   bool FocusShown() const { return focus_.has_value(); }
   struct FocusMark {
-    Rect box;       // absolute
-    int color = 0;  // the colour number it is drawn in
+    Rect box;            // absolute
+    int color = 0;       // the ring's colour number
+    int edge_color = 0;  // its edges'
+    // What it covers: the box and the pixel around it.
+    Rect Area() const { return Rect{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}; }
     bool operator==(const FocusMark&) const = default;
   };
   // The mark as the next Present() draws it over the framebuffer; none while it is hidden.
