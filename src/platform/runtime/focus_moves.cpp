@@ -23,8 +23,12 @@ std::vector<int> ReadingOrder(std::span<const Rect> boxes) {
 }
 
 // Twice the middle, so that it stays whole.
-int MidX2(const Rect& r) { return r.left + r.right; }
-int MidY2(const Rect& r) { return r.top + r.bottom; }
+int MidX2(const Rect& r) {
+  return r.left + r.right;
+}
+int MidY2(const Rect& r) {
+  return r.top + r.bottom;
+}
 
 }  // namespace
 
