@@ -180,6 +180,7 @@ void PickTicket(Game& g) {
       MoveCursorKey(g, KeyScan);
     }
   }
+  g.screen.HideFocus();
 }
 
 void TogglePick(Game& g) {
@@ -306,6 +307,9 @@ void MoveCursorKey(Game& g, int16_t KeyScan) {
   if (k < 1) k = 1;
   PointAtButton(g, k);
   s.picker.CursorButton = k;
+  // The button the keys have reached is marked, until the mouse moves.
+  g.screen.ShowFocus(Rect{s.picker.CardBtnLeft.Get(k), s.picker.CardBtnTop.Get(k),
+                          s.picker.CardBtnRight.Get(k), s.picker.CardBtnBottom.Get(k)});
 }
 
 void DrawCardButton(Game& g) {

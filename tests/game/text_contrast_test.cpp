@@ -569,7 +569,7 @@ class Player : public HeadlessBackend {
 
   // The mark as the player sees it: its ring two pixels wide over the box's edge, edged a pixel
   // wide outside the box and inside the ring; and the colours of the game's own frame under the
-  // ring and around the box.
+  // ring, around the box and inside the inner edge.
   void SeeMark(const Framebuffer& shown, const EgaPalette& palette) {
     const std::optional<Screen::FocusMark> mark = screen_->FocusMarkNow();
     if (!mark) return;
@@ -583,7 +583,7 @@ class Player : public HeadlessBackend {
         const bool outside = !b.Contains(x, y);
         const int inset =
             outside ? -1 : std::min({x - b.left, b.right - x, y - b.top, b.bottom - y});
-        if (inset <= 1) m.around.insert(game[at(x, y)] & 15);
+        if (inset <= 1 || inset == 3) m.around.insert(game[at(x, y)] & 15);
         const int want = inset == -1 || inset == 2 ? mark->edge_color
                          : inset <= 1              ? mark->color
                                                    : game[at(x, y)];

@@ -975,37 +975,35 @@ std::optional<Screen::FocusMark> Screen::FocusMarkNow() const {
   auto contrast = [&](int a, int b) {
     return Contrast(palette_[static_cast<size_t>(a)], palette_[static_cast<size_t>(b)]);
   };
-  // The edges: the darkest colour of the palette (the lowest number of those alike).
-  int edge = 0;
-  for (int c = 1; c < 16; ++c) {
-    if (Luminance(palette_[static_cast<size_t>(c)]) <
-        Luminance(palette_[static_cast<size_t>(edge)]))
-      edge = c;
-  }
-  // The ring: of the colours that stand out from the edges, the one that differs most from what
-  // the ring covers and from what the button sits on, so that the button looks different once the
-  // keys have reached it; the one that stands out most from the edges when none does.
   std::array<bool, 16> around{};
   const Rect area = FocusMark{box, 0, 0}.Area();
   for (int y = area.top; y <= area.bottom; ++y) {
     for (int x = area.left; x <= area.right; ++x) {
-      if (kScreenRect.Contains(x, y) && (!box.Contains(x, y) || OnRing(box, x, y)))
+      const int inset = box.Contains(x, y)
+                            ? std::min({x - box.left, box.right - x, y - box.top, box.bottom - y})
+                            : -1;
+      if (kScreenRect.Contains(x, y) && (inset < kRingWidth || inset == kRingWidth + 1))
         around[fb_[y * kScreenWidth + x] & 15] = true;
     }
   }
-  int ring = edge;
+  // Each pair of colours that stand out from each other: the ring's, by how much it stands out
+  // from the colours it meets least apart from, and the edges'. The lowest numbers on a tie.
+  int ring = 0, edge = 0;
   double best = -1;
   for (int c = 0; c < 16; ++c) {
-    const double from_edge = contrast(c, edge);
     double weakest = 21;
     for (int n = 0; n < 16; ++n) {
       if (around[static_cast<size_t>(n)]) weakest = std::min(weakest, contrast(c, n));
     }
-    // Those that stand out from the edges come first, each by how well it stands out from the rest.
-    const double score = from_edge >= kFocusContrast ? 100 + weakest : from_edge;
-    if (score > best) {
-      best = score;
-      ring = c;
+    for (int e = 0; e < 16; ++e) {
+      const double from_edge = contrast(c, e);
+      // Those that stand out from their edges come first.
+      const double score = from_edge >= kFocusContrast ? 100 + weakest : from_edge;
+      if (score > best) {
+        best = score;
+        ring = c;
+        edge = e;
+      }
     }
   }
   return FocusMark{box, ring, edge};

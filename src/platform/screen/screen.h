@@ -227,9 +227,9 @@ class Screen {
   bool PointerVisible() const;
   // --- The keyboard's focus mark -----------------------------------------------------------------
   // The button the keys have reached, its box frame-relative: a ring two pixels wide over the
-  // box's edge, in a colour that stands out at 3:1 from the darkest colour of the palette, which
-  // edges it one pixel wide outside the box and inside the ring, so that it shows on whatever the
-  // button has around it. Drawn over the frame when it is shown, never into it (as the pointer
+  // box's edge, edged one pixel wide outside the box and inside the ring in another colour of the
+  // palette, from which it stands out at 3:1, so that it shows on whatever the button has around
+  // it; of such pairs, the ring's colour differs most from what it covers and borders. Drawn over the frame when it is shown, never into it (as the pointer
   // is). A move of the mouse takes it away, as does HideFocus.
   void ShowFocus(const Rect& box);
   void HideFocus() { focus_.reset(); }
