@@ -260,6 +260,7 @@ class SchemeRemover {
   }
 
   void Leave() {
+    g_.screen.HideFocus();
     MouseUnlimit(g_.screen);
     const int32_t count = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::End) - 1;
     if (shown_removed_) {
@@ -296,7 +297,7 @@ class SchemeRemover {
       Back();
       return;
     }
-    if (ch == kCharEnter) {
+    if (ch == kCharEnter || ch == ' ') {
       Choose(HitAt(input_.MouseX, input_.MouseY));
       return;
     }
@@ -308,6 +309,7 @@ class SchemeRemover {
     if (asking_) {
       if (ch == 0 && (scan == kScanLeft || scan == kScanRight)) {
         PointAt(scan == kScanLeft ? kLeftButton : kRightButton);
+        g_.screen.ShowFocus(scan == kScanLeft ? kLeftButton : kRightButton);
       } else if (letter == 'Y') {
         PlayClick(g_);
         Confirm();
@@ -382,6 +384,7 @@ class SchemeRemover {
 
   // A click, or Enter on what the pointer stands on.
   void Choose(const Hit& hit) {
+    if (hit.spot != Spot::None) g_.screen.HideFocus();  // the keys start again from the first
     switch (hit.spot) {
       case Spot::None:
         return;
@@ -431,6 +434,7 @@ class SchemeRemover {
       tab_stop_ = ((tab_stop_ + step) % n + n) % n;
     }
     PointAt(stops[tab_stop_]);
+    g_.screen.ShowFocus(stops[tab_stop_]);
   }
 
   void PointAt(const Rect& box) {
@@ -480,6 +484,7 @@ class SchemeRemover {
     if (schemes_.empty()) return;
     asking_ = true;
     tab_stop_ = -1;
+    g_.screen.HideFocus();
     message_ = "Remove \"" + schemes_[selected_].name + "\"?";
     DrawLowerPart();
     // "Yes" stands where "Remove" stood: the second press of a double click, or a "y" typed
@@ -492,6 +497,7 @@ class SchemeRemover {
   void Cancel() {
     asking_ = false;
     tab_stop_ = -1;
+    g_.screen.HideFocus();
     message_.clear();
     DrawLowerPart();
     PointAt(kLeftButton);
@@ -501,6 +507,7 @@ class SchemeRemover {
   void Confirm() {
     asking_ = false;
     tab_stop_ = -1;
+    g_.screen.HideFocus();
     const Scheme scheme = schemes_[selected_];
     if (scheme.record < kFirstSchemeRecord) return;  // the settings record stays, whatever happens
     std::vector<std::vector<uint8_t>> expected = AllRecords();

@@ -435,28 +435,31 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
 // The keyboard's highlight ring, one pixel inside the button, falls on the plate's inner bevel, so
 // it shows in every scheme (on the plain face colour 2 would turn into 13, which every scheme shows
 // alike).
-TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
-  Welcome w(0, 0);
-  w.backend.AnswerKey(*KeyFromName("Tab"));
-  w.backend.AnswerKey(KeyForChar('P'));
-  RunWelcome(w.g);
-  ASSERT_EQ(w.moments.size(), 2u);
-  const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab
-  // The default scheme's palette: what each colour number shows.
-  const EgaPalette& shown = deal::kDefaultSchemePalette;
-  const Box ring{kSoundBox.left + 1, kSoundBox.top + 1, kSoundBox.right - 1, kSoundBox.bottom - 1};
-  for (int x = ring.left; x <= ring.right; ++x) {
-    for (int y : {ring.top, ring.bottom}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
-          << "at " << x << "," << y;
-    }
+TEST(WelcomeScreen, TheKeysMarkThePlateTheyReachOverTheScreenNotInIt) {
+  // Tab, Down, Shift+Tab: Sound, Help, Sound again, each marked as the next key is taken; the
+  // screen the game drew is the same as without the keys.
+  Welcome keys(0, 0);
+  for (const char* name : {"Tab", "Down", "Shift+Tab"}) keys.backend.AnswerKey(*KeyFromName(name));
+  keys.backend.AnswerKey(KeyForChar('P'));
+  std::vector<std::optional<Screen::FocusMark>> marks;
+  keys.backend.on_log = [&](const std::string& line) {
+    if (IsKeyOrClick(EventOf(line))) marks.push_back(keys.screen.FocusMarkNow());
+  };
+  RunWelcome(keys.g);
+  Welcome plain(0, 0);
+  plain.backend.AnswerKey(KeyForChar('P'));
+  RunWelcome(plain.g);
+
+  ASSERT_EQ(marks.size(), 4u);
+  EXPECT_FALSE(marks[0]) << "nothing marked before the first key";
+  const Box boxes[] = {kSoundBox, kHelpBox, kSoundBox};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(marks[i + 1]) << i;
+    const Rect& r = marks[i + 1]->box;
+    EXPECT_EQ((Rect{boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom}), r) << i;
   }
-  for (int y = ring.top; y <= ring.bottom; ++y) {
-    for (int x : {ring.left, ring.right}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
-          << "at " << x << "," << y;
-    }
-  }
+  EXPECT_FALSE(keys.screen.FocusShown()) << "gone once Play Game is chosen";
+  EXPECT_EQ(keys.screen.Pixels(), plain.screen.Pixels());
 }
 
 TEST(WelcomeScreen, TipMarksEndEqualToTheHelpSetting) {

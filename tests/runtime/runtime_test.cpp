@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -17,7 +19,7 @@ namespace talvo {
 namespace {
 
 using test_keys::kEnter, test_keys::kEsc, test_keys::kTab, test_keys::kShiftTab, test_keys::kDown,
-    test_keys::kUp;
+    test_keys::kUp, test_keys::kLeft, test_keys::kRight, test_keys::kSpace;
 
 // Three buttons like the welcome screen's, placed at cell row 24, column 35 (pixel 280, 192).
 const Panel kPanel{
@@ -197,6 +199,7 @@ TEST_F(RuntimeTest, PanelChoices) {
   auto click = [](int x, int y, int buttons = 1) {
     return [=](HeadlessBackend& b) { b.PushPress(x, y, buttons); };
   };
+  auto move = [](int x, int y) { return [=](HeadlessBackend& b) { b.PushMove(x, y); }; };
   const Case cases[] = {
       {"click on the second button", {click(300, 225)}, PanelChoice::Kind::Button, "HELP", 0},
       {"click on a button's last pixel", {click(364, 261)}, PanelChoice::Kind::Button, "PLAY", 0},
@@ -230,6 +233,36 @@ TEST_F(RuntimeTest, PanelChoices) {
        PanelChoice::Kind::Button,
        "SOUND",
        0},
+      {"Space chooses as Enter does",
+       {key(kTab), key(kTab), key(kSpace)},
+       PanelChoice::Kind::Button,
+       "HELP",
+       0},
+      {"Right with nothing to the right goes on as Tab does",
+       {key(kTab), key(kRight), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "HELP",
+       0},
+      {"Left with nothing to the left goes back as Shift+Tab does",
+       {key(kTab), key(kLeft), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "PLAY",
+       0},
+      {"Up from the top goes round to the bottom",
+       {key(kTab), key(kUp), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "PLAY",
+       0},
+      {"a move of the mouse takes the focus away: Enter is a key again",
+       {key(kTab), move(10, 10), key(kEnter)},
+       PanelChoice::Kind::Key,
+       "",
+       13},
+      {"a move after the focus went away: Tab starts again from the first",
+       {key(kTab), key(kTab), move(10, 10), key(kTab), key(kEnter)},
+       PanelChoice::Kind::Button,
+       "SOUND",
+       0},
       {"hot key, either case", {key(Key{35, 'h'})}, PanelChoice::Kind::Button, "HELP", 0},
       {"Esc", {key(kEsc)}, PanelChoice::Kind::Esc, "", 27},
       {"another key", {key(Key{16, 'q'})}, PanelChoice::Kind::Key, "", 'q'},
@@ -248,27 +281,57 @@ TEST_F(RuntimeTest, PanelChoices) {
     if (c.kind == PanelChoice::Kind::Button) {
       EXPECT_TRUE(choice.Is("init_set", c.button));
     }
-    EXPECT_EQ(screen.Pixels(), before) << "the keyboard highlight is gone when the panel returns";
+    EXPECT_EQ(screen.Pixels(), before) << "the focus ring is never drawn into the frame";
+    EXPECT_FALSE(screen.FocusShown()) << "nor left on it when the panel returns";
   }
 }
 
-TEST_F(RuntimeTest, KeyboardHighlightShowsOnTheButton) {
+// A backend that keeps a copy of the frame it was last given to show.
+class ShowingBackend : public HeadlessBackend {
+ public:
+  void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
+               std::span<const Rect> changed) override {
+    shown = fb;
+    HeadlessBackend::Present(fb, palette, pointer, changed);
+  }
+  Framebuffer shown{};
+};
+
+TEST(RuntimeFocusTest, TheFocusRingIsShownOverTheFrameNeverDrawnIntoIt) {
+  ShowingBackend backend;
+  Screen screen(backend);
+  Runtime rt(screen, ".");
   screen.FillRect(3, 0, 0, 640, 350);
   backend.PushKey(kTab);
-  // Look at the screen when the panel waits again after the Tab.
-  bool seen = false;
-  backend.on_log = [&](const std::string& line) {
-    if (line.find("input key 15 9") != std::string::npos) seen = true;
-  };
   backend.PushKey(kEsc);
-  Framebuffer during{};
+  Framebuffer game{}, shown{};
   backend.on_log = [&](const std::string& line) {
-    if (line.find("input key 1 27") != std::string::npos) during = screen.Pixels();
+    if (line.find("input key 1 27") != std::string::npos) {
+      game = screen.Pixels();
+      shown = backend.shown;
+    }
   };
   rt.RunPanel(kPanel, 24, 35);
-  EXPECT_FALSE(seen);
-  EXPECT_EQ(during[198 * 640 + 300], 15 - 3) << "top row of the highlight ring of SOUND";
-  EXPECT_EQ(during[205 * 640 + 300], 3) << "the inside of the button is left alone";
+  for (uint8_t p : game) ASSERT_EQ(p, 3) << "the game's frame is left alone";
+
+  // SOUND's box is (280,197)-(364,213): the ring over its two outermost pixels, edged one pixel
+  // outside the box and one inside the ring, in two colours 3:1 apart.
+  const auto at = [&](int x, int y) { return shown[static_cast<size_t>(y * 640 + x)]; };
+  const int ring = at(280, 197), edge = at(279, 196);
+  EXPECT_GE(Screen::Contrast(screen.Palette()[ring], screen.Palette()[edge]), 3.0);
+  EXPECT_NE(ring, 3) << "the ring differs from what it covers";
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {280, 197}, {281, 198}, {364, 213}, {363, 212}, {300, 197}, {300, 198}, {280, 205}}) {
+    EXPECT_EQ(at(x, y), ring) << x << "," << y;
+  }
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {279, 205}, {365, 205}, {300, 196}, {300, 214}, {282, 205}, {300, 199}, {300, 211}}) {
+    EXPECT_EQ(at(x, y), edge) << x << "," << y;
+  }
+  EXPECT_EQ(at(300, 205), 3) << "the button's inside is left as it is";
+  EXPECT_EQ(at(300, 221), 3) << "HELP, below, is not marked";
+  screen.Present();
+  EXPECT_EQ(backend.shown, game) << "once the panel returned, the screen shows no ring";
 }
 
 TEST_F(RuntimeTest, WaitForInputKeysOnlyLeavesClicksQueued) {
