@@ -4,7 +4,9 @@
 // TALVO.DAT it leaves and, where pixels matter, its shots against a screen of our own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -682,6 +684,128 @@ TEST_F(FirstStartScenario, TheColorEditorRemovesSchemesButNeverRecord1) {
     const std::vector<EgaPalette> palettes = SchemePalettes(Log());
     ASSERT_FALSE(palettes.empty());
     EXPECT_EQ(palettes.back(), kDefaultSchemePalette);
+  }
+}
+
+// --- The keys alone ------------------------------------------------------------------------------
+
+// WCAG 2's contrast of two colours as a shot shows them.
+double ShownContrast(const Rgb& a, const Rgb& b) {
+  auto luminance = [](const Rgb& c) {
+    auto linear = [](uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The focus ring on the button's box in a shot: its two outermost pixels all in one colour, edged
+// a pixel wide outside the box and inside the ring in another, at least 3:1 apart.
+void ExpectRing(const Shot& shot, const Box& b, const std::string& what) {
+  SCOPED_TRACE(what);
+  const Rgb ring = shot.at(b.left, b.top), edge = shot.at(b.left - 1, b.top - 1);
+  int off_ring = 0, off_edge = 0;
+  for (int y = b.top - 1; y <= b.bottom + 1; ++y) {
+    for (int x = b.left - 1; x <= b.right + 1; ++x) {
+      const int inset = b.Contains(x, y) ? std::min(std::min(x - b.left, b.right - x),
+                                                    std::min(y - b.top, b.bottom - y))
+                                         : -1;
+      if (inset == 0 || inset == 1) off_ring += !SameColor(shot.at(x, y), ring);
+      if (inset == -1 || inset == 2) off_edge += !SameColor(shot.at(x, y), edge);
+    }
+  }
+  EXPECT_EQ(off_ring, 0) << "pixels of the ring in another colour";
+  EXPECT_EQ(off_edge, 0) << "pixels of its edges in another colour";
+  EXPECT_GE(ShownContrast(ring, edge), 3.0);
+}
+
+TEST_F(FirstStartScenario, AWholeFirstStartByTheKeysAlone) {
+  ASSERT_EQ(Run("keys_only.script"), 0) << Errors();
+  const std::vector<LogLine> full = FullLog();
+  EXPECT_EQ(Count(full, "input click "), 0);
+  EXPECT_EQ(Count(full, "input rclick "), 0);
+  EXPECT_EQ(Count(full, "input move "), 0) << "the mouse was never touched";
+  EXPECT_GT(Count(full, "input key 15 9"), 20) << "the game was played by Tab";
+
+  // What the keys chose: a deal of three tickets of $.50 (the draw's winnings are on the banner,
+  // $3.00 for this clock: two tickets of one match each), sound off and help on again in Options,
+  // the scheme in use saved as "Keys"; the other records as they were.
+  const std::vector<DatRecord> dat = ReadDatRecords(Dat());
+  ASSERT_EQ(dat.size(), 6u);
+  EXPECT_EQ(dat[0].bankroll, 100 - 3 * 0.5 + 3.00);
+  EXPECT_EQ(dat[0].sound, 1) << "sound off";
+  EXPECT_EQ(dat[0].help, 0) << "help on";
+  for (size_t r = 1; r < 5; ++r) EXPECT_EQ(dat[r].bytes, records_before_[r].bytes) << r + 1;
+  EXPECT_EQ(dat[5].name, "Keys");
+  EXPECT_EQ(dat[5].colors, dat[0].colors) << "the scheme in use";
+  EXPECT_EQ(MoneyDiffering(ShotOf("menu_quit"), dat[0].bankroll), 0) << "the bankroll shown";
+
+  // Each key's button ringed, where the screen's own drawing puts it.
+  const auto cell = [](int n) {
+    const deal::Point mid = deal::MenuButton(n);
+    return Box{mid.x - 45, mid.y - 10, mid.x + 46, mid.y + 11};
+  };
+  using namespace deal::options_panel;
+  const std::pair<const char*, Box> kRinged[] = {
+      {"welcome_play", Box{280, 245, 364, 261}},
+      {"menu_wager", cell(deal::kWager50)},
+      {"menu_tickets", cell(deal::TicketsButton(3))},
+      {"menu_options", cell(deal::kOptions)},
+      {"menu_quit", cell(deal::kQuit)},
+      {"options_sound", kSound},
+      {"options_help", kHelp},
+      {"options_save", kSave},
+      {"options_editor", kEditor},
+      {"options_play", kPlay},
+  };
+  for (const auto& [name, box] : kRinged) ExpectRing(ShotOf(name), box, name);
+
+  // The ring is all that the keys changed: the screen around it is as it was before them.
+  const struct {
+    const char* plain;
+    const char* ringed;
+    Box box;
+  } kPairs[] = {
+      {"welcome", "welcome_play", Box{280, 245, 364, 261}},
+      {"menu", "menu_wager", cell(deal::kWager50)},
+      {"options", "options_sound", kSound},
+  };
+  for (const auto& p : kPairs) {
+    const Box around{p.box.left - 1, p.box.top - 1, p.box.right + 1, p.box.bottom + 1};
+    EXPECT_EQ(Differing(ShotOf(p.ringed), ShotOf(p.plain), around, false), 0) << p.ringed;
+    EXPECT_GT(Differing(ShotOf(p.ringed), ShotOf(p.plain), around, true), 2 * (80 + 16))
+        << p.ringed;
+  }
+
+  // The rings of the card grid, the results' banner and the colour editor: the first card, the
+  // banner, "Remove", each changed only in a small box about what the key reached.
+  const struct {
+    const char* plain;
+    const char* ringed;
+    deal::Point inside;
+  } kSmall[] = {
+      {"picker", "picker_tab", deal::CardButton(deal::Card(0, 1))},
+      {"results", "banner", deal::Banner(3)},
+      {"editor", "editor_tab", deal::Point{255, 287}},
+  };
+  for (const auto& k : kSmall) {
+    const Shot a = ShotOf(k.plain), b = ShotOf(k.ringed);
+    Box d{kScreenWidth, kScreenHeight, -1, -1};
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (SameColor(a.at(x, y), b.at(x, y))) continue;
+        d = Box{std::min(d.left, x), std::min(d.top, y), std::max(d.right, x),
+                std::max(d.bottom, y)};
+      }
+    }
+    EXPECT_TRUE(d.Contains(k.inside.x, k.inside.y)) << k.ringed;
+    EXPECT_LE(d.right - d.left, 280) << k.ringed;
+    EXPECT_LE(d.bottom - d.top, 30) << k.ringed;
+    EXPECT_GT(Differing(b, a, d, true), 2 * (d.right - d.left))
+        << k.ringed << ": a ring, not a dot";
   }
 }
 
