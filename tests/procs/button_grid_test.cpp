@@ -25,7 +25,7 @@ constexpr int kBackground = 9;
 constexpr int16_t kCaptionColor = 14;
 
 using test_keys::kTab, test_keys::kEnter, test_keys::kEsc, test_keys::kDown, test_keys::kUp,
-    test_keys::kLeft, test_keys::kRight, test_keys::kShiftTab;
+    test_keys::kLeft, test_keys::kRight, test_keys::kShiftTab, test_keys::kSpace;
 
 // The headless backend with a hook that runs each time the game asks for input: the test's way to
 // look at the screen and the pointer while the grid is waiting.
@@ -361,6 +361,59 @@ TEST(RunButtonGrid, TheArrowsMoveThePointerToTheNeighbouringCell) {
     EXPECT_EQ(t.Run(12, 1), c.to);
     EXPECT_EQ(t.Pointer(), Centre(MenuCell(c.to)));
   }
+}
+
+TEST(RunButtonGrid, DownFromARowWithNothingBelowInLineGoesToTheNearestCellBelow) {
+  // Five cells in two columns: cell 5 stands alone in the last row, under cell 3.
+  const struct {
+    const char* what;
+    int from;
+    Key key;
+    int to;
+  } cases[] = {
+      {"Down from cell 4: cell 5, below and to the left", 4, kDown, 5},
+      {"Down from cell 5: round to the top of its column", 5, kDown, 1},
+      {"Up from cell 2: round to the bottom, the nearest cell in line", 2, kUp, 4},
+      {"Right from cell 5: cell 4, the nearest to its right, a row up", 5, kRight, 4},
+      {"Left from cell 5: nothing to its left, back as Shift+Tab goes", 5, kLeft, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridGame t;
+    const auto [x, y] = Centre(MenuCell(c.from));
+    t.screen.MoveMouse(x, y);
+    t.backend.PushKey(c.key);
+    t.backend.PushKey(kEnter);
+    EXPECT_EQ(t.Run(5, 1), c.to);
+  }
+}
+
+TEST(RunButtonGrid, TheKeysRingTheCellTheyReachUntilTheMouseMoves) {
+  GridGame t;
+  std::vector<std::optional<Rect>> rings;  // each time the grid asks for input
+  t.backend.before_input = [&] {
+    const std::optional<Screen::FocusMark> mark = t.screen.FocusMarkNow();
+    rings.push_back(mark ? std::optional<Rect>(mark->box) : std::nullopt);
+  };
+  const Framebuffer before = [] {
+    GridGame plain;
+    plain.Run(12, 0);
+    return plain.screen.Pixels();
+  }();
+  t.backend.PushKey(kTab);
+  t.backend.PushKey(kDown);
+  t.backend.PushMove(5, 5);
+  t.backend.PushKey(kTab);
+  t.backend.PushKey(kSpace);
+  EXPECT_EQ(t.Run(12, 1), 4) << "Space chooses the cell under the pointer, as Enter does";
+  ASSERT_GE(rings.size(), 5u);
+  EXPECT_FALSE(rings[0]) << "no ring before a key";
+  EXPECT_EQ(rings[1], MenuCell(1)) << "Tab";
+  EXPECT_EQ(rings[2], MenuCell(3)) << "Down";
+  EXPECT_FALSE(rings[3]) << "the mouse moved";
+  EXPECT_EQ(rings.back(), MenuCell(4)) << "Tab on from where Tab went last";
+  EXPECT_FALSE(t.screen.FocusShown()) << "gone once a cell is chosen";
+  EXPECT_EQ(t.screen.Pixels(), before) << "the ring is never drawn into the frame";
 }
 
 // Cells chosen before are drawn pressed in, the others as the style says; the flash of a pressed
