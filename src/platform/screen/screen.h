@@ -3,7 +3,8 @@
 // It keeps a 640 x 350 framebuffer of colour numbers 0..15 and the 16 EGA palette registers; the
 // backend turns the two into what the player sees, so loading a palette recolours the screen at
 // once, as the hardware did. The mouse pointer is ours, kept here and drawn by the backend over the
-// frame, never into it.
+// frame, never into it; the keys' focus ring is kept here too and drawn over a copy of the frame
+// as it is shown (see ShowFocus).
 //
 // All coordinates the game passes are relative to the current frame (the runtime's nested frames,
 // set through SetFrame); at top level the frame is the whole screen. Drawing is clipped to the
