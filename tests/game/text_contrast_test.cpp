@@ -686,9 +686,10 @@ std::vector<Step> WholeGameSteps() {
   return s;
 }
 
-// A game played by the keys that move the focus wherever they reach: every button of the welcome
-// screen, the help windows, the betting menu, the results' banner and the options screen, each
-// reached by Tab, Shift+Tab and the arrows, and chosen by Enter or Space.
+// A game played by the keys that move the focus wherever they reach: the buttons of the welcome
+// screen, the help windows, the betting menu, the card picker, the results' banner, the options
+// screen and the colour editor, each reached by Tab, Shift+Tab and the arrows, and chosen by Enter
+// or Space.
 std::vector<Step> KeysSteps() {
   std::vector<Step> s;
   auto keys = [&](const std::string& where, std::initializer_list<const char*> names) {
@@ -703,6 +704,7 @@ std::vector<Step> KeysSteps() {
   keys("the tickets' help window", {"Shift+Tab", "Space"});
   s.push_back(Click("a click on 1 Ticket", deal::MenuButton(deal::TicketsButton(1))));
   keys("the card picker's help window", {"Tab", "Space"});
+  keys("the card picker", {"Tab", "Down", "End", "Home"});
   for (int suit = 0; suit < 4; ++suit) {
     s.push_back(Click("a click on a card", deal::CardButton(deal::Card(suit, 2 + suit))));
   }
@@ -715,6 +717,8 @@ std::vector<Step> KeysSteps() {
   keys("the window \"help is now off\"", {"Tab", "Space"});
   keys("the options screen", {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
                               "Shift+Tab", "Up", "Down", "Left", "Right", "Down", "Left"});
+  s.push_back(Click("a click on Color Editor", deal::options_panel::kEditor.Mid()));
+  keys("the colour editor", {"Tab", "Tab", "Tab", "Shift+Tab", "Esc"});
   s.push_back(Click("a click on Play Game", deal::options_panel::kPlay.Mid()));
   s.push_back(Click("a click on Quit", deal::MenuButton(deal::kQuit)));
   return s;
