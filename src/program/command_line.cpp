@@ -208,7 +208,7 @@ std::string HelpText(std::string_view data_folder) {
       "  --version       print the version and exit\n"
       "\n"
       "Keys:\n"
-      "  Tab, Shift+Tab, arrow keys     go from button to button (a ring marks it) or card to card\n"
+      "  Tab, Shift+Tab, arrow keys     go from button to button, or card to card\n"
       "  mouse, Enter, Space            choose a button or a card\n"
       "  Ctrl+T                         complete a ticket once all four suits are picked\n"
       "  Esc, Enter                     cut the opening short, stop the win fanfare\n"
