@@ -972,8 +972,11 @@ void Screen::ShowFocus(const Rect& box) {
 std::optional<Screen::FocusMark> Screen::FocusMarkNow() const {
   if (!focus_ || focus_->Empty()) return std::nullopt;
   const Rect& box = *focus_;
+  std::array<double, 16> luminance{};
+  for (size_t c = 0; c < 16; ++c) luminance[c] = Luminance(palette_[c]);
   auto contrast = [&](int a, int b) {
-    return Contrast(palette_[static_cast<size_t>(a)], palette_[static_cast<size_t>(b)]);
+    const double la = luminance[static_cast<size_t>(a)], lb = luminance[static_cast<size_t>(b)];
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
   };
   std::array<bool, 16> around{};
   const Rect area = FocusMark{box, 0, 0}.Area();
