@@ -103,6 +103,22 @@ class WriteTest : public ::testing::Test {
   RecordFile file_;
 };
 
+// A dead copy's temporaries found at any write of a run, not only at its first: the folder is
+// listed afresh at every write (its listing kept open from one write to the next and read again),
+// so what appeared since the last write is seen, and the temporaries of another file are left.
+TEST_F(WriteTest, EveryWriteRemovesTheTemporariesLeftSinceTheLast) {
+  const fs::path other = folder_ / "TALVO.SNG.tmp.abcdef";
+  WriteBytes(other, "another file's");
+  for (const char* left : {"TALVO.DAT.tmp.abcdef", "TALVO.DAT.tmp.zz9zz9", "TALVO.DAT.tmp.000000"}) {
+    SCOPED_TRACE(left);
+    WriteBytes(folder_ / left, "left by a copy that died");
+    ASSERT_TRUE(HasTemporaries(path_));
+    ASSERT_EQ(ChangeRecordOne(), kRecordDone);
+    EXPECT_FALSE(HasTemporaries(path_));
+    EXPECT_TRUE(fs::exists(other));
+  }
+}
+
 TEST_F(WriteTest, AWriteReplacesTheFileAndLeavesNoTemporary) {
   struct stat before {
   }, after{};

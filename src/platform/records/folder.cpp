@@ -20,7 +20,26 @@ namespace talvo {
 using record_detail::Fail;
 
 Folder::Descriptor::~Descriptor() {
+  if (listing) ::closedir(listing);
   if (fd >= 0) ::close(fd);
+}
+
+DIR* Folder::Listing() const {
+  if (!fd_) return nullptr;
+  if (!fd_->listing) {
+    // Opened as the folder's own "." once, not at every listing: a stream rewound reads the
+    // directory as it is then, the same entries a stream opened then would read.
+    const int listing = ::openat(fd_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return nullptr;
+    fd_->listing = ::fdopendir(listing);
+    if (!fd_->listing) {
+      ::close(listing);
+      return nullptr;
+    }
+    return fd_->listing;
+  }
+  ::rewinddir(fd_->listing);
+  return fd_->listing;
 }
 
 uint8_t Folder::Open(const std::filesystem::path& path, Folder& folder, std::string* why) {
@@ -50,7 +69,10 @@ std::string UserName(uid_t uid) {
 }
 
 bool OwnedByThePlayer(uid_t owner) {
-  return owner == ::geteuid() || owner == 0;
+  // The game never changes its effective user (nor does a copy of it made by fork), so it is asked
+  // once: every save checks its lock file's owner against it.
+  static const uid_t player = ::geteuid();
+  return owner == player || owner == 0;
 }
 
 #ifndef __EMSCRIPTEN__
