@@ -109,7 +109,8 @@ class WriteTest : public ::testing::Test {
 TEST_F(WriteTest, EveryWriteRemovesTheTemporariesLeftSinceTheLast) {
   const fs::path other = folder_ / "TALVO.SNG.tmp.abcdef";
   WriteBytes(other, "another file's");
-  for (const char* left : {"TALVO.DAT.tmp.abcdef", "TALVO.DAT.tmp.zz9zz9", "TALVO.DAT.tmp.000000"}) {
+  for (const char* left :
+       {"TALVO.DAT.tmp.abcdef", "TALVO.DAT.tmp.zz9zz9", "TALVO.DAT.tmp.000000"}) {
     SCOPED_TRACE(left);
     WriteBytes(folder_ / left, "left by a copy that died");
     ASSERT_TRUE(HasTemporaries(path_));
