@@ -59,10 +59,13 @@ struct OpaqueRuns {
   // columns and rows), each as where it starts in the picture and on the screen (from the
   // picture's top-left corner there) and its length; the last few parts drawn are kept, since the
   // game puts its pictures down the same way again and again.
+  // A piece is that run on `rows` rows one under the other (the same columns, the same length):
+  // most of a card's rows are one such piece, so that its length is looked at once, not per row.
   struct Piece {
     uint32_t src;
     int32_t dst;
     uint32_t length;
+    uint32_t rows;
   };
   struct Part {
     Rect part;
@@ -82,10 +85,18 @@ struct OpaqueRuns {
       for (const Run& run : Row(y)) {
         const int from = std::max<int>(run.first, part.left),
                   to = std::min<int>(run.last, part.right);
-        if (from <= to) {
-          made.pieces.push_back({static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
-                                 static_cast<uint32_t>(to - from + 1)});
+        if (from > to) continue;
+        const Piece piece{static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
+                          static_cast<uint32_t>(to - from + 1), 1};
+        if (!made.pieces.empty()) {
+          Piece& last = made.pieces.back();
+          if (last.length == piece.length && last.src + last.rows * width == piece.src &&
+              last.dst + static_cast<int32_t>(last.rows) * kScreenWidth == piece.dst) {
+            ++last.rows;
+            continue;
+          }
         }
+        made.pieces.push_back(piece);
       }
     }
     if (parts.size() < kParts) return parts.emplace_back(std::move(made)).pieces;
@@ -467,6 +478,48 @@ inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
   }
 }
 
+// CopyRun on `rows` rows, `stride` apart in the picture, the copies its length takes chosen once.
+inline void CopyRows(uint8_t* dst, const uint8_t* src, size_t n, uint32_t rows, size_t stride) {
+  if (rows == 1 || n < 8 || n > 96) {  // as CopyRowsWide
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) CopyRun(dst, src, n);
+    return;
+  }
+  // The first copy from the start, the last to the end, as CopyRun makes them.
+  auto each_row = [&](size_t first, size_t last, auto copy) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      copy(dst, src, first);
+      copy(dst + n - last, src + n - last, last);
+    }
+  };
+  auto plain = [](uint8_t* d, const uint8_t* s, size_t size) {
+    switch (size) {
+      case 8:
+        std::memcpy(d, s, 8);
+        break;
+      case 16:
+        std::memcpy(d, s, 16);
+        break;
+      case 32:
+        std::memcpy(d, s, 32);
+        break;
+      default:
+        std::memcpy(d, s, 64);
+        break;
+    }
+  };
+  if (n <= 16) {
+    each_row(8, 8, plain);
+  } else if (n <= 32) {
+    each_row(16, 16, plain);
+  } else if (n <= 64) {
+    each_row(32, 32, plain);
+  } else if (n <= 80) {
+    each_row(64, 16, plain);
+  } else {
+    each_row(64, 32, plain);
+  }
+}
+
 #if defined(TALVO_SCREEN_AVX2)
 // CopyRun with the copies from 32 pixels on made 32 at a time.
 TALVO_AVX2 inline void CopyRunWide(uint8_t* dst, const uint8_t* src, size_t n) {
@@ -507,10 +560,32 @@ TALVO_AVX2 inline void CopyRunWide(uint8_t* dst, const uint8_t* src, size_t n) {
   Copy32(dst + n - 32, src + n - 32);
 }
 
-TALVO_AVX2 void PutPiecesWide(uint8_t* fb, int corner, const uint8_t* pixels,
+// The same run on `rows` rows, `stride` apart in the picture: the copies its length takes, chosen
+// once, on every row (runs of more than 96 pixels, which no picture of the game has on rows one
+// under the other, row by row).
+TALVO_AVX2 void CopyRowsWide(uint8_t* dst, const uint8_t* src, size_t n, uint32_t rows,
+                             size_t stride) {
+  if (rows == 1 || n <= 32 || n > 96) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride)
+      CopyRunWide(dst, src, n);
+  } else if (n <= 64) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      Copy32(dst, src);
+      Copy32(dst + n - 32, src + n - 32);
+    }
+  } else {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      Copy32(dst, src);
+      Copy32(dst + 32, src + 32);
+      Copy32(dst + n - 32, src + n - 32);
+    }
+  }
+}
+
+TALVO_AVX2 void PutPiecesWide(uint8_t* fb, int corner, const uint8_t* pixels, size_t stride,
                               const std::vector<OpaqueRuns::Piece>& pieces) {
   for (const OpaqueRuns::Piece& piece : pieces) {
-    CopyRunWide(fb + (corner + piece.dst), pixels + piece.src, piece.length);
+    CopyRowsWide(fb + (corner + piece.dst), pixels + piece.src, piece.length, piece.rows, stride);
   }
 }
 
@@ -533,13 +608,17 @@ void Screen::PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int 
   const std::vector<OpaqueRuns::Piece>& pieces =
       runs.PiecesOf(Rect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy});
 #if defined(TALVO_SCREEN_AVX2)
+  const auto stride = static_cast<size_t>(runs.width);
   if (g_wide_lanes) {
-    PutPiecesWide(fb_.data(), corner, pixels, pieces);
+    PutPiecesWide(fb_.data(), corner, pixels, stride, pieces);
     return;
   }
+#else
+  const auto stride = static_cast<size_t>(runs.width);
 #endif
   for (const OpaqueRuns::Piece& piece : pieces) {
-    CopyRun(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length);
+    CopyRows(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length, piece.rows,
+             stride);
   }
 }
 
