@@ -200,6 +200,24 @@ TEST_F(WriteTest, RefusedWhenTheDiskTakesOnlyPartOfTheFile) {
   ExpectWritesWorkAgain();
 }
 
+// Whose the lock file is, is asked of the player the process is when it saves: a child that gives
+// up root after its parent saved (and so asked once) makes its own lock file and saves again beside
+// it, as the player it now is.
+TEST_F(WriteTest, AChildThatBecomesAnotherUserSavesAsThatUser) {
+  ASSERT_EQ(ChangeRecordOne(), kRecordDone);  // the parent's own save first
+  const fs::path lock = folder_ / "TALVO.DAT.lock";
+  ASSERT_TRUE(fs::remove(lock));
+  const int code = RunInChild([&] {
+    if (geteuid() != 0 || !BecomeUnprivileged()) return kSkipExit;
+    if (ChangeRecordOne() != kRecordDone) return 1;  // makes the lock file, the child's own
+    if (ChangeRecordOne() != kRecordDone) return 2;  // and takes it again
+    return 0;
+  });
+  fs::remove(lock);
+  if (code == kSkipExit) GTEST_SKIP() << "not root here: there is no other user to become";
+  EXPECT_EQ(code, 0) << "1: the first save refused; 2: the child's own lock file refused";
+}
+
 TEST_F(WriteTest, RefusedInAReadOnlyFolder) {
   ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
   const int code = RunInChild([&] {

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -68,11 +70,29 @@ std::string UserName(uid_t uid) {
   return std::to_string(uid);
 }
 
+namespace {
+
+// The effective user, asked once: every save checks its lock file's owner against it, and the game
+// never changes its user. Asked again in a child made by fork, which may change its own before it
+// saves (as the tests' children that give up root do).
+constexpr uid_t kNotAsked = static_cast<uid_t>(-1);
+std::atomic<uid_t> g_player{kNotAsked};
+uid_t Player() {
+  static const bool asked_again_after_fork =
+      ::pthread_atfork(nullptr, nullptr, [] { g_player.store(kNotAsked); }) == 0;
+  (void)asked_again_after_fork;
+  uid_t player = g_player.load(std::memory_order_relaxed);
+  if (player == kNotAsked) {
+    player = ::geteuid();
+    g_player.store(player, std::memory_order_relaxed);
+  }
+  return player;
+}
+
+}  // namespace
+
 bool OwnedByThePlayer(uid_t owner) {
-  // The game never changes its effective user (nor does a copy of it made by fork), so it is asked
-  // once: every save checks its lock file's owner against it.
-  static const uid_t player = ::geteuid();
-  return owner == player || owner == 0;
+  return owner == Player() || owner == 0;
 }
 
 #ifndef __EMSCRIPTEN__
