@@ -103,10 +103,9 @@ struct X11Present::Impl {
       XDestroyImage(made);
       return false;
     }
-    surface = SDL_CreateRGBSurfaceFrom(segment.shmaddr, w, h, 32, made->bytes_per_line,
-                                       static_cast<Uint32>(visual->red_mask),
-                                       static_cast<Uint32>(visual->green_mask),
-                                       static_cast<Uint32>(visual->blue_mask), 0);
+    surface = SDL_CreateRGBSurfaceFrom(
+        segment.shmaddr, w, h, 32, made->bytes_per_line, static_cast<Uint32>(visual->red_mask),
+        static_cast<Uint32>(visual->green_mask), static_cast<Uint32>(visual->blue_mask), 0);
     image = made;
     if (surface == nullptr) {
       Free();
