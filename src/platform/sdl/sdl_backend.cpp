@@ -393,6 +393,7 @@ SDL_Surface* SdlBackend::DrawingSurface() {
   if (x11_ != nullptr) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w <= 0 || h <= 0) return nullptr;  // nothing to draw in for now
     if (SDL_Surface* surface = x11_->Surface(w, h)) return surface;
     x11_.reset();  // no segment of this size to be had: SDL's window surface from now on
   }

@@ -148,7 +148,7 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
 SDL_Surface* X11Present::Surface(int w, int h) {
   Impl& p = *impl_;
   if (p.surface != nullptr && (p.surface->w != w || p.surface->h != h)) p.Free();
-  if (p.surface == nullptr) return w > 0 && h > 0 && p.Make(w, h) ? p.surface : nullptr;
+  if (p.surface == nullptr) return p.Make(w, h) ? p.surface : nullptr;
   // The server reads the segment when it carries out the put; what it has sent since (the events
   // that brought this picture about) nearly always says it has. When nothing has, one round trip.
   if (p.sent && !Processed(p.display, p.last_put)) XSync(p.display, False);

@@ -35,10 +35,10 @@ class X11Present {
   X11Present(const X11Present&) = delete;
   X11Present& operator=(const X11Present&) = delete;
 
-  // The picture to draw into, w x h pixels (SDL's size of the window: what its window surface would
-  // have), made again when the size changes; ready to be drawn in (the X server has read what was
-  // last sent). nullptr when a segment of that size cannot be had: the caller then draws through
-  // SDL's window surface from then on. The surface stays ours.
+  // The picture to draw into, w x h pixels (both above 0; SDL's size of the window: what its window
+  // surface would have), made again when the size changes; ready to be drawn in (the X server has
+  // read what was last sent). nullptr when a segment of that size cannot be had: the caller then
+  // draws through SDL's window surface from then on. The surface stays ours.
   SDL_Surface* Surface(int w, int h);
 
   // Hands the X server these parts of the surface last returned (all of it when none are given),
