@@ -26,14 +26,7 @@ shim=$(cd "$1" && pwd)/talvo-first-frame.so
 [ -x "$bare" ] && [ -f "$shim" ] || { echo "no talvo-bare-window or talvo-first-frame.so in $1"; exit 1; }
 names=(bare-window)
 dirs=("$work")
-i=0
-for bin in "$@"; do
-  i=$((i + 1))
-  mkdir -p "$work/$i"
-  cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/$i/"
-  names+=("$(build_name "$bin")")
-  dirs+=("$work/$i")
-done
+copy_builds "$@"
 
 # one N: runs program N once, in its folder; prints the milliseconds it took.
 one() {

@@ -2,12 +2,14 @@
  * window has been sent a picture that is not all black, so that the program's whole run, timed from
  * outside, is its time to first frame. A window that is first cleared to black (as Talvo's is,
  * until the game draws) is not counted until something is shown in it. With FIRST_FRAME_STOP set
- * the program stops (SIGSTOP) there instead, to be looked at. */
+ * the program stops (SIGSTOP) there instead, to be looked at; with FIRST_FRAME_STOP=before it stops
+ * just before that picture is sent, to look at the window as it is until its first frame. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 static int ShowsSomething(SDL_Window* window) {
@@ -22,8 +24,13 @@ static int ShowsSomething(SDL_Window* window) {
   return 0;
 }
 
+static int StopsBefore(void) {
+  const char* stop = getenv("FIRST_FRAME_STOP");
+  return stop != NULL && strcmp(stop, "before") == 0;
+}
+
 static void Shown(SDL_Window* window) {
-  if (!ShowsSomething(window)) return;
+  if (StopsBefore() || !ShowsSomething(window)) return;
   if (getenv("FIRST_FRAME_STOP") != NULL) {
     raise(SIGSTOP);
     return;
@@ -31,9 +38,18 @@ static void Shown(SDL_Window* window) {
   _exit(0);
 }
 
+// Before a picture is sent: stops there if asked to (once), when it is the first one.
+static void Showing(SDL_Window* window) {
+  static int stopped;
+  if (stopped || !StopsBefore() || !ShowsSomething(window)) return;
+  stopped = 1;
+  raise(SIGSTOP);
+}
+
 int SDL_UpdateWindowSurface(SDL_Window* window) {
   static int (*real)(SDL_Window*);
   if (real == NULL) real = (int (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+  Showing(window);
   const int result = real(window);
   if (result == 0) Shown(window);
   return result;
@@ -44,6 +60,7 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
   if (real == NULL)
     real = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT,
                                                              "SDL_UpdateWindowSurfaceRects");
+  Showing(window);
   const int result = real(window, rects, count);
   if (result == 0) Shown(window);
   return result;

@@ -31,14 +31,7 @@ probe=$(cd "$1" && pwd)/talvo-input-latency
 [ -x "$bare" ] && [ -x "$probe" ] || { echo "no talvo-bare-window or talvo-input-latency in $1"; exit 1; }
 names=()
 dirs=()
-i=0
-for bin in "$@"; do
-  i=$((i + 1))
-  mkdir -p "$work/$i"
-  cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/$i/"
-  names+=("$(build_name "$bin")")
-  dirs+=("$work/$i")
-done
+copy_builds "$@"
 names+=(bare-window)
 dirs+=("$work")
 

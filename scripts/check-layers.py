@@ -18,19 +18,25 @@ import sys
 LAYERS = [
     # Numbers, texts and lists as the game's variables hold them; the panel choice.
     ("values", ["src/values/"], []),
-    # The interface to the machine, the key codes, the quit signal; what the backends share (the
-    # typed characters as keys, the pointer's arrow).
+    # The interface to the machine and the roles beside it, the key codes, the quit signal; what the
+    # backends share (the input queue, the typed characters as keys, the pointer's arrow).
     ("backend", ["src/platform/backend.h", "src/platform/keys.h", "src/platform/quit_signal.",
                  "src/platform/typed_keys.", "src/platform/local_ticks.",
-                 "src/platform/pointer_arrow.h"], []),
+                 "src/platform/pointer_arrow.h", "src/platform/screen_observer.h",
+                 "src/platform/file_storage.h", "src/platform/input_queue.",
+                 "src/platform/speech_output.h"], []),
     ("assets", ["src/platform/assets/"], []),
     ("records", ["src/platform/records/"], []),
     ("screen", ["src/platform/screen/"], ["backend", "assets"]),
     ("runtime", ["src/platform/runtime/"], ["screen", "records", "values"]),
+    # The words of each screen for spoken play: the texts the screen tells of, in reading order.
+    ("speech", ["src/platform/speech/"], ["screen"]),
     # The backends implement backend.h and know nothing above it; only programs pick one.
     ("headless", ["src/platform/headless/"], ["backend"]),
     ("sdl", ["src/platform/sdl/"], ["backend"]),
     ("web", ["src/platform/web/"], ["backend"]),
+    # The desktop's speech service, behind speech_output.h: beside the backends, knowing nothing above.
+    ("speechd", ["src/platform/speechd/"], ["backend"]),
     # The game's small procedures: they draw on the screen and wait on the runtime, and never see
     # the game state.
     ("procs", ["src/procs/"], ["runtime"]),

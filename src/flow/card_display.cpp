@@ -11,7 +11,7 @@ namespace talvo {
 
 namespace {
 
-constexpr int kDeck = 52;
+constexpr int kDeck = DeckSize;
 
 // The face pictures "card_1" to "card_52", looked up once. A card whose picture is not there draws
 // nothing.
@@ -27,47 +27,46 @@ const Picture* CardPicture(int card) {
 // The first card box of ticket TicketNo's row: (460, R) to (530, R + 95), with the rows of all
 // tickets stacked 22 pixels apart and centred on the one-ticket row at R = 63.
 void SetTicketRowBox(GameState& s) {
-  s.BoxLeft = 460;
-  s.BoxTop = 63;
-  s.BoxRight = 530;
-  s.BoxBottom = 158;
-  if (s.Tickets != 1) {
-    const double up = 11.0 * (s.Tickets - 1);
-    s.BoxTop = StoreInteger(s.BoxTop - up);
-    s.BoxBottom = StoreInteger(s.BoxBottom - up);
+  s.draw.Box = Rect{460, 63, 530, 158};
+  if (s.menu.Tickets != 1) {
+    const double up = 11.0 * (s.menu.Tickets - 1);
+    s.draw.Box.top = StoreInteger(s.draw.Box.top - up);
+    s.draw.Box.bottom = StoreInteger(s.draw.Box.bottom - up);
   }
-  if (s.TicketNo >= 2) {
-    const double down = 22.0 * (s.TicketNo - 1);
-    s.BoxTop = StoreInteger(s.BoxTop + down);
-    s.BoxBottom = StoreInteger(s.BoxBottom + down);
+  if (s.picker.TicketNo >= 2) {
+    const double down = 22.0 * (s.picker.TicketNo - 1);
+    s.draw.Box.top = StoreInteger(s.draw.Box.top + down);
+    s.draw.Box.bottom = StoreInteger(s.draw.Box.bottom + down);
   }
 }
 
 // The next card of a fanned row: 20 pixels to the right.
 void StepRight(GameState& s) {
-  s.BoxLeft = StoreInteger(s.BoxLeft + 20.0);
-  s.BoxRight = StoreInteger(s.BoxRight + 20.0);
+  s.draw.Box.left = StoreInteger(s.draw.Box.left + 20.0);
+  s.draw.Box.right = StoreInteger(s.draw.Box.right + 20.0);
 }
 
 }  // namespace
 
 void DrawCardPicture(Game& g) {
   GameState& s = g.s;
-  g.screen.WaitMs(s.PauseMs);
-  if (s.PictureCard >= 1 && s.PictureCard <= kDeck) {
-    if (const Picture* picture = CardPicture(s.PictureCard)) {
-      g.rt.DrawPicture(*picture, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
+  g.screen.WaitMs(s.draw.PauseMs);
+  if (s.draw.PictureCard >= 1 && s.draw.PictureCard <= kDeck) {
+    if (const Picture* picture = CardPicture(s.draw.PictureCard)) {
+      g.rt.DrawPicture(*picture, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                       s.draw.Box.bottom);
     }
   }
-  s.ClickPitch = 100;
+  s.draw.ClickPitch = 100;
   PlayClick(g);
 }
 
 void DrawTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
-  for (s.DrawSlot = 1; s.DrawSlot < s.PickSlot; s.DrawSlot = StoreInteger(s.DrawSlot + 1.0)) {
-    s.PictureCard = s.Picks.Get(s.DrawSlot);
+  for (int16_t DrawSlot = 1; DrawSlot < s.picker.PickSlot;
+       DrawSlot = StoreInteger(DrawSlot + 1.0)) {
+    s.draw.PictureCard = s.picker.Picks.Get(DrawSlot);
     DrawCardPicture(g);
     StepRight(s);
   }
@@ -77,7 +76,7 @@ void ClearTicketRow(Game& g) {
   GameState& s = g.s;
   SetTicketRowBox(s);
   for (int i = 0; i < 4; ++i) {
-    g.screen.FillBox(3, Rect{s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom});
+    g.screen.FillBox(3, s.draw.Box);
     StepRight(s);
   }
 }

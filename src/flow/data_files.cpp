@@ -12,13 +12,13 @@ namespace talvo {
 
 uint8_t SaveSettingsRecord(Game& g, const LockWait& wait) {
   GameState& s = g.s;
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-  s.DatFile.SetReal(kFieldSre, s.Bankroll);
-  s.DatFile.SetInt(kFieldSound, s.SoundOff);
-  s.DatFile.SetInt(kFieldHelp, s.HelpOff);
-  s.DatStatus = g.rt.WriteRecord(s.DatFile, wait);
-  return s.DatStatus;
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+  s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
+  s.core.DatFile.SetReal(kFieldSre, s.core.Bankroll);
+  s.core.DatFile.SetInt(kFieldSound, s.core.SoundOff);
+  s.core.DatFile.SetInt(kFieldHelp, s.core.HelpOff);
+  s.core.DatStatus = g.rt.WriteRecord(s.core.DatFile, wait);
+  return s.core.DatStatus;
 }
 
 namespace {
@@ -80,16 +80,16 @@ uint8_t SaveSettingsRecordAtQuit(Game& g) {
 
 uint8_t KeepSettingsRecord(Game& g, const LockWait& wait) {
   GameState& s = g.s;
-  if (!s.DatFile.IsOpen()) return kRecordNotOpen;
-  const int32_t position = s.DatFile.Position();
-  const std::vector<uint8_t> buffer = s.DatFile.Buffer();
-  const auto record_no = s.DatRecordNo;
-  const auto status = s.DatStatus;
+  if (!s.core.DatFile.IsOpen()) return kRecordNotOpen;
+  const int32_t position = s.core.DatFile.Position();
+  const std::vector<uint8_t> buffer = s.core.DatFile.Buffer();
+  const auto record_no = s.core.DatRecordNo;
+  const auto status = s.core.DatStatus;
   const uint8_t saved = SaveSettingsRecord(g, wait);
-  g.rt.MoveToRecord(s.DatFile, RecordMove::To, position);
-  s.DatFile.SetBuffer(buffer);
-  s.DatRecordNo = record_no;
-  s.DatStatus = status;
+  g.rt.MoveToRecord(s.core.DatFile, RecordMove::To, position);
+  s.core.DatFile.SetBuffer(buffer);
+  s.core.DatRecordNo = record_no;
+  s.core.DatStatus = status;
   return saved;
 }
 
@@ -97,27 +97,27 @@ void KeepAsPlayed(Game& g) {
   GameState& s = g.s;
   LockWait wait;
   wait.limit_ms = kKeepLockWaitMs;
-  s.KeptStatus = KeepSettingsRecord(g, wait);
-  if (s.KeptStatus == kRecordDone) s.RefusalTold = 0;
+  s.core.KeptStatus = KeepSettingsRecord(g, wait);
+  if (s.core.KeptStatus == kRecordDone) s.core.RefusalTold = 0;
 }
 
 void TellIfNotKept(Game& g) {
   GameState& s = g.s;
   // Another copy busy in its save refused nothing: the next change saves this one too.
-  if (s.KeptStatus == kRecordDone || s.KeptStatus == kRecordNotOpen ||
-      s.KeptStatus == kRecordBusy || s.RefusalTold == 1)
+  if (s.core.KeptStatus == kRecordDone || s.core.KeptStatus == kRecordNotOpen ||
+      s.core.KeptStatus == kRecordBusy || s.core.RefusalTold == 1)
     return;
-  s.RefusalTold = 1;
+  s.core.RefusalTold = 1;
   // The screen under it goes on in its own text colour (a caption drawn next, the scheme's name).
   const auto color = static_cast<int16_t>(g.screen.TextColor());
   SetTextColor(g.screen, 0);
-  SaveRefusedInPlayWindow(g, s.KeptStatus);
+  SaveRefusedInPlayWindow(g, s.core.KeptStatus);
   SetTextColor(g.screen, color);
 }
 
 void CloseDataFiles(Game& g) {
-  g.s.DatStatus = g.rt.CloseRecordFile(g.s.DatFile);
-  g.s.SongStatus = g.rt.CloseRecordFile(g.s.SongFile);
+  g.s.core.DatStatus = g.rt.CloseRecordFile(g.s.core.DatFile);
+  g.s.core.SongStatus = g.rt.CloseRecordFile(g.s.core.SongFile);
 }
 
 uint8_t SaveAndCloseDataFiles(Game& g) {
@@ -128,12 +128,12 @@ uint8_t SaveAndCloseDataFiles(Game& g) {
 
 void CheckSavesCanWork(Game& g) {
   std::string why;
-  if (g.rt.TryWritingRecordFile(g.s.DatFile, &why) == kRecordDone) return;
+  if (g.rt.TryWritingRecordFile(g.s.core.DatFile, &why) == kRecordDone) return;
   // The folder a save writes into: the one the file was found in, a link to it followed.
   SetTextColor(g.screen, 0);
-  CannotSaveWindow(g, g.s.DatFile.Path().parent_path().string(), why);
+  CannotSaveWindow(g, g.s.core.DatFile.Path().parent_path().string(), why);
   // The player knows now: the saves along the way that fail say nothing more.
-  g.s.RefusalTold = 1;
+  g.s.core.RefusalTold = 1;
 }
 
 }  // namespace talvo

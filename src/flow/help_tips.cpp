@@ -156,7 +156,7 @@ void WaitForClose(Game& g) {
     g.rt.DrawPicture(*x, left, top, left + kButtonW - 1, top + kButtonH - 1);
   }
   g.rt.NewScreen(Screen::TypeAhead::Drop);
-  g.s.HelpChoice = g.rt.RunPanel(HelpPanel(), kPanelRow, kPanelCol);
+  g.s.help.HelpChoice = g.rt.RunPanel(HelpPanel(), kPanelRow, kPanelCol);
   PlayClick(g);
 }
 
@@ -164,19 +164,16 @@ void WaitForClose(Game& g) {
 
 void SetTipWindowPlace(Game& g, const TipWindowPlace& place) {
   GameState& s = g.s;
-  s.BoxLeft = place.top_row;
-  s.BoxTop = place.left_col;
-  s.BoxRight = place.bottom_row;
-  s.BoxBottom = place.right_col;
+  s.draw.Box = Rect{place.top_row, place.left_col, place.bottom_row, place.right_col};
 }
 
 void ShowTipWindow(Game& g) {
   GameState& s = g.s;
-  if (s.HelpOff != 0) return;
-  s.ClickPitch = 500;
+  if (s.core.HelpOff != 0) return;
+  s.draw.ClickPitch = 500;
 
-  const int top_row = s.BoxLeft, left_col = s.BoxTop, bottom_row = s.BoxRight,
-            right_col = s.BoxBottom;
+  const int top_row = s.draw.Box.left, left_col = s.draw.Box.top, bottom_row = s.draw.Box.right,
+            right_col = s.draw.Box.bottom;
   const int cols = right_col - left_col + 1;
   const int rows = bottom_row - top_row + 1;
   // The window area takes screen cells: the window's cells in the frame in force, made absolute.
@@ -191,14 +188,13 @@ void ShowTipWindow(Game& g) {
   g.screen.FillRect(2, 4, 2, 296, 33);  // the title band, (4,2)-(299,34)
   g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
 
-  s.Title = Text("H E L P");
-  s.PanelLeft = 117;
-  s.PanelTop = 8;
-  s.OuterRight = 286;
-  s.OuterBottom = 32;
-  DrawShadowedTitle(g);
+  s.draw.Panel.left = 117;
+  s.draw.Panel.top = 8;
+  s.draw.OuterRight = 286;
+  s.draw.OuterBottom = 32;
+  DrawShadowedTitle(g, Text("H E L P"));
 
-  switch (s.TipNo) {
+  switch (s.help.TipNo) {
     case 0:
       DrawTipText(g, kTip0, 13, 51);
       break;
@@ -245,26 +241,26 @@ void ShowTipWindow(Game& g) {
 void CheckAllTipsShown(Game& g) {
   GameState& s = g.s;
   int sum = 0;
-  for (int k = 1; k <= 5; ++k) sum += ListGet(s.TipShown, k);
+  for (int k = 1; k <= 5; ++k) sum += ListGet(s.help.TipShown, k);
   if (sum != 5) return;
-  s.TipNo = 6;
+  s.help.TipNo = 6;
   SetTipWindowPlace(g, kTipPlaceCentre);
   ShowTipWindow(g);
-  s.HelpOff = 1;
+  s.core.HelpOff = 1;
 }
 
 void ResetTips(Game& g) {
   GameState& s = g.s;
-  for (int k = 1; k <= 5; ++k) ListPut(s.TipShown, k, s.HelpOff);
+  for (int k = 1; k <= 5; ++k) ListPut(s.help.TipShown, k, s.core.HelpOff);
 }
 
 void ShowTipOnce(Game& g, int16_t tip, const TipWindowPlace& place) {
   GameState& s = g.s;
-  if (ListGet(s.TipShown, tip) != 0) return;
+  if (ListGet(s.help.TipShown, tip) != 0) return;
   SetTipWindowPlace(g, place);
-  s.TipNo = tip;
+  s.help.TipNo = tip;
   ShowTipWindow(g);
-  ListPut(s.TipShown, tip, int16_t{1});
+  ListPut(s.help.TipShown, tip, int16_t{1});
   CheckAllTipsShown(g);
 }
 

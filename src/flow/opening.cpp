@@ -46,21 +46,20 @@ constexpr const char* kVersionLine = "Version 2.0  (2026)";
 void TileCardBacks(Game& g) {
   GameState& s = g.s;
   static const Picture* const back = FindPicture(kCardBackName);
-  s.BoxLeft = kTileLeft;
-  s.BoxTop = kTileTop;
-  s.BoxRight = kTileRight;
-  s.BoxBottom = kTileBottom;
-  while (s.BoxBottom <= kScreenBottomLimit) {
-    while (s.BoxRight < kScreenRightLimit) {
-      if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
-      s.BoxLeft = AddStored(s.BoxLeft, kTileStepAcross);
-      s.BoxRight = AddStored(s.BoxRight, kTileStepAcross);
+  s.draw.Box = Rect{kTileLeft, kTileTop, kTileRight, kTileBottom};
+  while (s.draw.Box.bottom <= kScreenBottomLimit) {
+    while (s.draw.Box.right < kScreenRightLimit) {
+      if (back != nullptr)
+        g.rt.DrawPicture(*back, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                         s.draw.Box.bottom);
+      s.draw.Box.left = AddStored(s.draw.Box.left, kTileStepAcross);
+      s.draw.Box.right = AddStored(s.draw.Box.right, kTileStepAcross);
       CheckStopKey(g);
     }
-    s.BoxLeft = kTileLeft;
-    s.BoxRight = kTileRight;
-    s.BoxTop = AddStored(s.BoxTop, kTileStepDown);
-    s.BoxBottom = AddStored(s.BoxBottom, kTileStepDown);
+    s.draw.Box.left = kTileLeft;
+    s.draw.Box.right = kTileRight;
+    s.draw.Box.top = AddStored(s.draw.Box.top, kTileStepDown);
+    s.draw.Box.bottom = AddStored(s.draw.Box.bottom, kTileStepDown);
   }
 }
 
@@ -69,7 +68,7 @@ void PlaySong(Game& g) {
   GameState& s = g.s;
   DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 305, 503, 288, 225,
                 "PRESS [ESC] OR YOUR RETURN KEY TO STOP");
-  while (s.SongRecordNo <= kLastSongNote) {
+  while (s.core.SongRecordNo <= kLastSongNote) {
     PlayNextNote(g);
     CheckStopKey(g);
   }
@@ -81,24 +80,24 @@ void RunOpening(Game& g) {
   GameState& s = g.s;
   // Tip 0 tells the player how to cut the opening short; shown only while help is on.
   SetTipWindowPlace(g, kTipPlaceCentre);
-  s.TipNo = 0;
+  s.help.TipNo = 0;
   ShowTipWindow(g);
 
-  s.ClickPitch = kRowClickPitch;
+  s.draw.ClickPitch = kRowClickPitch;
   MouseRestore(g.screen);
 
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
   TileCardBacks(g);
 
-  if (s.SongRecordNo != kSongStopped) {
+  if (s.core.SongRecordNo != kSongStopped) {
     DrawFramedPanel(g.screen, 101, 46, 552, 303, 0, 1, 15, 0);
     RunCredits(g);
-    if (s.SoundOff == 0) PlaySong(g);
+    if (s.core.SoundOff == 0) PlaySong(g);
   }
 
   // The mouse is not read while the opening runs; the clicks made meanwhile (a player trying to
   // skip it with the mouse) were made before the betting menu was shown, so it takes none of them.
-  s.FirstShow = 1;
+  s.draw.FirstShow = 1;
 }
 
 void RunCredits(Game& g) {
@@ -132,11 +131,11 @@ void RunCredits(Game& g) {
   DrawTextInBox(g.screen, FindFontOrSystem(kSmallFontName), 168, 437, 153, 279, kVersionLine);
 
   // The four aces, one per suit, dealt face down and turned face up.
-  s.CardsFaceDown = 1;
-  ListPut(s.DrawnCards, 1, int16_t{13});
-  ListPut(s.DrawnCards, 2, int16_t{26});
-  ListPut(s.DrawnCards, 3, int16_t{39});
-  ListPut(s.DrawnCards, 4, int16_t{52});
+  s.draw.CardsFaceDown = 1;
+  ListPut(s.draw.DrawnCards, 1, int16_t{13});
+  ListPut(s.draw.DrawnCards, 2, int16_t{26});
+  ListPut(s.draw.DrawnCards, 3, int16_t{39});
+  ListPut(s.draw.DrawnCards, 4, int16_t{52});
   DrawCardRow(g);
   RevealCardRow(g);
 }
@@ -145,12 +144,11 @@ void CheckStopKey(Game& g) {
   GameState& s = g.s;
   const InputResult in = g.rt.WaitForInput(true, true);
   if (!in.got) return;
-  s.KeyScan = StoreInteger(in.key_scan);
-  s.KeyChar = StoreInteger(in.key_char);
-  if (s.KeyChar == kCharEsc || s.KeyChar == kCharEnter) {
-    s.SongRecordNo = kSongStopped;
-    s.BoxRight = kStoppedRight;
-    s.BoxBottom = kStoppedBottom;
+  const int16_t KeyChar = StoreInteger(in.key_char);
+  if (KeyChar == kCharEsc || KeyChar == kCharEnter) {
+    s.core.SongRecordNo = kSongStopped;
+    s.draw.Box.right = kStoppedRight;
+    s.draw.Box.bottom = kStoppedBottom;
   }
 }
 

@@ -24,61 +24,62 @@ constexpr int16_t kCreditsStep = 88;
 
 // Moves the title box by d on all four sides.
 void MoveTitleBox(GameState& s, int d) {
-  s.PanelLeft = AddStored(s.PanelLeft, d);
-  s.PanelTop = AddStored(s.PanelTop, d);
-  s.OuterRight = AddStored(s.OuterRight, d);
-  s.OuterBottom = AddStored(s.OuterBottom, d);
+  s.draw.Panel.left = AddStored(s.draw.Panel.left, d);
+  s.draw.Panel.top = AddStored(s.draw.Panel.top, d);
+  s.draw.OuterRight = AddStored(s.draw.OuterRight, d);
+  s.draw.OuterBottom = AddStored(s.draw.OuterBottom, d);
 }
 
-void DrawTitleOnce(Game& g, const Font* font) {
-  DrawTextInBox(g.screen, font, g.s.OuterBottom, g.s.OuterRight, g.s.PanelTop, g.s.PanelLeft,
-                g.s.Title);
+void DrawTitleOnce(Game& g, const Font* font, const Text& Title) {
+  DrawTextInBox(g.screen, font, g.s.draw.OuterBottom, g.s.draw.OuterRight, g.s.draw.Panel.top,
+                g.s.draw.Panel.left, Title);
 }
 
 void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  s.PanelLeft = left;
-  s.PanelTop = top;
-  s.OuterRight = right;
-  s.OuterBottom = bottom;
+  s.draw.Panel.left = left;
+  s.draw.Panel.top = top;
+  s.draw.OuterRight = right;
+  s.draw.OuterBottom = bottom;
 }
 
 }  // namespace
 
 void PlayNextNote(Game& g) {
   GameState& s = g.s;
-  if (s.SongRecordNo > kLastSongNote || s.SongRecordNo == 0) {
-    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::First);
+  if (s.core.SongRecordNo > kLastSongNote || s.core.SongRecordNo == 0) {
+    s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::First);
   }
-  s.SongStatus = g.rt.ReloadRecord(s.SongFile);
-  if (s.SoundOff == 0) {
-    g.screen.SoundTone(s.SongFile.GetInt(kFieldFreq), s.SongFile.GetInt(kFieldDuration));
+  s.core.SongStatus = g.rt.ReloadRecord(s.core.SongFile);
+  if (s.core.SoundOff == 0) {
+    g.screen.SoundTone(s.core.SongFile.GetInt(kFieldFreq), s.core.SongFile.GetInt(kFieldDuration));
   } else {
     // Silent, but just as long as a note, so that a song loop keeps its length.
     g.screen.WaitMs(250);
   }
-  s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::Next);
+  s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::Next);
 }
 
-void DrawShadowedTitle(Game& g) {
+void DrawShadowedTitle(Game& g, const Text& Title) {
   static const Font* const font = FindFont(kTitleFontName);
   // The shadow one pixel right and down, the highlight one pixel left and up, the face between.
   MoveTitleBox(g.s, 1);
   SetTextColor(g.screen, 0);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   MoveTitleBox(g.s, -2);
   SetTextColor(g.screen, 15);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   SetTextColor(g.screen, 8);
   MoveTitleBox(g.s, 1);
-  DrawTitleOnce(g, font);
+  DrawTitleOnce(g, font, Title);
   SetTextColor(g.screen, 0);
 }
 
 void CenterPanel(Game& g) {
   GameState& s = g.s;
-  s.PanelWidth = StoreInteger(static_cast<double>(s.OuterRight) - s.PanelLeft);
-  s.PanelLeft = StoreInteger((static_cast<double>(s.ScreenWidth) - s.PanelWidth) / 2);
-  s.OuterRight = StoreInteger(static_cast<double>(s.PanelLeft) + s.PanelWidth);
+  const int16_t PanelWidth =
+      StoreInteger(static_cast<double>(s.draw.OuterRight) - s.draw.Panel.left);
+  s.draw.Panel.left = StoreInteger((static_cast<double>(s.core.ScreenWidth) - PanelWidth) / 2);
+  s.draw.OuterRight = StoreInteger(static_cast<double>(s.draw.Panel.left) + PanelWidth);
 }
 
 void DrawGameFrame(Game& g) {
@@ -86,14 +87,15 @@ void DrawGameFrame(Game& g) {
   // The upper panel: the card table, and at its right the money or the tickets.
   SetPanel(s, 26, 10, 599, 210);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
-                  s.LightColor, s.ShadowColor);
+  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
+                  s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
   DrawLowerTablePanel(g);
   // The groove that divides the upper panel, ten pixels short of its top and bottom.
   SetPanel(s, 26, 10, 599, 210);
-  s.PanelTop = AddStored(s.PanelTop, 10);
-  s.OuterBottom = AddStored(s.OuterBottom, -10);
-  DrawGrooveLine(g.screen, 446, s.PanelTop, 366, s.OuterBottom, s.ShadowColor, s.LightColor, 1, 0);
+  s.draw.Panel.top = AddStored(s.draw.Panel.top, 10);
+  s.draw.OuterBottom = AddStored(s.draw.OuterBottom, -10);
+  DrawGrooveLine(g.screen, 446, s.draw.Panel.top, 366, s.draw.OuterBottom, ShadowColor, LightColor,
+                 1, 0);
   SetPanel(s, 26, 10, 599, 210);
 }
 
@@ -101,8 +103,8 @@ void DrawLowerTablePanel(Game& g) {
   GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom, 0, s.FillColor,
-                  s.LightColor, s.ShadowColor);
+  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
+                  s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
 }
 
 void ClearTableArea(Game& g) {
@@ -110,73 +112,77 @@ void ClearTableArea(Game& g) {
 }
 
 void PointAtPanel(Game& g) {
-  GameState& s = g.s;
-  s.MouseX = StoreInteger((static_cast<double>(s.PanelLeft) + s.OuterRight) / 2);
-  s.MouseY = StoreInteger((static_cast<double>(s.PanelTop) + s.OuterBottom) / 2);
-  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
+  const GameState& s = g.s;
+  const int16_t MouseX =
+      StoreInteger((static_cast<double>(s.draw.Panel.left) + s.draw.OuterRight) / 2);
+  const int16_t MouseY =
+      StoreInteger((static_cast<double>(s.draw.Panel.top) + s.draw.OuterBottom) / 2);
+  MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
 void DrawCardRow(Game& g) {
   GameState& s = g.s;
-  s.ClickPitch = 100;
-  const bool table = s.FirstShow == 1;
+  s.draw.ClickPitch = 100;
+  const bool table = s.draw.FirstShow == 1;
   const Rect first = table ? kTableFirstCard : kCreditsFirstCard;
   const int16_t step = table ? kTableStep : kCreditsStep;
-  s.BoxLeft = static_cast<int16_t>(first.left);
-  s.BoxTop = static_cast<int16_t>(first.top);
-  s.BoxRight = static_cast<int16_t>(first.right);
-  s.BoxBottom = static_cast<int16_t>(first.bottom);
-  for (s.Index = 1; s.Index <= 4; s.Index = AddStored(s.Index, 1)) {
-    s.PictureCard = s.DrawnCards.Get(s.Index);
+  s.draw.Box = first;
+  for (int16_t Index = 1; Index <= 4; Index = AddStored(Index, 1)) {
+    s.draw.PictureCard = s.draw.DrawnCards.Get(Index);
     FrameCard(g);
-    if (s.CardsFaceDown == 1) {
+    if (s.draw.CardsFaceDown == 1) {
       static const Picture* const back = FindPicture(kCardBackName);
-      if (back != nullptr) g.rt.DrawPicture(*back, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom);
+      if (back != nullptr)
+        g.rt.DrawPicture(*back, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                         s.draw.Box.bottom);
       PlayClick(g);
     } else {
       DrawCardPicture(g);
     }
-    s.BoxLeft = AddStored(s.BoxLeft, step);
-    s.BoxRight = AddStored(s.BoxRight, step);
+    s.draw.Box.left = AddStored(s.draw.Box.left, step);
+    s.draw.Box.right = AddStored(s.draw.Box.right, step);
   }
 }
 
 void FrameCard(Game& g) {
   GameState& s = g.s;
-  SetPanel(s, AddStored(s.BoxLeft, -5), AddStored(s.BoxTop, -5), AddStored(s.BoxRight, 5),
-           AddStored(s.BoxBottom, 5));
+  SetPanel(s, AddStored(s.draw.Box.left, -5), AddStored(s.draw.Box.top, -5),
+           AddStored(s.draw.Box.right, 5), AddStored(s.draw.Box.bottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
-  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
                {.outline = 0,
                 .style = 1,
                 .depth = 1,
                 .outline_color = 0,
                 .fill_color = kNoFill,
-                .shadow_color = s.LightColor,
-                .light_color = s.ShadowColor,
+                .shadow_color = LightColor,
+                .light_color = ShadowColor,
                 .corners = 0});
 }
 
 void RevealCardRow(Game& g) {
   GameState& s = g.s;
-  s.PauseMs = 1000;
-  s.CardsFaceDown = 0;
+  s.draw.PauseMs = 1000;
+  s.draw.CardsFaceDown = 0;
   DrawCardRow(g);
-  g.screen.WaitMs(s.PauseMs);
-  s.PauseMs = 0;
+  g.screen.WaitMs(s.draw.PauseMs);
+  s.draw.PauseMs = 0;
 }
 
-void TitleText(Game& g) {
+void TitleText(Game& g, const Text& Title) {
   GameState& s = g.s;
   const Font* font = FindFont("Beach 18 B");
-  SetTextColor(g.screen, s.ShadowColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom + 1.0), StoreInteger(s.OuterRight + 1.0),
-                StoreInteger(s.PanelTop + 1.0), StoreInteger(s.PanelLeft + 1.0), s.Title);
-  SetTextColor(g.screen, s.LightColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.OuterBottom - 1.0), StoreInteger(s.OuterRight - 1.0),
-                StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft - 1.0), s.Title);
-  SetTextColor(g.screen, s.TextGrey);
-  DrawTextInBox(g.screen, font, s.OuterBottom, s.OuterRight, s.PanelTop, s.PanelLeft, s.Title);
+  SetTextColor(g.screen, ShadowColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom + 1.0),
+                StoreInteger(s.draw.OuterRight + 1.0), StoreInteger(s.draw.Panel.top + 1.0),
+                StoreInteger(s.draw.Panel.left + 1.0), Title);
+  SetTextColor(g.screen, LightColor);
+  DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom - 1.0),
+                StoreInteger(s.draw.OuterRight - 1.0), StoreInteger(s.draw.Panel.top - 1.0),
+                StoreInteger(s.draw.Panel.left - 1.0), Title);
+  SetTextColor(g.screen, TextGrey);
+  DrawTextInBox(g.screen, font, s.draw.OuterBottom, s.draw.OuterRight, s.draw.Panel.top,
+                s.draw.Panel.left, Title);
   SetTextColor(g.screen, 0);
 }
 
@@ -186,20 +192,19 @@ constexpr int16_t kMoneyChars = 22;
 void ShowMoney(Game& g) {
   GameState& s = g.s;
   g.screen.FillBox(8, Rect{457, 154, 593, 185});
-  s.BankrollText.clear();
-  FormatReal(s.Bankroll, s.BankrollText, 1, 2, s.Bankroll <= 999.99 ? 4 : 6);
-  s.BankrollText = Text("You Have ") + s.BankrollText;
+  Text BankrollText;
+  FormatReal(s.core.Bankroll, BankrollText, 1, 2, s.core.Bankroll <= 999.99 ? 4 : 6);
+  BankrollText = Text("You Have ") + BankrollText;
   // The box holds 22 characters of the caption font. A bankroll whose text is longer (from
   // $10,000,000.00 up, or -$100,000,000.00 down: far beyond what deals pay, but a TALVO.DAT may
   // hold it) shows the largest whole amount that fits, marked as a bound.
   int16_t chars = 0;
-  TextLength(s.BankrollText, chars);
+  TextLength(BankrollText, chars);
   if (chars > kMoneyChars) {
-    s.BankrollText = Text(s.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
+    BankrollText = Text(s.core.Bankroll > 0 ? "You Have >$9,999,999" : "You Have <-$99999999");
   }
   SetTextColor(g.screen, 0);
-  DrawCenteredCaption(g.screen, 457, 154, 593, 185, s.BankrollText, 0, 0);
-  s.BankrollText.clear();
+  DrawCenteredCaption(g.screen, 457, 154, 593, 185, BankrollText, 0, 0);
 }
 
 }  // namespace talvo

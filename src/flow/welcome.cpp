@@ -77,10 +77,10 @@ const Panel& WelcomePanel() {
 
 // A button's box on the screen into BoxLeft .. BoxBottom.
 void SetButtonBox(GameState& s, int dy) {
-  s.BoxLeft = kPanelCol * 8;
-  s.BoxTop = StoreInteger(kPanelRow * 8.0 + dy);
-  s.BoxRight = StoreInteger(s.BoxLeft + kButtonWidth - 1.0);
-  s.BoxBottom = StoreInteger(s.BoxTop + kButtonHeight - 1.0);
+  s.draw.Box.left = kPanelCol * 8;
+  s.draw.Box.top = StoreInteger(kPanelRow * 8.0 + dy);
+  s.draw.Box.right = StoreInteger(s.draw.Box.left + kButtonWidth - 1.0);
+  s.draw.Box.bottom = StoreInteger(s.draw.Box.top + kButtonHeight - 1.0);
 }
 
 }  // namespace
@@ -119,12 +119,11 @@ void DrawWelcomeScreen(Game& g) {
   GameState& s = g.s;
   DrawWelcomeFrame(g);
 
-  s.Title = Text("W E L C O M E");
-  s.PanelLeft = 247;
-  s.PanelTop = 37;
-  s.OuterRight = 406;
-  s.OuterBottom = 60;
-  DrawShadowedTitle(g);  // leaves the text colour 0
+  s.draw.Panel.left = 247;
+  s.draw.Panel.top = 37;
+  s.draw.OuterRight = 406;
+  s.draw.OuterBottom = 60;
+  DrawShadowedTitle(g, Text("W E L C O M E"));  // leaves the text colour 0
 
   g.screen.SetTextAttribute(0);
   g.screen.SetFont(FindFontOrSystem(kCaptionFontName));
@@ -166,7 +165,8 @@ void DrawButtons(Game& g) {
 
 void ShowBoxCaption(Game& g, const char* text) {
   const GameState& s = g.s;
-  DrawCenteredCaption(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom, Text(text), 0, 0);
+  DrawCenteredCaption(g.screen, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
+                      s.draw.Box.bottom, Text(text), 0, 0);
 }
 
 void RunWelcome(Game& g) {
@@ -179,31 +179,31 @@ void RunWelcome(Game& g) {
   // speaker's lowest tick.
   do {
     DrawButtons(g);
-    s.WelcomeChoice = g.rt.RunPanel(WelcomePanel(), kPanelRow, kPanelCol);
-    if (s.WelcomeChoice.Is(kPanelName, kSoundButton)) {
+    s.welcome.WelcomeChoice = g.rt.RunPanel(WelcomePanel(), kPanelRow, kPanelCol);
+    if (s.welcome.WelcomeChoice.Is(kPanelName, kSoundButton)) {
       ToggleSound(g);
       // Kept at once, as Quit would keep it: a game that never reaches Quit starts so next time.
       KeepAsPlayed(g);
       TellIfNotKept(g);
-    } else if (s.WelcomeChoice.Is(kPanelName, kHelpButton)) {
+    } else if (s.welcome.WelcomeChoice.Is(kPanelName, kHelpButton)) {
       PlayClick(g);
       ToggleHelp(g);
       KeepAsPlayed(g);
       TellIfNotKept(g);
-    } else if (s.WelcomeChoice.Is(kPanelName, kPlayButton)) {
+    } else if (s.welcome.WelcomeChoice.Is(kPanelName, kPlayButton)) {
       PlayClick(g);
     }
     // Esc and every other key: the screen stays.
-  } while (!s.WelcomeChoice.Is(kPanelName, kPlayButton));
+  } while (!s.welcome.WelcomeChoice.Is(kPanelName, kPlayButton));
 
   // With help on all five tips are due again; the second reset leaves the marks equal to the help
   // setting, whichever it is.
-  if (s.HelpOff == 0) ResetTips(g);
+  if (s.core.HelpOff == 0) ResetTips(g);
   ResetTips(g);
 }
 
 void ShowSoundCaption(Game& g) {
-  switch (g.s.SoundOff) {
+  switch (g.s.core.SoundOff) {
     case 0:
       ShowBoxCaption(g, "Sound On");
       break;
@@ -216,7 +216,7 @@ void ShowSoundCaption(Game& g) {
 }
 
 void ShowHelpCaption(Game& g) {
-  switch (g.s.HelpOff) {
+  switch (g.s.core.HelpOff) {
     case 0:
       ShowBoxCaption(g, "Help On");
       break;
@@ -230,20 +230,20 @@ void ShowHelpCaption(Game& g) {
 
 void ToggleSound(Game& g) {
   GameState& s = g.s;
-  if (s.SoundOff == 0) {
-    s.SoundOff = 1;
-  } else if (s.SoundOff == 1) {
-    s.SoundOff = 0;
+  if (s.core.SoundOff == 0) {
+    s.core.SoundOff = 1;
+  } else if (s.core.SoundOff == 1) {
+    s.core.SoundOff = 0;
     PlayClick(g);
   }
 }
 
 void ToggleHelp(Game& g) {
   GameState& s = g.s;
-  if (s.HelpOff == 0) {
-    s.HelpOff = 1;
-  } else if (s.HelpOff == 1) {
-    s.HelpOff = 0;
+  if (s.core.HelpOff == 0) {
+    s.core.HelpOff = 1;
+  } else if (s.core.HelpOff == 1) {
+    s.core.HelpOff = 0;
   }
   ResetTips(g);
 }

@@ -30,30 +30,26 @@ constexpr int16_t kQuitButton = 12;
 constexpr int16_t kQuitMark = 20;  // Wager and Tickets while the player is quitting
 
 void FillMenuCaptions(Game& g) {
-  for (int i = 1; i <= kMenuButtons; ++i) ListPut(g.s.Captions, i, Text(kMenuCaptions[i - 1]));
+  for (int i = 1; i <= kMenuButtons; ++i) ListPut(g.s.draw.Captions, i, Text(kMenuCaptions[i - 1]));
 }
 
 // The first menu cell as the current panel box: where the button grid starts.
 void SetFirstMenuCell(Game& g) {
   GameState& s = g.s;
-  s.PanelLeft = 158;
-  s.PanelTop = 52;
-  s.PanelRight = 249;
-  s.PanelBottom = 73;
+  s.draw.Panel = Rect{158, 52, 249, 73};
 }
 
 // The four cards face down, the title, the money panels with the money bag and the money text.
 void DrawBettingScreen(Game& g) {
   GameState& s = g.s;
-  s.CardsFaceDown = 1;
+  s.draw.CardsFaceDown = 1;
   DrawCardRow(g);
 
-  s.Title = "S E L E C T  W A G E R  A N D  T I C K E T S";
-  s.PanelLeft = 119;
-  s.PanelTop = 20;
-  s.OuterRight = 419;
-  s.OuterBottom = 42;
-  TitleText(g);
+  s.draw.Panel.left = 119;
+  s.draw.Panel.top = 20;
+  s.draw.OuterRight = 419;
+  s.draw.OuterBottom = 42;
+  TitleText(g, Text("S E L E C T  W A G E R  A N D  T I C K E T S"));
 
   DrawBevelBox(g.screen, 451, 33, 598, 190,
                {.outline = 1,
@@ -87,48 +83,50 @@ void RunMenuGrid(Game& g, int16_t wait) {
   GameState& s = g.s;
   std::array<int16_t, 2> pressed{};
   size_t held = 0;
-  if (s.Wager > 0 && s.Wager < kQuitMark) {
-    pressed[held++] = StoreInteger(s.Wager / 0.25 * 2 - 1);  // $.25 is button 1, $1.25 button 9
+  if (s.menu.Wager > 0 && s.menu.Wager < kQuitMark) {
+    pressed[held++] =
+        StoreInteger(s.menu.Wager / 0.25 * 2 - 1);  // $.25 is button 1, $1.25 button 9
   }
-  if (s.Tickets > 0 && s.Tickets < kQuitMark) pressed[held++] = StoreInteger(s.Tickets * 2.0);
-  RunButtonGrid(g.ForProcs(), s.CellStyle, kMenuButtons, s.Captions, s.PanelLeft, s.PanelTop,
-                s.PanelRight, s.PanelBottom, 2, 11, 3, s.MenuChoice, wait,
-                std::span<const int16_t>(pressed.data(), held));
+  if (s.menu.Tickets > 0 && s.menu.Tickets < kQuitMark)
+    pressed[held++] = StoreInteger(s.menu.Tickets * 2.0);
+  RunButtonGrid(g.ForProcs(), s.menu.CellStyle, kMenuButtons, s.draw.Captions, s.draw.Panel.left,
+                s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom, 2, 11, 3,
+                s.menu.MenuChoice, wait, std::span<const int16_t>(pressed.data(), held));
 }
 
 // What the chosen button does to the wager and the ticket count.
 void ApplyMenuChoice(Game& g) {
   GameState& s = g.s;
-  switch (s.MenuChoice) {
+  switch (s.menu.MenuChoice) {
     case 1:
-      s.Wager = 0.25;
+      s.menu.Wager = 0.25;
       break;
     case 3:
-      s.Wager = 0.5;
+      s.menu.Wager = 0.5;
       break;
     case 5:
-      s.Wager = 0.75;
+      s.menu.Wager = 0.75;
       break;
     case 7:
-      s.Wager = 1;
+      s.menu.Wager = 1;
       break;
     case 9:
-      s.Wager = 1.25;
+      s.menu.Wager = 1.25;
       break;
     case 2:
     case 4:
     case 6:
     case 8:
     case 10:
-      s.Tickets = StoreInteger(s.MenuChoice / 2.0);
+      s.menu.Tickets = StoreInteger(s.menu.MenuChoice / 2.0);
       break;
     case kOptionsButton:
       RunOptions(g);
       DrawBettingScreen(g);
       break;
     case kQuitButton:
-      s.Wager = kQuitMark;
-      s.Tickets = kQuitMark;
+      s.menu.Wager = kQuitMark;
+      s.menu.Tickets = kQuitMark;
       break;
     default:
       break;
@@ -140,10 +138,10 @@ void ApplyMenuChoice(Game& g) {
 void ShowHelpTip(Game& g) {
   GameState& s = g.s;
   SetFirstMenuCell(g);
-  if (ListGet(s.TipShown, s.TipNo) == 0) {
+  if (ListGet(s.help.TipShown, s.help.TipNo) == 0) {
     // The menu is drawn (without waiting) so that the help window has it underneath.
     RunMenuGrid(g, 0);
-    ShowTipOnce(g, s.TipNo, kTipPlaceCentre);
+    ShowTipOnce(g, s.help.TipNo, kTipPlaceCentre);
   }
   SetFirstMenuCell(g);
 }
@@ -152,10 +150,10 @@ void BuildCardCaptions(Game& g) {
   static constexpr const char* kValues[13] = {"2", "3",  "4",    "5",     "6",    "7",  "8",
                                               "9", "10", "Jack", "Queen", "King", "Ace"};
   GameState& s = g.s;
-  for (s.SuitBase = 0; s.SuitBase <= 39; s.SuitBase = StoreInteger(s.SuitBase + 13.0)) {
-    const char suit = static_cast<char>(0xDA + s.SuitBase / 13);
-    for (s.Index = 1; s.Index <= 13; s.Index = StoreInteger(s.Index + 1.0)) {
-      ListPut(s.Captions, s.SuitBase + s.Index, Text() + suit + "  " + kValues[s.Index - 1]);
+  for (int16_t SuitBase = 0; SuitBase <= 39; SuitBase = StoreInteger(SuitBase + 13.0)) {
+    const char suit = static_cast<char>(0xDA + SuitBase / 13);
+    for (int16_t Index = 1; Index <= 13; Index = StoreInteger(Index + 1.0)) {
+      ListPut(s.draw.Captions, SuitBase + Index, Text() + suit + "  " + kValues[Index - 1]);
     }
   }
 }
@@ -163,21 +161,21 @@ void BuildCardCaptions(Game& g) {
 void BettingMenu(Game& g) {
   GameState& s = g.s;
   DrawGameFrame(g);
-  s.Wager = 0;
-  s.Tickets = 0;
+  s.menu.Wager = 0;
+  s.menu.Tickets = 0;
   FillMenuCaptions(g);
   DrawBettingScreen(g);
   PackCellStyle({.style = 1,
                  .depth = 1,
                  .fill_color = 2,
-                 .shadow_color = s.LightColor,
-                 .light_color = s.ShadowColor,
+                 .shadow_color = LightColor,
+                 .light_color = ShadowColor,
                  .outline = 1,
                  .outline_color = 0,
                  .corners = 0},
-                s.CellStyle);
+                s.menu.CellStyle);
 
-  while (s.Tickets == 0 || s.Wager == 0) {
+  while (s.menu.Tickets == 0 || s.menu.Wager == 0) {
     DrawDoubleBevelBox(g.screen, 150, 44, 359, 200,
                        {.outline = 0,
                         .style = 0,
@@ -189,33 +187,33 @@ void BettingMenu(Game& g) {
                         .corners = 0},
                        0);
     DrawGrooveLine(g.screen, 150, 47, 360, 197, 0, 15, 1, 1);
-    s.TipNo = 1;
+    s.help.TipNo = 1;
     ShowHelpTip(g);
     RunMenuGrid(g, 1);
     PlayClick(g);
     ApplyMenuChoice(g);
     FillMenuCaptions(g);
-    s.ClickPitch = 500;
-    if (s.MenuChoice <= 10) {
-      if (s.Tickets == 0) {  // a wager is chosen, the tickets are still missing
-        ListPut(s.TipShown, 3, int16_t{1});
-        s.TipNo = 2;
+    s.draw.ClickPitch = 500;
+    if (s.menu.MenuChoice <= 10) {
+      if (s.menu.Tickets == 0) {  // a wager is chosen, the tickets are still missing
+        ListPut(s.help.TipShown, 3, int16_t{1});
+        s.help.TipNo = 2;
         ShowHelpTip(g);
       }
-      if (s.Wager == 0) {  // tickets are chosen, the wager is still missing
-        ListPut(s.TipShown, 2, int16_t{1});
-        s.TipNo = 3;
+      if (s.menu.Wager == 0) {  // tickets are chosen, the wager is still missing
+        ListPut(s.help.TipShown, 2, int16_t{1});
+        s.help.TipNo = 3;
         ShowHelpTip(g);
       }
     }
   }
 
   // Quit buys nothing, whatever was chosen before it.
-  if (s.Wager == kQuitMark) {
-    s.Wager = 0;
-    s.Tickets = 0;
+  if (s.menu.Wager == kQuitMark) {
+    s.menu.Wager = 0;
+    s.menu.Tickets = 0;
   }
-  s.Bankroll = s.Bankroll - s.Wager * s.Tickets;
+  s.core.Bankroll = s.core.Bankroll - s.menu.Wager * s.menu.Tickets;
   ShowMoney(g);
   ClearTableArea(g);
   BuildCardCaptions(g);

@@ -20,9 +20,9 @@ namespace talvo {
 
 namespace {
 
-constexpr int16_t kDeck = 52;
-constexpr int16_t kCardsPerColumn = 13;
-constexpr int16_t kCompletionButton = 53;  // the entry after the last card
+constexpr int16_t kDeck = DeckSize;
+constexpr int16_t kCardsPerColumn = DeckSize / CardColumns;  // one suit a column
+constexpr int16_t kCompletionButton = 53;                    // the entry after the last card
 constexpr int16_t kButtonFill = 2;
 
 const Font* CaptionFont() {
@@ -32,36 +32,34 @@ const Font* CaptionFont() {
 
 // The top of ticket TicketNo's row of pictures; the completion button lies across it.
 int16_t TicketRowTop(const GameState& s) {
-  return StoreInteger(63 - 11.0 * (s.Tickets - 1) + 22.0 * (s.TicketNo - 1));
+  return StoreInteger(63 - 11.0 * (s.menu.Tickets - 1) + 22.0 * (s.picker.TicketNo - 1));
 }
 
 // Whether (x, y) lies inside hit rectangle k, all four bounds inclusive.
-bool InsideButton(const GameState& s, int16_t k, int16_t x, int16_t y) {
-  return x >= s.CardBtnLeft.Get(k) && x <= s.CardBtnRight.Get(k) && y >= s.CardBtnTop.Get(k) &&
-         y <= s.CardBtnBottom.Get(k);
+bool InsideButton(const PickerValues& p, int16_t k, int16_t x, int16_t y) {
+  return x >= p.CardBtnLeft.Get(k) && x <= p.CardBtnRight.Get(k) && y >= p.CardBtnTop.Get(k) &&
+         y <= p.CardBtnBottom.Get(k);
 }
 
 // The pointer onto button k: a card's button a little right of and below its middle, the
 // completion button in the middle of its width, 6 pixels below its top.
 void PointAtButton(Game& g, int16_t k) {
-  GameState& s = g.s;
-  if (k == kCompletionButton) {
-    s.MouseX = StoreInteger((s.CardBtnLeft.Get(k) + s.CardBtnRight.Get(k)) / 2.0);
-  } else {
-    s.MouseX = StoreInteger(s.CardBtnLeft.Get(k) + 5.0);
-  }
-  s.MouseY = StoreInteger(s.CardBtnTop.Get(k) + 6.0);
-  MouseMoveTo(g.screen, s.MouseX, s.MouseY);
+  const PickerValues& p = g.s.picker;
+  const int16_t MouseX = k == kCompletionButton
+                             ? StoreInteger((p.CardBtnLeft.Get(k) + p.CardBtnRight.Get(k)) / 2.0)
+                             : StoreInteger(p.CardBtnLeft.Get(k) + 5.0);
+  const int16_t MouseY = StoreInteger(p.CardBtnTop.Get(k) + 6.0);
+  MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
 }  // namespace
 
 void SelectCardButton(Game& g, int16_t card) {
   GameState& s = g.s;
-  s.PanelLeft = s.CardBtnLeft.Get(card);
-  s.PanelTop = s.CardBtnTop.Get(card);
-  s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
-  s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
+  s.draw.Panel.left = s.picker.CardBtnLeft.Get(card);
+  s.draw.Panel.top = s.picker.CardBtnTop.Get(card);
+  s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
+  s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
 }
 
 namespace {
@@ -70,7 +68,7 @@ namespace {
 // every deal, so after the first time it goes down as a prepared picture.
 struct PreparedGrid {
   std::vector<std::string> captions;
-  std::array<int16_t, 7> layout{};  // the first button's box, the button size and the gaps
+  std::array<int, 7> layout{};  // the first button's box, the button size and the gaps
   PreparedPicture picture;
 };
 
@@ -84,13 +82,13 @@ std::optional<PreparedGrid>& LastGrid() {
 void LayOutCardGrid(Game& g) {
   GameState& s = g.s;
   SetTextColor(g.screen, 0);
-  const std::array<int16_t, 7> layout{s.PanelLeft,   s.PanelTop,       s.PanelRight,
-                                      s.PanelBottom, s.CardButtonSize, s.CardColumnGap,
-                                      s.CardRowGap};
+  const std::array<int, 7> layout{s.draw.Panel.left,   s.draw.Panel.top, s.draw.Panel.right,
+                                  s.draw.Panel.bottom, CardButtonSize,   CardColumnGap,
+                                  CardRowGap};
   std::optional<PreparedGrid>& last = LastGrid();
   auto same_captions = [&] {
     for (int16_t n = 1; n <= kDeck; ++n) {
-      if (s.Captions.Get(n).view() != last->captions[n - 1]) return false;
+      if (s.draw.Captions.Get(n).view() != last->captions[n - 1]) return false;
     }
     return true;
   };
@@ -103,47 +101,47 @@ void LayOutCardGrid(Game& g) {
     g.screen.SelectSystemFont();
   }
   const bool preparing = !prepared && g.screen.BeginPrepared(kScreenRect);
-  s.RowInColumn = 0;
-  s.ColumnNo = 0;
+  int16_t RowInColumn = 0;
   for (int16_t n = 1; n <= kDeck; ++n) {
-    if (s.RowInColumn == kCardsPerColumn) {
+    if (RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
-      s.PanelLeft = StoreInteger(s.CardBtnRight.Get(n - 1) + static_cast<double>(s.CardButtonSize) +
-                                 s.CardColumnGap);
-      s.PanelRight = StoreInteger(s.PanelLeft + static_cast<double>(s.CardButtonSize));
-      s.PanelTop = s.CardBtnTop.Get(1);
-      s.PanelBottom = StoreInteger(s.PanelTop + static_cast<double>(s.CardButtonSize));
-      s.RowInColumn = 0;
-      s.ColumnNo = StoreInteger(s.ColumnNo + 1.0);
+      s.draw.Panel.left = StoreInteger(s.picker.CardBtnRight.Get(n - 1) +
+                                       static_cast<double>(CardButtonSize) + CardColumnGap);
+      s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
+      s.draw.Panel.top = s.picker.CardBtnTop.Get(1);
+      s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
+      RowInColumn = 0;
     }
 
     // The caption to the right of the button, in a box of 12 pixels a character.
-    s.ItemText = s.Captions.Get(n);
-    TextLength(s.ItemText, s.CaptionLen);
-    s.ButtonRaised = 1;
+    const Text ItemText = s.draw.Captions.Get(n);
+    int16_t CaptionLen = 0;
+    TextLength(ItemText, CaptionLen);
+    s.picker.ButtonRaised = 1;
     if (!prepared) {
-      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.PanelTop + 11.0),
-                    StoreInteger(s.PanelLeft + 20.0 + 12.0 * s.CaptionLen),
-                    StoreInteger(s.PanelTop - 1.0), StoreInteger(s.PanelLeft + 20.0), s.ItemText);
+      DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.Panel.top + 11.0),
+                    StoreInteger(s.draw.Panel.left + 20.0 + 12.0 * CaptionLen),
+                    StoreInteger(s.draw.Panel.top - 1.0), StoreInteger(s.draw.Panel.left + 20.0),
+                    ItemText);
       DrawCardButton(g);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
-    s.CardBtnLeft.Put(n, s.PanelLeft);
-    s.CardBtnTop.Put(n, s.PanelTop);
-    s.CardBtnRight.Put(n, StoreInteger(s.PanelLeft + 20.0 + 6.0 * s.CaptionLen));
-    s.CardBtnBottom.Put(n, StoreInteger(s.PanelTop + 11.0));
+    s.picker.CardBtnLeft.Put(n, s.draw.Panel.left);
+    s.picker.CardBtnTop.Put(n, s.draw.Panel.top);
+    s.picker.CardBtnRight.Put(n, StoreInteger(s.draw.Panel.left + 20.0 + 6.0 * CaptionLen));
+    s.picker.CardBtnBottom.Put(n, StoreInteger(s.draw.Panel.top + 11.0));
 
-    const double row_step = static_cast<double>(s.CardButtonSize) + s.CardRowGap;
-    s.PanelTop = StoreInteger(s.PanelTop + row_step);
-    s.PanelBottom = StoreInteger(s.PanelBottom + row_step);
-    s.RowInColumn = StoreInteger(s.RowInColumn + 1.0);
+    const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
+    s.draw.Panel.top = StoreInteger(s.draw.Panel.top + row_step);
+    s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom + row_step);
+    RowInColumn = StoreInteger(RowInColumn + 1.0);
   }
   if (preparing) {
     if (std::optional<PreparedPicture> picture = g.screen.EndPrepared()) {
       std::vector<std::string> captions;
-      for (int16_t n = 1; n <= kDeck; ++n) captions.emplace_back(s.Captions.Get(n).view());
+      for (int16_t n = 1; n <= kDeck; ++n) captions.emplace_back(s.draw.Captions.Get(n).view());
       last = PreparedGrid{std::move(captions), layout, std::move(*picture)};
     }
   }
@@ -151,136 +149,132 @@ void LayOutCardGrid(Game& g) {
 
 void PickTicket(Game& g) {
   GameState& s = g.s;
-  s.TipNo = 5;
+  s.help.TipNo = 5;
   ShowTipOnce(g, 5, kTipPlacePicker);
 
-  s.PickSlot = 1;
+  s.picker.PickSlot = 1;
   for (int16_t slot = 1; slot <= 4; ++slot) {
-    if (s.Picks.Get(slot) != 0) s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+    if (s.picker.Picks.Get(slot) != 0) s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   }
-  s.HitButton = 0;
-  s.KeyChar = kCharTab;
+  s.picker.HitButton = 0;
+  int16_t KeyChar = kCharTab;  // the last input's key
 
-  while (s.HitButton <= s.LastCard && s.KeyChar != s.FinishKey) {
+  while (s.picker.HitButton <= s.picker.LastCard && KeyChar != s.picker.FinishKey) {
     MouseEnable(g.screen, 2);
     const InputResult in = g.rt.WaitForInput(false, false);
-    s.KeyScan = static_cast<int16_t>(in.key_scan);
-    s.KeyChar = static_cast<int16_t>(in.key_char);
-    s.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
-    s.MouseX = static_cast<int16_t>(in.mouse_x);
-    s.MouseY = static_cast<int16_t>(in.mouse_y);
+    const auto KeyScan = static_cast<int16_t>(in.key_scan);
+    KeyChar = static_cast<int16_t>(in.key_char);
+    const auto MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+    // Every button is tested against where this input happened (a pick may move the pointer onto
+    // the completion button meanwhile, and that must not choose it as well).
+    const auto MouseX = static_cast<int16_t>(in.mouse_x);
+    const auto MouseY = static_cast<int16_t>(in.mouse_y);
 
-    if (s.MouseButtons == 1 || s.MouseButtons == 2 || s.KeyChar == kCharEnter) {
-      // Every button is tested against where this input happened (a pick may move the pointer
-      // onto the completion button meanwhile, and that must not choose it as well).
-      const int16_t x = s.MouseX, y = s.MouseY;
-      for (int16_t k = 1; k <= s.ButtonCount; ++k) {
-        if (!InsideButton(s, k, x, y)) continue;
-        s.HitButton = k;
-        if (k <= s.LastCard && s.KeyChar != s.FinishKey) TogglePick(g);
+    if (MouseButtons == 1 || MouseButtons == 2 || KeyChar == kCharEnter) {
+      for (int16_t k = 1; k <= s.picker.ButtonCount; ++k) {
+        if (!InsideButton(s.picker, k, MouseX, MouseY)) continue;
+        s.picker.HitButton = k;
+        if (k <= s.picker.LastCard && KeyChar != s.picker.FinishKey) TogglePick(g);
       }
     } else {
-      MoveCursorKey(g);
+      MoveCursorKey(g, KeyScan);
     }
   }
 }
 
 void TogglePick(Game& g) {
   GameState& s = g.s;
-  const int16_t card = s.HitButton;
+  const int16_t card = s.picker.HitButton;
   SelectCardButton(g, card);
   MarkCardButton(g);
 
-  s.SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
+  const int16_t SuitBase = StoreInteger(13.0 * ((card - 1) / 13));
   bool to_place = true;
-  for (s.PickScan = 1; to_place && s.PickScan <= s.PickSlot;
-       s.PickScan = StoreInteger(s.PickScan + 1.0)) {
-    s.Scratch = s.Picks.Get(s.PickScan);
-    if (s.Scratch == card) {
+  for (int16_t PickScan = 1; to_place && PickScan <= s.picker.PickSlot;
+       PickScan = StoreInteger(PickScan + 1.0)) {
+    const int16_t picked = s.picker.Picks.Get(PickScan);
+    if (picked == card) {
       // Picked before: dropped.
       SelectCardButton(g, card);
-      s.ButtonRaised = 1;
+      s.picker.ButtonRaised = 1;
       DrawCardButton(g);
       ClearTicketRow(g);
-      g.rt.DeleteListElement(s.Picks, s.PickScan);
-      g.rt.InsertListElement(s.Picks, s.PickSlot);
+      g.rt.DeleteListElement(s.picker.Picks, PickScan);
+      g.rt.InsertListElement(s.picker.Picks, s.picker.PickSlot);
       to_place = false;
-    } else if (s.Scratch > s.SuitBase && s.Scratch <= s.SuitBase + 13) {
+    } else if (picked > SuitBase && picked <= SuitBase + 13) {
       // The suit's earlier pick gives way to this card.
-      SelectCardButton(g, s.Scratch);
-      s.ButtonRaised = 1;
+      SelectCardButton(g, picked);
+      s.picker.ButtonRaised = 1;
       DrawCardButton(g);
-      g.rt.DeleteListElement(s.Picks, s.PickScan);
-      s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+      g.rt.DeleteListElement(s.picker.Picks, PickScan);
+      s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
       ClearTicketRow(g);
     }
   }
 
   if (to_place) {
-    s.PictureCard = card;
-    s.Picks.Put(s.PickSlot, card);
-    s.PickSlot = StoreInteger(s.PickSlot + 1.0);
+    s.draw.PictureCard = card;
+    s.picker.Picks.Put(s.picker.PickSlot, card);
+    s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   } else {
-    s.PickSlot = StoreInteger(s.PickSlot - 1.0);
+    s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
   }
   UpdateTicketDisplay(g);
 }
 
 void UpdateTicketDisplay(Game& g) {
   GameState& s = g.s;
-  if (s.NewColor1 == 0) {
+  if (s.picker.TicketsShown == 0) {
     // The first pick of the deal: the money display gives way to the tickets' cards.
     g.screen.FillBox(kButtonFill, Rect{451, 33, 598, 190});
-    s.NewColor1 = 1;
+    s.picker.TicketsShown = 1;
   }
   SortPicks(g);
   DrawTicketRow(g);
 
   // The completion button of this ticket, across its row of pictures.
   const int16_t row_top = TicketRowTop(s);
-  s.PanelLeft = 460;
-  s.PanelTop = StoreInteger(row_top + 35.0);
-  s.PanelRight = 590;
-  s.PanelBottom = StoreInteger(row_top + 59.0);
-  s.TicketLabel = "\xB3icket ";
-  s.Word.clear();
-  FormatInt(s.TicketNo, s.Word, 1, 1, 0);
-  s.TicketLabel += s.Word;
-  s.Word.clear();
+  s.draw.Panel = Rect{460, StoreInteger(row_top + 35.0), 590, StoreInteger(row_top + 59.0)};
+  s.picker.TicketLabel = "\xB3icket ";
+  Text Word;
+  FormatInt(s.picker.TicketNo, Word, 1, 1, 0);
+  s.picker.TicketLabel += Word;
 
-  if (s.Picks.Get(1) != 0 && s.Picks.Get(2) != 0 && s.Picks.Get(3) != 0 && s.Picks.Get(4) != 0) {
-    s.ButtonCount = kCompletionButton;
-    s.FinishKey = kCharCtrlT;
+  if (s.picker.Picks.Get(1) != 0 && s.picker.Picks.Get(2) != 0 && s.picker.Picks.Get(3) != 0 &&
+      s.picker.Picks.Get(4) != 0) {
+    s.picker.ButtonCount = kCompletionButton;
+    s.picker.FinishKey = kCharCtrlT;
     DrawCompletionButton(g);
     PointAtButton(g, kCompletionButton);
   } else {
-    s.FinishKey = -1;
-    s.ButtonCount = kDeck;
-    g.rt.DeleteListElement(s.CardBtnLeft, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnTop, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnRight, kCompletionButton);
-    g.rt.DeleteListElement(s.CardBtnBottom, kCompletionButton);
+    s.picker.FinishKey = -1;
+    s.picker.ButtonCount = kDeck;
+    g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
   }
 }
 
 void SortPicks(Game& g) {
   GameState& s = g.s;
-  for (s.SortPass = 1; s.SortPass <= 4; s.SortPass = StoreInteger(s.SortPass + 1.0)) {
-    for (s.SortI = 1; s.SortI <= 3; s.SortI = StoreInteger(s.SortI + 1.0)) {
-      s.SortJ = StoreInteger(s.SortI + 1.0);
-      const int16_t a = s.Picks.Get(s.SortI), b = s.Picks.Get(s.SortJ);
+  for (int16_t SortPass = 1; SortPass <= 4; SortPass = StoreInteger(SortPass + 1.0)) {
+    for (int16_t SortI = 1; SortI <= 3; SortI = StoreInteger(SortI + 1.0)) {
+      const int16_t SortJ = StoreInteger(SortI + 1.0);
+      const int16_t a = s.picker.Picks.Get(SortI), b = s.picker.Picks.Get(SortJ);
       if (a < b && a != 0) continue;
-      s.SortHold = a;
-      s.Picks.Put(s.SortI, b);
-      s.Picks.Put(s.SortJ, s.SortHold);
+      const int16_t SortHold = a;
+      s.picker.Picks.Put(SortI, b);
+      s.picker.Picks.Put(SortJ, SortHold);
     }
   }
 }
 
-void MoveCursorKey(Game& g) {
+void MoveCursorKey(Game& g, int16_t KeyScan) {
   GameState& s = g.s;
-  int16_t k = s.CursorButton;
-  switch (s.KeyScan) {
+  int16_t k = s.picker.CursorButton;
+  switch (KeyScan) {
     case kScanUp:         // Up
     case kScanPgUp:       // Page Up
     case kScanBackspace:  // Backspace
@@ -300,25 +294,25 @@ void MoveCursorKey(Game& g) {
       if (k < 1) k = StoreInteger(k + 52.0);
       break;
     case kScanHome:  // Home
-      k = s.FirstButton;
+      k = FirstButton;
       break;
     case kScanEnd:  // End
-      k = s.ButtonCount;
+      k = s.picker.ButtonCount;
       break;
     default:
       break;
   }
-  if (k > s.ButtonCount) k = 1;
+  if (k > s.picker.ButtonCount) k = 1;
   if (k < 1) k = 1;
   PointAtButton(g, k);
-  s.CursorButton = k;
+  s.picker.CursorButton = k;
 }
 
 void DrawCardButton(Game& g) {
   GameState& s = g.s;
-  const Rect box{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom};
+  const Rect box{s.draw.Panel.left, s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom};
   FillUnlessNoFill(g.screen, box, kButtonFill);
-  if (s.ButtonRaised == 1) {
+  if (s.picker.ButtonRaised == 1) {
     DrawBoxEdges(g.screen, box, 15, 0);
   } else {
     DrawBoxEdges(g.screen, box, 0, 15);
@@ -327,47 +321,48 @@ void DrawCardButton(Game& g) {
 
 void MarkCardButton(Game& g) {
   GameState& s = g.s;
-  s.ButtonRaised = 0;
+  s.picker.ButtonRaised = 0;
   DrawCardButton(g);
-  s.InnerLeft = StoreInteger(s.PanelLeft + 2.0);
-  s.InnerTop = StoreInteger(s.PanelTop + 2.0);
-  s.InnerRight = StoreInteger(s.PanelRight - 3.0);
-  s.InnerBottom = StoreInteger(s.PanelBottom - 3.0);
-  FillUnlessNoFill(g.screen, Rect{s.InnerLeft, s.InnerTop, s.InnerRight, s.InnerBottom}, 0);
+  // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
+  const Rect inner{StoreInteger(s.draw.Panel.left + 2.0), StoreInteger(s.draw.Panel.top + 2.0),
+                   StoreInteger(s.draw.Panel.right - 3.0), StoreInteger(s.draw.Panel.bottom - 3.0)};
+  FillUnlessNoFill(g.screen, inner, 0);
 }
 
 void DrawCompletionButton(Game& g) {
   GameState& s = g.s;
   PlayAlertBeep(g);
-  if (s.BevelOutline == 1) {
-    DrawBoxEdges(g.screen, Rect{s.PanelLeft, s.PanelTop, s.PanelRight, s.PanelBottom}, 0, 0);
+  if (BevelOutline == 1) {
+    DrawBoxEdges(g.screen, s.draw.Panel, 0, 0);
   }
-  for (int16_t ring = 1; ring <= s.BevelDepth; ++ring) {
-    s.PanelLeft = StoreInteger(s.PanelLeft + 1.0);
-    s.PanelTop = StoreInteger(s.PanelTop + 1.0);
-    s.PanelRight = StoreInteger(s.PanelRight - 1.0);
-    s.PanelBottom = StoreInteger(s.PanelBottom - 1.0);
-    s.ButtonRaised = 1;
+  for (int16_t ring = 1; ring <= BevelDepth; ++ring) {
+    s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 1.0);
+    s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 1.0);
+    s.draw.Panel.right = StoreInteger(s.draw.Panel.right - 1.0);
+    s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom - 1.0);
+    s.picker.ButtonRaised = 1;
     DrawCardButton(g);
   }
   DrawCompletionCaption(g);
 
   // Only the inside of the bevel counts as the button.
-  s.CardBtnLeft.Put(kCompletionButton, s.PanelLeft);
-  s.CardBtnTop.Put(kCompletionButton, s.PanelTop);
-  s.CardBtnRight.Put(kCompletionButton, s.PanelRight);
-  s.CardBtnBottom.Put(kCompletionButton, s.PanelBottom);
+  s.picker.CardBtnLeft.Put(kCompletionButton, s.draw.Panel.left);
+  s.picker.CardBtnTop.Put(kCompletionButton, s.draw.Panel.top);
+  s.picker.CardBtnRight.Put(kCompletionButton, s.draw.Panel.right);
+  s.picker.CardBtnBottom.Put(kCompletionButton, s.draw.Panel.bottom);
 }
 
 void DrawCompletionCaption(Game& g) {
   GameState& s = g.s;
-  TextLength(s.TicketLabel, s.CapChars);
-  s.CapHalfWidth = StoreInteger(s.CapChars * 6 / 2.0);
-  const int16_t x =
-      StoreInteger(StoreInteger((s.PanelRight - s.PanelLeft) / 2.0) - s.CapHalfWidth + s.PanelLeft);
-  const int16_t y =
-      StoreInteger(StoreInteger((s.PanelBottom - s.PanelTop) / 2.0) + s.PanelTop - 6.0);
-  DrawTextInBox(g.screen, CaptionFont(), s.PanelBottom, s.PanelRight, y, x, s.TicketLabel);
+  int16_t CapChars = 0;
+  TextLength(s.picker.TicketLabel, CapChars);
+  const int16_t CapHalfWidth = StoreInteger(CapChars * 6 / 2.0);
+  const int16_t x = StoreInteger(StoreInteger((s.draw.Panel.right - s.draw.Panel.left) / 2.0) -
+                                 CapHalfWidth + s.draw.Panel.left);
+  const int16_t y = StoreInteger(StoreInteger((s.draw.Panel.bottom - s.draw.Panel.top) / 2.0) +
+                                 s.draw.Panel.top - 6.0);
+  DrawTextInBox(g.screen, CaptionFont(), s.draw.Panel.bottom, s.draw.Panel.right, y, x,
+                s.picker.TicketLabel);
 }
 
 }  // namespace talvo

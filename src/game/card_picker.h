@@ -3,8 +3,8 @@
 //
 // LayOutCardGrid starts from the first card's button that the caller has put in the panel box,
 // (75, 20) to (85, 30), and draws the captions of Captions[1..52]. UpdateTicketDisplay clears the
-// tickets' area at the right of the table on the first pick of a deal, while NewColor1 is 0, and
-// sets NewColor1 to 1.
+// tickets' area at the right of the table on the first pick of a deal, while TicketsShown is 0,
+// and sets TicketsShown to 1.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,12 @@
 
 namespace talvo {
 
-void LayOutCardGrid(Game& g);        // all card buttons raised with captions; hit rectangles kept
-void PickTicket(Game& g);            // runs the picker for TicketNo until the ticket is finished
-void TogglePick(Game& g);            // a hit on card HitButton applied to Picks and the screen
-void UpdateTicketDisplay(Game& g);   // sort, redraw the ticket's row, completion button on or off
-void SortPicks(Game& g);             // keeps Picks ascending
-void MoveCursorKey(Game& g);         // keyboard navigation
+void LayOutCardGrid(Game& g);       // all card buttons raised with captions; hit rectangles kept
+void PickTicket(Game& g);           // runs the picker for TicketNo until the ticket is finished
+void TogglePick(Game& g);           // a hit on card HitButton applied to Picks and the screen
+void UpdateTicketDisplay(Game& g);  // sort, redraw the ticket's row, completion button on or off
+void SortPicks(Game& g);            // keeps Picks ascending
+void MoveCursorKey(Game& g, int16_t KeyScan);  // keyboard navigation by the key's scan code
 void DrawCardButton(Game& g);        // the button in the panel box, raised or sunken (ButtonRaised)
 void MarkCardButton(Game& g);        // sunken with the 6 x 6 mark of a picked card
 void DrawCompletionButton(Game& g);  // the completion button with its caption

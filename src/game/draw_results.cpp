@@ -28,18 +28,20 @@ constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.CellStyle, 1, s.Captions, s.PanelLeft, s.PanelTop, s.OuterRight,
-                s.OuterBottom, 1, -1, -1, chosen, wait);
+  RunButtonGrid(g.ForProcs(), s.results.CellStyle, 1, s.draw.Captions, s.draw.Panel.left,
+                s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom, 1, -1, -1, chosen, wait);
 }
 
 // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
 void CountMatches(Game& g) {
   GameState& s = g.s;
-  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
-    CopyList(TicketPicks(s, s.TicketNo), s.Picks);
-    for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
-      if (ListGet(s.Picks, s.Index) == ListGet(s.DrawnCards, s.Index)) {
-        ListPut(s.TicketResult, s.TicketNo, ListGet(s.TicketResult, s.TicketNo) + 1);
+  for (s.picker.TicketNo = 1; s.picker.TicketNo <= s.menu.Tickets;
+       s.picker.TicketNo = StoreInteger(s.picker.TicketNo + 1.0)) {
+    CopyList(TicketPicks(s, s.picker.TicketNo), s.picker.Picks);
+    for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
+      if (ListGet(s.picker.Picks, Index) == ListGet(s.draw.DrawnCards, Index)) {
+        ListPut(s.results.TicketResult, s.picker.TicketNo,
+                ListGet(s.results.TicketResult, s.picker.TicketNo) + 1);
       }
     }
   }
@@ -49,33 +51,35 @@ void CountMatches(Game& g) {
 // ticket's result turns from its matches into its winnings here.
 void FillResultsTable(Game& g) {
   GameState& s = g.s;
-  ListPut(s.Captions, 1, Text("Ticket"));
-  ListPut(s.Captions, 2, Text("Matched"));
-  ListPut(s.Captions, 3, Text("Won"));
-  for (s.TicketNo = 1; s.TicketNo <= s.Tickets; s.TicketNo = StoreInteger(s.TicketNo + 1.0)) {
-    const int row = 3 * s.TicketNo;
-    s.Word.clear();
-    FormatInt(s.TicketNo, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 1, s.Word);
-    s.NewColor1 = StoreInteger(ListGet(s.TicketResult, s.TicketNo));
-    s.Word.clear();
-    FormatInt(s.NewColor1, s.Word, 1, 1, 0);
-    ListPut(s.Captions, row + 2, s.Word);
-    ListPut(s.TicketResult, s.TicketNo, TicketPayout(s.NewColor1, s.Wager, s.Tickets));
-    s.Word.clear();
-    FormatReal(ListGet(s.TicketResult, s.TicketNo), s.Word, 1, 2, 4);
-    ListPut(s.Captions, row + 3, WonCaption(s.Word));
+  ListPut(s.draw.Captions, 1, Text("Ticket"));
+  ListPut(s.draw.Captions, 2, Text("Matched"));
+  ListPut(s.draw.Captions, 3, Text("Won"));
+  for (s.picker.TicketNo = 1; s.picker.TicketNo <= s.menu.Tickets;
+       s.picker.TicketNo = StoreInteger(s.picker.TicketNo + 1.0)) {
+    const int row = 3 * s.picker.TicketNo;
+    Text Word;
+    FormatInt(s.picker.TicketNo, Word, 1, 1, 0);
+    ListPut(s.draw.Captions, row + 1, Word);
+    const int16_t matches = StoreInteger(ListGet(s.results.TicketResult, s.picker.TicketNo));
+    Word.clear();
+    FormatInt(matches, Word, 1, 1, 0);
+    ListPut(s.draw.Captions, row + 2, Word);
+    ListPut(s.results.TicketResult, s.picker.TicketNo,
+            TicketPayout(matches, s.menu.Wager, s.menu.Tickets));
+    Word.clear();
+    FormatReal(ListGet(s.results.TicketResult, s.picker.TicketNo), Word, 1, 2, 4);
+    ListPut(s.draw.Captions, row + 3, WonCaption(Word));
   }
 }
 
 // The results panel, one 20-pixel row per ticket and one for the heading.
 void DrawResultsTable(Game& g, int16_t lift) {
   GameState& s = g.s;
-  s.PanelLeft = 106;
-  s.PanelTop = StoreInteger(82.0 - lift);
-  s.OuterRight = 381;
-  s.OuterBottom = StoreInteger(s.PanelTop + (s.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g.screen, s.PanelLeft, s.PanelTop, s.OuterRight, s.OuterBottom,
+  s.draw.Panel.left = 106;
+  s.draw.Panel.top = StoreInteger(82.0 - lift);
+  s.draw.OuterRight = 381;
+  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + (s.menu.Tickets + 1) * 20.0 + 16);
+  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
                {.outline = 1,
                 .style = 1,
                 .depth = 2,
@@ -93,34 +97,37 @@ void DrawResultsTable(Game& g, int16_t lift) {
                  .outline = 0,
                  .outline_color = 0,
                  .corners = 0},
-                s.CellStyle);
+                s.results.CellStyle);
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.CellStyle, StoreInteger(3.0 * s.Tickets + 3), s.Captions, 114,
-                StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3, -1, -1, chosen, 0);
+  RunButtonGrid(g.ForProcs(), s.results.CellStyle, StoreInteger(3.0 * s.menu.Tickets + 3),
+                s.draw.Captions, 114, StoreInteger(89.0 - lift), 201, StoreInteger(110.0 - lift), 3,
+                -1, -1, chosen, 0);
 }
 
-// The picks are put away and the tickets' winnings added up, in s.Word as the banner shows them.
-void AddUpWinnings(Game& g) {
+// The picks are put away and the tickets' winnings added up; returns them as the banner shows
+// them.
+Text AddUpWinnings(Game& g) {
   GameState& s = g.s;
-  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
-    g.rt.DeleteListElement(s.Picks, s.Index);
+  for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
+    g.rt.DeleteListElement(s.picker.Picks, Index);
   }
-  s.PictureCard = 0;
+  s.draw.PictureCard = 0;
 
-  s.Winnings = 0;
-  for (s.Index = 1; s.Index <= 5; s.Index = StoreInteger(s.Index + 1.0)) {
-    s.Winnings = s.Winnings + ListGet(s.TicketResult, s.Index);
+  s.results.Winnings = 0;
+  for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {
+    s.results.Winnings = s.results.Winnings + ListGet(s.results.TicketResult, Index);
   }
-  s.Word.clear();
-  FormatReal(s.Winnings, s.Word, 1, 2, 4);
+  Text Word;
+  FormatReal(s.results.Winnings, Word, 1, 2, 4);
+  return Word;
 }
 
 // The banner under the panel, with the pointer on it, drawn the first time: what was won, or the
-// skulls of a lost deal.
-void ShowResultBanner(Game& g) {
+// skulls of a lost deal. `won` is the winnings as money text.
+void ShowResultBanner(Game& g, const Text& won) {
   GameState& s = g.s;
-  s.PanelTop = s.OuterBottom;
-  s.OuterBottom = StoreInteger(s.PanelTop + 21.0);
+  s.draw.Panel.top = s.draw.OuterBottom;
+  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + 21.0);
   PackCellStyle({.style = 1,
                  .depth = 2,
                  .fill_color = 8,
@@ -129,16 +136,16 @@ void ShowResultBanner(Game& g) {
                  .outline = 1,
                  .outline_color = 0,
                  .corners = 0},
-                s.CellStyle);
+                s.results.CellStyle);
   PointAtPanel(g);
   // The results are shown from the banner's first drawing on: a click made while the cards were
   // turning does not close them.
   g.rt.NewScreen();
 
-  if (s.Winnings > 0) {
-    ListPut(s.Captions, 1, Text("You Won ") + s.Word);
+  if (s.results.Winnings > 0) {
+    ListPut(s.draw.Captions, 1, Text("You Won ") + won);
   } else {
-    ListPut(s.Captions, 1,
+    ListPut(s.draw.Captions, 1,
             Text() + kSkull + ' ' + kSkull + ' ' + kSkull + "      You Lost      " + kSkull + ' ' +
                 kSkull + ' ' + kSkull);
   }
@@ -148,9 +155,9 @@ void ShowResultBanner(Game& g) {
 // The fanfare of a win, or the warning of a loss.
 void PlayResultSound(Game& g) {
   GameState& s = g.s;
-  if (s.Winnings > 0) {
-    s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::To, kFanfareFirst);
-    while (s.SongRecordNo <= kLastSongNote) {
+  if (s.results.Winnings > 0) {
+    s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::To, kFanfareFirst);
+    while (s.core.SongRecordNo <= kLastSongNote) {
       PlayNextNote(g);
       // Esc or Enter cuts the fanfare short, as it does the opening's song.
       CheckStopKey(g);
@@ -162,24 +169,24 @@ void PlayResultSound(Game& g) {
 
 }  // namespace
 
-void DrawSuitRank(Game& g) {
-  GameState& s = g.s;
-  s.DrawnRank = kRejected;
-  while (s.DrawnRank >= 14 || s.DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, s.DrawnRank);
+int16_t DrawSuitRank(Game& g) {
+  int16_t DrawnRank = kRejected;
+  while (DrawnRank >= 14 || DrawnRank == 0) DrawUniformUpTo(g.ForProcs(), 60, DrawnRank);
+  return DrawnRank;
 }
 
 List<int16_t>& TicketPicks(GameState& s, int ticket) {
   switch (ticket) {
     case 1:
-      return s.TicketPicks1;
+      return s.picker.TicketPicks1;
     case 2:
-      return s.TicketPicks2;
+      return s.picker.TicketPicks2;
     case 3:
-      return s.TicketPicks3;
+      return s.picker.TicketPicks3;
     case 4:
-      return s.TicketPicks4;
+      return s.picker.TicketPicks4;
     default:
-      return s.TicketPicks5;
+      return s.picker.TicketPicks5;
   }
 }
 
@@ -207,46 +214,44 @@ void DrawFourCards(Game& g) {
   GameState& s = g.s;
   ClearTableArea(g);
 
-  s.Title = "G O O D  L U C K ! ! !";
-  s.PanelLeft = 156;
-  s.PanelTop = 96;
-  s.OuterRight = 408;
-  s.OuterBottom = 135;
-  DrawShadowedTitle(g);
+  s.draw.Panel.left = 156;
+  s.draw.Panel.top = 96;
+  s.draw.OuterRight = 408;
+  s.draw.OuterBottom = 135;
+  DrawShadowedTitle(g, Text("G O O D  L U C K ! ! !"));
 
   for (int suit = 0; suit <= 3; ++suit) {
-    DrawSuitRank(g);
-    ListPut(s.DrawnCards, suit + 1, StoreInteger(s.DrawnRank + 13.0 * suit));
+    const int16_t DrawnRank = DrawSuitRank(g);
+    ListPut(s.draw.DrawnCards, suit + 1, StoreInteger(DrawnRank + 13.0 * suit));
   }
   RevealCardRow(g);
 }
 
 void ShowResults(Game& g) {
   GameState& s = g.s;
-  s.MenuChoice = 0;
+  s.menu.MenuChoice = 0;
   ClearWorkValues(g.s);
   ClearTableArea(g);
 
   // Everything moves up by 9 pixels for every ticket after the first, so the table stays centred.
-  const int16_t lift = s.Tickets > 1 ? StoreInteger(9.0 * (s.Tickets - 1)) : int16_t{0};
+  const int16_t lift = s.menu.Tickets > 1 ? StoreInteger(9.0 * (s.menu.Tickets - 1)) : int16_t{0};
 
-  s.Title = ". . . A N D  T H E  R E S U L T S  A R E . . .";
-  s.PanelLeft = 113;
-  s.PanelTop = StoreInteger(57.0 - lift);
-  s.OuterRight = 413;
-  s.OuterBottom = StoreInteger(79.0 - lift);
-  TitleText(g);
+  s.draw.Panel.left = 113;
+  s.draw.Panel.top = StoreInteger(57.0 - lift);
+  s.draw.OuterRight = 413;
+  s.draw.OuterBottom = StoreInteger(79.0 - lift);
+  TitleText(g, Text(". . . A N D  T H E  R E S U L T S  A R E . . ."));
 
   CountMatches(g);
   FillResultsTable(g);
   DrawResultsTable(g, lift);
-  AddUpWinnings(g);
+  const Text won = AddUpWinnings(g);
 
-  ShowResultBanner(g);
+  ShowResultBanner(g, won);
   // What the banner shows is paid the moment it is shown: the fanfare cut short, or the game ended
   // while it plays (the window closed, the system's signal), keeps it. The money display shows it
   // from the next betting menu on.
-  s.Bankroll = s.Bankroll + s.Winnings;
+  s.core.Bankroll = s.core.Bankroll + s.results.Winnings;
   // And it reaches the disk before the fanfare: a game killed from here on, or one whose display
   // goes away, still has it at the next start. A refusal is told once the results are left.
   KeepAsPlayed(g);

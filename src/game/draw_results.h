@@ -10,9 +10,9 @@ namespace talvo {
 void DrawFourCards(Game& g);  // "G O O D  L U C K", the draw, the four cards turned up
 void ShowResults(Game& g);    // the results table, the banner, the payout
 
-// DrawnRank := a rank 1 to 13, each equally likely: DrawUniformUpTo(60) drawn again while it gives
+// A rank 1 to 13 (DrawnRank), each equally likely: DrawUniformUpTo(60) drawn again while it gives
 // 0 or 14 and above.
-void DrawSuitRank(Game& g);
+int16_t DrawSuitRank(Game& g);
 
 // The list that keeps the picks of ticket 1 to 5 (5 for any other number).
 List<int16_t>& TicketPicks(GameState& s, int ticket);

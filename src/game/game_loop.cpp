@@ -27,10 +27,8 @@ void FillScreen(Game& g, int color) {
 // The hit rectangle of button k as the panel box.
 void PanelBoxOfButton(Game& g, int k) {
   GameState& s = g.s;
-  s.PanelLeft = ListGet(s.CardBtnLeft, k);
-  s.PanelTop = ListGet(s.CardBtnTop, k);
-  s.PanelRight = ListGet(s.CardBtnRight, k);
-  s.PanelBottom = ListGet(s.CardBtnBottom, k);
+  s.draw.Panel = Rect{ListGet(s.picker.CardBtnLeft, k), ListGet(s.picker.CardBtnTop, k),
+                      ListGet(s.picker.CardBtnRight, k), ListGet(s.picker.CardBtnBottom, k)};
 }
 
 // The completion button pressed three times, then its caption again, centred as it was drawn.
@@ -38,10 +36,10 @@ void FlashCompletionButton(Game& g) {
   GameState& s = g.s;
   for (int i = 0; i < 3; ++i) {
     PanelBoxOfButton(g, kCompletionButton);
-    s.ButtonRaised = 0;
+    s.picker.ButtonRaised = 0;
     DrawCardButton(g);
     PanelBoxOfButton(g, kCompletionButton);
-    s.ButtonRaised = 1;
+    s.picker.ButtonRaised = 1;
     DrawCardButton(g);
   }
   PanelBoxOfButton(g, kCompletionButton);
@@ -53,27 +51,27 @@ void FlashCompletionButton(Game& g) {
 void FinishTicket(Game& g) {
   GameState& s = g.s;
   FlashCompletionButton(g);
-  s.PickSlot = 5;
+  s.picker.PickSlot = 5;
   DrawTicketRow(g);
-  CopyList(s.Picks, TicketPicks(s, s.TicketNo));
+  CopyList(s.picker.Picks, TicketPicks(s, s.picker.TicketNo));
 
-  s.ButtonCount = 52;
-  g.rt.DeleteListElement(s.CardBtnLeft, kCompletionButton);
-  g.rt.DeleteListElement(s.CardBtnTop, kCompletionButton);
-  g.rt.DeleteListElement(s.CardBtnRight, kCompletionButton);
-  g.rt.DeleteListElement(s.CardBtnBottom, kCompletionButton);
+  s.picker.ButtonCount = 52;
+  g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
+  g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
+  g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
+  g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
 
-  for (s.Index = 1; s.Index <= 4; s.Index = StoreInteger(s.Index + 1.0)) {
-    SelectCardButton(g, ListGet(s.Picks, s.Index));
-    s.ButtonRaised = 1;
+  for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
+    SelectCardButton(g, ListGet(s.picker.Picks, Index));
+    s.picker.ButtonRaised = 1;
     DrawCardButton(g);
-    ListPut(s.Picks, s.Index, int16_t{0});
+    ListPut(s.picker.Picks, Index, int16_t{0});
   }
-  for (s.Index = 4; s.Index >= 1; s.Index = StoreInteger(s.Index - 1.0)) {
-    g.rt.DeleteListElement(s.Picks, s.Index);
+  for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
+    g.rt.DeleteListElement(s.picker.Picks, Index);
   }
-  s.TicketNo = StoreInteger(s.TicketNo + 1.0);
-  s.FinishKey = -1;
+  s.picker.TicketNo = StoreInteger(s.picker.TicketNo + 1.0);
+  s.picker.FinishKey = -1;
 }
 
 // One deal after the betting menu has sold the tickets: the grid, every ticket picked, the draw and
@@ -82,23 +80,24 @@ void PlayDeal(Game& g) {
   GameState& s = g.s;
   // The grid's box (25, 10)-(565, 210) centred on the screen; its first card button sits 25 pixels
   // in and 10 down.
-  s.PanelLeft = 25;
-  s.PanelTop = 10;
-  s.OuterRight = 565;
-  s.OuterBottom = 210;
+  s.draw.Panel.left = 25;
+  s.draw.Panel.top = 10;
+  s.draw.OuterRight = 565;
+  s.draw.OuterBottom = 210;
   CenterPanel(g);
-  s.PanelLeft = StoreInteger(s.PanelLeft + 25.0);
-  s.PanelTop = StoreInteger(s.PanelTop + 10.0);
-  s.PanelRight = StoreInteger(s.PanelLeft + 10.0);
-  s.PanelBottom = StoreInteger(s.PanelTop + 10.0);
+  s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 25.0);
+  s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 10.0);
+  s.draw.Panel.right = StoreInteger(s.draw.Panel.left + 10.0);
+  s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + 10.0);
   LayOutCardGrid(g);
   // A second click on the tickets button must not pick the card that now lies under the pointer.
   g.rt.NewScreen();
 
-  s.LastCard = 52;
-  s.TicketNo = 1;
-  s.NewColor1 = 0;  // the ticket area still shows the money: it is cleared at the first pick
-  while (s.TicketNo <= s.Tickets) {
+  s.picker.LastCard = 52;
+  s.picker.TicketNo = 1;
+  s.picker.TicketsShown =
+      0;  // the ticket area still shows the money: it is cleared at the first pick
+  while (s.picker.TicketNo <= s.menu.Tickets) {
     PickTicket(g);
     FinishTicket(g);
   }
@@ -128,7 +127,7 @@ void PlayGame(Game& g) {
   FillScreen(g, 1);
   DrawGameFrame(g);
   BettingMenu(g);
-  while (g.s.MenuChoice != kQuitChoice) {
+  while (g.s.menu.MenuChoice != kQuitChoice) {
     PlayDeal(g);
     BettingMenu(g);
   }

@@ -19,9 +19,9 @@ namespace talvo {
 void ApplySchemePalette(Game& g) {
   const GameState& s = g.s;
   SetEgaPalette(g.screen,
-                {0, s.SchemeColor1, s.SchemeColor2, s.SchemeColor2, 4, 0, 63, 63, s.SchemeColor4,
-                 63, 0, 63, s.SchemeColor1, s.SchemeColor2, 62, 63},
-                g.s.PaletteStatus);
+                {0, s.core.SchemeColor1, s.core.SchemeColor2, s.core.SchemeColor2, 4, 0, 63, 63,
+                 s.core.SchemeColor4, 63, 0, 63, s.core.SchemeColor1, s.core.SchemeColor2, 62, 63},
+                g.s.core.PaletteStatus);
 }
 
 namespace {
@@ -39,9 +39,9 @@ constexpr int16_t kMaxNameChars = 20;
 constexpr int kTriesBeforeTick = 20;
 constexpr int kOneTickMs = 55;
 
-bool AnyZeroOrTwoEqual(const GameState& s) {
-  const int16_t c1 = s.NewColor1, c2 = s.NewColor2, c3 = s.NewColor3, c4 = s.NewColor4,
-                c5 = s.NewColor5;
+bool AnyZeroOrTwoEqual(const EditorValues& e) {
+  const int16_t c1 = e.NewColor1, c2 = e.NewColor2, c3 = e.NewColor3, c4 = e.NewColor4,
+                c5 = e.NewColor5;
   return Cond(c1 == c2)
       .Or(c1 == c3)
       .Or(c1 == c4)
@@ -121,11 +121,11 @@ void DrawSchemeSelector(Game& g) {
 
 void LoadSchemeColors(Game& g) {
   GameState& s = g.s;
-  s.SchemeColor1 = s.DatFile.GetInt(kFieldCNum, 0);
-  s.SchemeColor2 = s.DatFile.GetInt(kFieldCNum, 1);
-  s.SchemeColor3 = s.DatFile.GetInt(kFieldCNum, 2);
-  s.SchemeColor4 = s.DatFile.GetInt(kFieldCNum, 3);
-  s.SchemeColor5 = s.DatFile.GetInt(kFieldCNum, 4);
+  s.core.SchemeColor1 = s.core.DatFile.GetInt(kFieldCNum, 0);
+  s.core.SchemeColor2 = s.core.DatFile.GetInt(kFieldCNum, 1);
+  s.core.SchemeColor3 = s.core.DatFile.GetInt(kFieldCNum, 2);
+  s.core.SchemeColor4 = s.core.DatFile.GetInt(kFieldCNum, 3);
+  s.core.SchemeColor5 = s.core.DatFile.GetInt(kFieldCNum, 4);
   ApplySchemePalette(g);
 }
 
@@ -133,23 +133,23 @@ void RandomScheme(Game& g) {
   GameState& s = g.s;
   ClearWorkValues(g.s);
   int tries = 0;
-  while (AnyZeroOrTwoEqual(s)) {
+  while (AnyZeroOrTwoEqual(s.editor)) {
     if (tries == kTriesBeforeTick) {
       g.screen.WaitMs(kOneTickMs);
       tries = 0;
     }
     ++tries;
-    RandomUpTo(g.ForProcs(), 63, s.NewColor1);
-    RandomUpTo(g.ForProcs(), 63, s.NewColor2);
-    RandomUpTo(g.ForProcs(), 63, s.NewColor3);
-    RandomUpTo(g.ForProcs(), 63, s.NewColor4);
-    RandomUpTo(g.ForProcs(), 63, s.NewColor5);
+    RandomUpTo(g.ForProcs(), 63, s.editor.NewColor1);
+    RandomUpTo(g.ForProcs(), 63, s.editor.NewColor2);
+    RandomUpTo(g.ForProcs(), 63, s.editor.NewColor3);
+    RandomUpTo(g.ForProcs(), 63, s.editor.NewColor4);
+    RandomUpTo(g.ForProcs(), 63, s.editor.NewColor5);
   }
-  s.SchemeColor1 = s.NewColor1;
-  s.SchemeColor2 = s.NewColor2;
-  s.SchemeColor3 = s.NewColor3;
-  s.SchemeColor4 = s.NewColor4;
-  s.SchemeColor5 = s.NewColor5;
+  s.core.SchemeColor1 = s.editor.NewColor1;
+  s.core.SchemeColor2 = s.editor.NewColor2;
+  s.core.SchemeColor3 = s.editor.NewColor3;
+  s.core.SchemeColor4 = s.editor.NewColor4;
+  s.core.SchemeColor5 = s.editor.NewColor5;
   ApplySchemePalette(g);
 }
 
@@ -162,52 +162,54 @@ void AskSchemeName(Game& g) {
   // The name is typed into a text of its own and measured there: the record's field would cut a
   // name that is too long to the 21 characters it holds.
   Text name;
-  s.DatFile.SetText(kFieldCName, "");
+  s.core.DatFile.SetText(kFieldCName, "");
   EditName(g, name);
-  TextLength(name, s.NameLength);
-  while (s.NameLength >= kMaxNameChars + 1) {
+  int16_t NameLength = 0;
+  TextLength(name, NameLength);
+  while (NameLength >= kMaxNameChars + 1) {
     ShowNameTooLong(g);
     EditName(g, name);
-    TextLength(name, s.NameLength);
+    TextLength(name, NameLength);
   }
-  s.DatFile.SetText(kFieldCName, name.view());
+  s.core.DatFile.SetText(kFieldCName, name.view());
 }
 
 void SaveScheme(Game& g) {
   GameState& s = g.s;
   // What the buffer shows now, to be put back if the disk refuses the new record.
-  const int32_t shown_record = s.DatRecordNo;
-  const std::vector<uint8_t> shown_buffer = s.DatFile.Buffer();
+  const int32_t shown_record = s.core.DatRecordNo;
+  const std::vector<uint8_t> shown_buffer = s.core.DatFile.Buffer();
 
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
-  s.DatFile.SetInt(kFieldCNum, s.SchemeColor1, 0);
-  s.DatFile.SetInt(kFieldCNum, s.SchemeColor2, 1);
-  s.DatFile.SetInt(kFieldCNum, s.SchemeColor3, 2);
-  s.DatFile.SetInt(kFieldCNum, s.SchemeColor4, 3);
-  s.DatFile.SetInt(kFieldCNum, s.SchemeColor5, 4);
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::End);
+  s.core.DatFile.SetInt(kFieldCNum, s.core.SchemeColor1, 0);
+  s.core.DatFile.SetInt(kFieldCNum, s.core.SchemeColor2, 1);
+  s.core.DatFile.SetInt(kFieldCNum, s.core.SchemeColor3, 2);
+  s.core.DatFile.SetInt(kFieldCNum, s.core.SchemeColor4, 3);
+  s.core.DatFile.SetInt(kFieldCNum, s.core.SchemeColor5, 4);
   AskSchemeName(g);
   // The editor read only keys: the clicks made while the name was typed meant nothing, and the
   // options screen takes none of them.
   g.rt.NewScreen();
-  s.DatStatus = g.rt.AppendRecord(s.DatFile);
-  if (s.DatStatus == kRecordDone) {
-    s.DatRecordNo = s.DatFile.Position();  // the new last record
+  s.core.DatStatus = g.rt.AppendRecord(s.core.DatFile);
+  if (s.core.DatStatus == kRecordDone) {
+    s.core.DatRecordNo = s.core.DatFile.Position();  // the new last record
   } else {
     // The player is told, and everything is as it was before "Save Color": the same record
     // current, its name in the name box; the scheme on the screen stays in use.
     const int16_t text_color = static_cast<int16_t>(g.screen.TextColor());
-    WriteRefusedWindow(g, kSchemeNotSavedMessage, s.DatStatus);
+    WriteRefusedWindow(g, kSchemeNotSavedMessage, s.core.DatStatus);
     SetTextColor(g.screen, text_color);
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, shown_record);
-    s.DatFile.SetBuffer(shown_buffer);
+    s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::To, shown_record);
+    s.core.DatFile.SetBuffer(shown_buffer);
   }
   DrawSchemeSelector(g);
 }
 
 void BrowseSchemes(Game& g, bool forward) {
   GameState& s = g.s;
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, forward ? RecordMove::Next : RecordMove::Previous);
-  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  s.core.DatRecordNo =
+      g.rt.MoveToRecord(s.core.DatFile, forward ? RecordMove::Next : RecordMove::Previous);
+  s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
   LoadSchemeColors(g);
 }
 

@@ -65,8 +65,8 @@ const Panel& OptionsPanel() {
   return panel;
 }
 
-bool Chosen(const GameState& s, const char* button) {
-  return s.OptionsChoice.Is(kPanelName, button);
+bool Chosen(const OptionsValues& o, const char* button) {
+  return o.OptionsChoice.Is(kPanelName, button);
 }
 
 // The three headings, moved by d pixels right and down, in the text colour in force. The first
@@ -87,7 +87,8 @@ void DrawHeadings(Game& g, int16_t d) {
 // The scheme's name in the name box, on the box's own colour; dy moves it up or down.
 void DrawSchemeName(Game& g, int16_t dy) {
   g.screen.FillBox(2, Rect{436, 259, 566, 279});
-  DrawCenteredCaption(g.screen, 435, 258, 567, 280, Text(g.s.DatFile.GetText(kFieldCName)), 0, dy);
+  DrawCenteredCaption(g.screen, 435, 258, 567, 280, Text(g.s.core.DatFile.GetText(kFieldCName)), 0,
+                      dy);
 }
 
 // "Recall": the score put aside comes back; with none put aside, the current one is put aside and
@@ -96,13 +97,13 @@ void DrawSchemeName(Game& g, int16_t dy) {
 // the one kept from the start (StartBankroll); the scheme's record stays current and in the buffer.
 void RecallScore(Game& g) {
   GameState& s = g.s;
-  if (s.ScoreSaved == 1) {
-    s.Bankroll = s.SavedBankroll;
-    s.ScoreSaved = 0;
+  if (s.options.ScoreSaved == 1) {
+    s.core.Bankroll = s.options.SavedBankroll;
+    s.options.ScoreSaved = 0;
   } else {
-    s.SavedBankroll = s.Bankroll;
-    s.Bankroll = s.StartBankroll;
-    s.ScoreSaved = 1;
+    s.options.SavedBankroll = s.core.Bankroll;
+    s.core.Bankroll = s.core.StartBankroll;
+    s.options.ScoreSaved = 1;
   }
   ShowMoney(g);
 }
@@ -111,47 +112,41 @@ void RecallScore(Game& g) {
 // switches are kept in record 1 the moment they change, as Quit would keep them.
 void ApplyOptionsChoice(Game& g) {
   GameState& s = g.s;
-  if (Chosen(s, kResetButton)) {
-    s.SavedBankroll = s.Bankroll;
-    s.Bankroll = 0;
+  if (Chosen(s.options, kResetButton)) {
+    s.options.SavedBankroll = s.core.Bankroll;
+    s.core.Bankroll = 0;
     ShowMoney(g);
-    s.ScoreSaved = 1;
+    s.options.ScoreSaved = 1;
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kRecallButton)) {
+  } else if (Chosen(s.options, kRecallButton)) {
     RecallScore(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kSoundButton)) {
+  } else if (Chosen(s.options, kSoundButton)) {
     ToggleSound(g);
-    s.BoxLeft = 229;
-    s.BoxTop = 256;
-    s.BoxRight = 303;
-    s.BoxBottom = 270;
+    s.draw.Box = Rect{229, 256, 303, 270};
     g.screen.FillBox(2, Rect{229, 256, 303, 270});
     ShowSoundCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kHelpButton)) {
+  } else if (Chosen(s.options, kHelpButton)) {
     ToggleHelp(g);
-    s.BoxLeft = 229;
-    s.BoxTop = 293;
-    s.BoxRight = 303;
-    s.BoxBottom = 307;
+    s.draw.Box = Rect{229, 293, 303, 307};
     g.screen.FillBox(2, Rect{229, 293, 303, 307});
     ShowHelpCaption(g);
     KeepAsPlayed(g);
     TellIfNotKept(g);
-  } else if (Chosen(s, kEditorButton) || Chosen(s, kCardButton)) {
+  } else if (Chosen(s.options, kEditorButton) || Chosen(s.options, kCardButton)) {
     ShowCreditsFromOptions(g);
-  } else if (Chosen(s, kNextButton)) {
+  } else if (Chosen(s.options, kNextButton)) {
     BrowseSchemes(g, true);
-  } else if (Chosen(s, kPreviousButton)) {
+  } else if (Chosen(s.options, kPreviousButton)) {
     BrowseSchemes(g, false);
-  } else if (Chosen(s, kRandomButton)) {
-    s.DatFile.SetText(kFieldCName, "Random");
+  } else if (Chosen(s.options, kRandomButton)) {
+    s.core.DatFile.SetText(kFieldCName, "Random");
     RandomScheme(g);
-  } else if (Chosen(s, kSaveButton)) {
+  } else if (Chosen(s.options, kSaveButton)) {
     SaveScheme(g);
   }
 }
@@ -161,14 +156,14 @@ void ApplyOptionsChoice(Game& g) {
 void RunOptions(Game& g) {
   GameState& s = g.s;
   DrawOptionsScreen(g);
-  s.TipNo = 4;
+  s.help.TipNo = 4;
   ShowTipOnce(g, 4, kTipPlaceOptions);
-  s.ClickPitch = 500;
+  s.draw.ClickPitch = 500;
   DrawOptionsScreen(g);
 
-  while (!Chosen(s, kPlayButton)) {
+  while (!Chosen(s.options, kPlayButton)) {
     DrawSchemeName(g, -1);
-    s.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
+    s.options.OptionsChoice = g.rt.RunPanel(OptionsPanel(), kPanelRow, kPanelCol);
     PlayClick(g);
     ApplyOptionsChoice(g);
   }
@@ -181,21 +176,18 @@ void DrawOptionsScreen(Game& g) {
   DrawLowerTablePanel(g);
 
   // Anything but "Play Game", so that the options loop is entered.
-  s.OptionsChoice = PanelChoice{};
-  s.OptionsChoice.kind = PanelChoice::Kind::Button;
-  s.OptionsChoice.panel = kPanelName;
-  s.OptionsChoice.button = kRandomButton;
+  s.options.OptionsChoice = PanelChoice{};
+  s.options.OptionsChoice.kind = PanelChoice::Kind::Button;
+  s.options.OptionsChoice.panel = kPanelName;
+  s.options.OptionsChoice.button = kRandomButton;
 
   // Three buttons in the upper row, five in the lower one, 94 pixels apart.
-  s.SwatchNo = 1;
-  for (s.GridRow = 1; s.GridRow <= 2; s.GridRow = AddStored(s.GridRow, 1)) {
-    s.SchemeRecord = s.GridRow == 1 ? 3 : 5;
-    s.BoxLeft = 131;
-    s.BoxTop = s.GridRow == 1 ? 254 : 291;
-    s.BoxRight = 212;
-    s.BoxBottom = s.GridRow == 1 ? 272 : 309;
-    for (s.GridCol = 1; s.GridCol <= s.SchemeRecord; s.GridCol = AddStored(s.GridCol, 1)) {
-      DrawBevelBox(g.screen, s.BoxLeft, s.BoxTop, s.BoxRight, s.BoxBottom,
+  int16_t SwatchNo = 1;
+  for (int16_t GridRow = 1; GridRow <= 2; GridRow = AddStored(GridRow, 1)) {
+    const int16_t in_row = GridRow == 1 ? 3 : 5;
+    s.draw.Box = Rect{131, GridRow == 1 ? 254 : 291, 212, GridRow == 1 ? 272 : 309};
+    for (int16_t GridCol = 1; GridCol <= in_row; GridCol = AddStored(GridCol, 1)) {
+      DrawBevelBox(g.screen, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right, s.draw.Box.bottom,
                    {.outline = 1,
                     .style = 1,
                     .depth = 1,
@@ -205,9 +197,10 @@ void DrawOptionsScreen(Game& g) {
                     .light_color = 0,
                     .corners = 0});
       SetTextColor(g.screen, 5);
-      DrawOptionCaption(g);
-      s.BoxLeft = AddStored(s.BoxLeft, 94);
-      s.BoxRight = AddStored(s.BoxRight, 94);
+      DrawOptionCaption(g, SwatchNo);
+      SwatchNo = AddStored(SwatchNo, 1);
+      s.draw.Box.left = AddStored(s.draw.Box.left, 94);
+      s.draw.Box.right = AddStored(s.draw.Box.right, 94);
     }
   }
 
@@ -224,9 +217,8 @@ void DrawOptionsScreen(Game& g) {
   g.rt.NewScreen();
 }
 
-void DrawOptionCaption(Game& g) {
-  GameState& s = g.s;
-  switch (s.SwatchNo) {
+void DrawOptionCaption(Game& g, int16_t SwatchNo) {
+  switch (SwatchNo) {
     case 1:
       ShowBoxCaption(g, "Reset");
       break;
@@ -254,7 +246,6 @@ void DrawOptionCaption(Game& g) {
     default:
       break;
   }
-  s.SwatchNo = AddStored(s.SwatchNo, 1);
 }
 
 namespace {
@@ -292,16 +283,16 @@ void ShowCreditsFromOptions(Game& g) {
   // screen only ever replaces the lower panel.
   UpperPanel upper;
   upper.Keep(g.screen);
-  s.FirstShow = 0;
+  s.draw.FirstShow = 0;
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
-  if (Chosen(s, kEditorButton)) {
+  if (Chosen(s.options, kEditorButton)) {
     RunSchemeRemover(g);
-  } else if (Chosen(s, kCardButton)) {
+  } else if (Chosen(s.options, kCardButton)) {
     RunCredits(g);
     g.screen.WaitMs(1500);
   }
   g.screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
-  s.FirstShow = 1;
+  s.draw.FirstShow = 1;
   DrawGameFrame(g);
   upper.PutBack(g.screen);
   DrawOptionsScreen(g);

@@ -15,8 +15,8 @@ void RunOptions(Game& g);
 // selector with the name in the record buffer of TALVO.DAT.
 void DrawOptionsScreen(Game& g);
 
-// Caption SwatchNo (1 to 8, the buttons in drawing order) in BoxLeft .. BoxBottom; SwatchNo + 1.
-void DrawOptionCaption(Game& g);
+// Caption SwatchNo (1 to 8, the buttons in drawing order) in BoxLeft .. BoxBottom.
+void DrawOptionCaption(Game& g, int16_t SwatchNo);
 
 // "Color Editor" (OptionsChoice INFO: the scheme remover) or the card back (INFO_CARD: the credits
 // box), then the card table and the options drawn again.

@@ -156,13 +156,13 @@ class SchemeRemover {
     while (!leaving_) {
       MouseEnable(g_.screen, 2);
       const InputResult in = g_.rt.WaitForInput(false, false);
-      s_.KeyScan = static_cast<int16_t>(in.key_scan);
-      s_.KeyChar = static_cast<int16_t>(in.key_char);
-      s_.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
-      s_.MouseX = static_cast<int16_t>(in.mouse_x);
-      s_.MouseY = static_cast<int16_t>(in.mouse_y);
-      if (s_.MouseButtons == 1 || s_.MouseButtons == 2) {
-        Choose(HitAt(s_.MouseX, s_.MouseY));
+      input_.KeyScan = static_cast<int16_t>(in.key_scan);
+      input_.KeyChar = static_cast<int16_t>(in.key_char);
+      input_.MouseButtons = static_cast<int16_t>(in.mouse_buttons);
+      input_.MouseX = static_cast<int16_t>(in.mouse_x);
+      input_.MouseY = static_cast<int16_t>(in.mouse_y);
+      if (input_.MouseButtons == 1 || input_.MouseButtons == 2) {
+        Choose(HitAt(input_.MouseX, input_.MouseY));
       } else {
         TakeKey();
       }
@@ -174,20 +174,20 @@ class SchemeRemover {
   // --- Entering and leaving ------------------------------------------------------------------
 
   void Enter() {
-    shown_record_ = s_.DatRecordNo;
-    shown_buffer_ = s_.DatFile.Buffer();
+    shown_record_ = s_.core.DatRecordNo;
+    shown_buffer_ = s_.core.DatFile.Buffer();
     text_color_ = static_cast<int16_t>(g_.screen.TextColor());
-    int32_t end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
+    int32_t end = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::End);
     // Past the last record (the player browsed beyond it) the buffer still holds the last one.
     shown_at_end_ = shown_record_ >= end;
-    shown_bytes_ = s_.DatFile.RecordBytes(shown_at_end_ ? end - 1 : shown_record_);
+    shown_bytes_ = s_.core.DatFile.RecordBytes(shown_at_end_ ? end - 1 : shown_record_);
 
     // What other copies of the game saved or removed since this one last read the file.
     const std::vector<std::vector<uint8_t>> before = AllRecords();
-    if (g_.rt.RefreshRecordFile(s_.DatFile) == kRecordDone && AllRecords() != before)
+    if (g_.rt.RefreshRecordFile(s_.core.DatFile) == kRecordDone && AllRecords() != before)
       FollowShownRecord();
     ReadSchemes();
-    end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
+    end = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::End);
     // The scheme the options screen shows is picked first, when it is one of the list.
     if (shown_record_ >= kFirstSchemeRecord && shown_record_ < end) {
       selected_ = shown_record_ - kFirstSchemeRecord;
@@ -211,21 +211,23 @@ class SchemeRemover {
   // The records of the file as this copy holds them.
   std::vector<std::vector<uint8_t>> AllRecords() const {
     std::vector<std::vector<uint8_t>> records;
-    for (int32_t r = 1; r <= s_.DatFile.Count(); ++r) records.push_back(s_.DatFile.RecordBytes(r));
+    for (int32_t r = 1; r <= s_.core.DatFile.Count(); ++r)
+      records.push_back(s_.core.DatFile.RecordBytes(r));
     return records;
   }
 
   // The schemes, record 2 to the last.
   void ReadSchemes() {
     schemes_.clear();
-    const int32_t end = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End);
+    const int32_t end = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::End);
     for (int32_t r = kFirstSchemeRecord; r < end; ++r) {
-      g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, r);
-      s_.DatStatus = g_.rt.ReloadRecord(s_.DatFile);
+      g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::To, r);
+      s_.core.DatStatus = g_.rt.ReloadRecord(s_.core.DatFile);
       Scheme scheme;
       scheme.record = r;
-      scheme.name = s_.DatFile.GetText(kFieldCName);
-      for (int i = 0; i < kSchemeColors; ++i) scheme.colors[i] = s_.DatFile.GetInt(kFieldCNum, i);
+      scheme.name = s_.core.DatFile.GetText(kFieldCName);
+      for (int i = 0; i < kSchemeColors; ++i)
+        scheme.colors[i] = s_.core.DatFile.GetInt(kFieldCNum, i);
       schemes_.push_back(std::move(scheme));
     }
     if (selected_ >= static_cast<int>(schemes_.size())) {
@@ -238,11 +240,11 @@ class SchemeRemover {
   // screen showed, found by its bytes (at its number or before it, as records only move up). The
   // settings record keeps its number; past the last record stays past the last one.
   void FollowShownRecord() {
-    const int32_t count = s_.DatFile.Count();
+    const int32_t count = s_.core.DatFile.Count();
     if (shown_removed_ || shown_record_ < kFirstSchemeRecord) return;
     int32_t found = 0;
     for (int32_t m = std::min(shown_at_end_ ? count : shown_record_, count); m >= 1; --m) {
-      if (s_.DatFile.RecordBytes(m) == shown_bytes_) {
+      if (s_.core.DatFile.RecordBytes(m) == shown_bytes_) {
         found = m;
         break;
       }
@@ -259,15 +261,15 @@ class SchemeRemover {
 
   void Leave() {
     MouseUnlimit(g_.screen);
-    const int32_t count = g_.rt.MoveToRecord(s_.DatFile, RecordMove::End) - 1;
+    const int32_t count = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::End) - 1;
     if (shown_removed_) {
       if (shown_record_ > count) shown_record_ = count;
-      s_.DatRecordNo = g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, shown_record_);
-      s_.DatStatus = g_.rt.ReloadRecord(s_.DatFile);
+      s_.core.DatRecordNo = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::To, shown_record_);
+      s_.core.DatStatus = g_.rt.ReloadRecord(s_.core.DatFile);
       LoadSchemeColors(g_);
     } else {
-      s_.DatRecordNo = g_.rt.MoveToRecord(s_.DatFile, RecordMove::To, shown_record_);
-      s_.DatFile.SetBuffer(shown_buffer_);
+      s_.core.DatRecordNo = g_.rt.MoveToRecord(s_.core.DatFile, RecordMove::To, shown_record_);
+      s_.core.DatFile.SetBuffer(shown_buffer_);
       ApplySchemePalette(g_);
     }
     SetTextColor(g_.screen, text_color_);
@@ -287,7 +289,7 @@ class SchemeRemover {
   }
 
   void TakeKey() {
-    const int scan = s_.KeyScan, ch = s_.KeyChar;
+    const int scan = input_.KeyScan, ch = input_.KeyChar;
     const bool tab = ch == kCharTab;
     const bool back_tab = ch == 0 && scan == kScanTab;
     if (ch == kCharEsc) {
@@ -295,7 +297,7 @@ class SchemeRemover {
       return;
     }
     if (ch == kCharEnter) {
-      Choose(HitAt(s_.MouseX, s_.MouseY));
+      Choose(HitAt(input_.MouseX, input_.MouseY));
       return;
     }
     if (tab || back_tab) {
@@ -432,9 +434,9 @@ class SchemeRemover {
   }
 
   void PointAt(const Rect& box) {
-    s_.MouseX = MidStored(box.left, box.right);
-    s_.MouseY = MidStored(box.top, box.bottom);
-    MouseMoveTo(g_.screen, s_.MouseX, s_.MouseY);
+    input_.MouseX = MidStored(box.left, box.right);
+    input_.MouseY = MidStored(box.top, box.bottom);
+    MouseMoveTo(g_.screen, input_.MouseX, input_.MouseY);
   }
 
   // --- What the player does ------------------------------------------------------------------
@@ -503,8 +505,8 @@ class SchemeRemover {
     if (scheme.record < kFirstSchemeRecord) return;  // the settings record stays, whatever happens
     std::vector<std::vector<uint8_t>> expected = AllRecords();
     expected.erase(expected.begin() + (scheme.record - 1));
-    s_.DatStatus = g_.rt.RemoveRecord(s_.DatFile, scheme.record);
-    if (s_.DatStatus == kRecordStale) {
+    s_.core.DatStatus = g_.rt.RemoveRecord(s_.core.DatFile, scheme.record);
+    if (s_.core.DatStatus == kRecordStale) {
       // Another copy removed it first: the list becomes what the file holds.
       ApplySchemePalette(g_);
       WriteRefusedWindow(g_, kRemovedElsewhereMessage);
@@ -518,10 +520,10 @@ class SchemeRemover {
       g_.rt.NewScreen();
       return;
     }
-    if (s_.DatStatus != kRecordDone) {
+    if (s_.core.DatStatus != kRecordDone) {
       // The file is as it was; so is the list. The "Sorry" window needs the scheme's colours.
       ApplySchemePalette(g_);
-      WriteRefusedWindow(g_, kRemoveFailedMessage, s_.DatStatus);
+      WriteRefusedWindow(g_, kRemoveFailedMessage, s_.core.DatStatus);
       LoadPagePalette();
       message_ = "Nothing was removed.";
       DrawLowerPart();
@@ -580,8 +582,8 @@ class SchemeRemover {
     std::array<int16_t, 16> values{};
     values.fill(63);
     values[kBlack] = 0;
-    values[kPanel] = s_.SchemeColor2;
-    values[kTitleFace] = s_.SchemeColor4;
+    values[kPanel] = s_.core.SchemeColor2;
+    values[kTitleFace] = s_.core.SchemeColor4;
     values[kWhite] = 63;
     for (int row = 0; row < RowsOnPage(); ++row) {
       const Scheme& scheme = schemes_[page_ * kRowsPerPage + row];
@@ -589,20 +591,20 @@ class SchemeRemover {
         values[kSwatchEntries[row][k]] = scheme.colors[kShownValues[k]];
       }
     }
-    SetEgaPalette(g_.screen, values, s_.PaletteStatus);
+    SetEgaPalette(g_.screen, values, s_.core.PaletteStatus);
   }
 
   void DrawWindow() {
     DrawWelcomeFrame(g_);  // the window: the welcome screen's frame, title band and board
 
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
-    s_.Title = Text("C O L O R   E D I T O R");
-    const int width = TextWidth(*title_font, s_.Title.view());
-    s_.PanelLeft = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
-    s_.PanelTop = kTitleTop;
-    s_.OuterRight = StoreInteger(s_.PanelLeft + width + 2.0);
-    s_.OuterBottom = kTitleBottom;
-    DrawShadowedTitle(g_);
+    const Text Title("C O L O R   E D I T O R");
+    const int width = TextWidth(*title_font, Title.view());
+    s_.draw.Panel.left = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
+    s_.draw.Panel.top = kTitleTop;
+    s_.draw.OuterRight = StoreInteger(s_.draw.Panel.left + width + 2.0);
+    s_.draw.OuterBottom = kTitleBottom;
+    DrawShadowedTitle(g_, Title);
 
     SetTextColor(g_.screen, kBlack);
     static const Font* const caption_font = FindFontOrSystem(kCaptionFontName);
@@ -724,6 +726,10 @@ class SchemeRemover {
 
   Game& g_;
   GameState& s_;
+  // The last input; the pointer's place also where the Tab key moved it.
+  struct {
+    int16_t KeyScan = 0, KeyChar = 0, MouseButtons = 0, MouseX = 0, MouseY = 0;
+  } input_;
   std::vector<Scheme> schemes_;
   int selected_ = 0;  // index into schemes_
   int page_ = 0;

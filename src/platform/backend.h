@@ -1,5 +1,7 @@
 // The one small interface between the game's platform layer (screen and runtime) and the machine
-// underneath it: a real SDL2 window with audio, or the headless backend with its virtual clock.
+// underneath it (picture, input, sound, time): a real SDL2 window with audio, a web page, or the
+// headless backend with its virtual clock. What only some backends do besides is in role-sized
+// interfaces of its own (screen_observer.h, file_storage.h) that a backend gives when it has them.
 //
 // Everything here is blocking-friendly: the screen layer calls present() before it waits, then one
 // of the waiting calls, which sleep (really or virtually) until something happens. Nothing above
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -109,6 +110,9 @@ struct DoubleClick {
 // 0.
 struct PlayerQuit {};
 
+class ScreenObserver;
+class FileStorage;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -131,17 +135,10 @@ class Backend {
   // the references given to Present() must not use them after this.
   virtual void ScreenClosed(const Framebuffer& /*fb*/, const EgaPalette& /*palette*/) {}
 
-  // Called whenever the palette registers are loaded, before the next Present().
-  virtual void PaletteLoaded(const EgaPalette& /*palette*/) {}
-
   // Returns the next input of the kind the filter allows, waiting (sleeping) for it until the
   // deadline in NowMs() terms; a deadline at or before now polls once. std::nullopt when nothing
   // came in time.
   virtual std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) = 0;
-
-  // The screen layer read this input and did not act on it: the player did not aim it at the
-  // screen that read it (see Screen::NewScreen). For the headless log; nothing else needs it.
-  virtual void InputIgnored(const InputEvent& /*event*/) {}
 
   // The double click as the player's system has it, for the rule of presses (Screen::NewScreen).
   virtual DoubleClick DoubleClickRule() { return DoubleClick{}; }
@@ -166,22 +163,13 @@ class Backend {
   // Text for the console (the no-driver message), each line already ended by CR LF.
   virtual void Console(std::string_view text) = 0;
 
-  // --- Where the data files really live ---------------------------------------------------------
-  // On the desktop the files in the game's folder are the files themselves, and these do nothing.
-  // A web page's folder holds copies of files kept in the browser's storage, where another tab of
-  // the game may change them too. Before the game reads its files again from the folder or changes
-  // them, FilesBegin brings the copies up to date and keeps other tabs out; FilesEnd lets them in
-  // again, and after a change (`changed`) makes it last first: the game goes on only then. FilesEnd
-  // returns false when the change could not be kept, and the game reports the write as failed.
-  virtual void FilesBegin() {}
-  virtual bool FilesEnd(bool /*changed*/) { return true; }
-
-  // Some programs are ended without any blocking call seeing it coming: a web page is closed or
-  // reloaded, or hidden, where the browser may drop it. A backend that knows the signs calls `keep`
-  // when one comes; `keep` writes what quitting keeps (the bankroll and the settings), and the game
-  // goes on as before. The program sets it once its files are open, and clears it (an empty
-  // function) before they close.
-  virtual void SetKeepOnSuddenEnd(std::function<void()> /*keep*/) {}
+  // --- The roles a backend may take on besides the machine's -----------------------------------
+  // None unless it says so: a backend implements only what it needs.
+  // The watcher of what the screen layer did (screen_observer.h): the headless log's.
+  virtual ScreenObserver* Observer() { return nullptr; }
+  // Where the data files really live, and what to do when the program may end without warning
+  // (file_storage.h).
+  virtual FileStorage* Storage() { return nullptr; }
 
   static constexpr uint64_t kForever = UINT64_MAX;
 };

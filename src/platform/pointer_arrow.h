@@ -1,5 +1,5 @@
-// The pointer every backend draws over the frame at present time (never into it): the game keeps
-// its place, the backend its look.
+// The pointer the window and the web page draw over the frame at present time (never into it;
+// the headless backend draws none): the game keeps its place, the backend its look.
 #pragma once
 
 namespace talvo {

@@ -38,11 +38,7 @@ void RightEdge(Screen& screen, const Rect& b, int16_t c) {
 
 void DrawBoxEdges(Screen& screen, const Rect& box, int16_t top_left_color,
                   int16_t bottom_right_color) {
-  if (box.Empty()) return;
-  TopEdge(screen, box, top_left_color);
-  LeftEdge(screen, box, top_left_color);
-  BottomEdge(screen, box, bottom_right_color);
-  RightEdge(screen, box, bottom_right_color);
+  screen.DrawEdges(box, top_left_color, bottom_right_color);
 }
 
 void FillUnlessNoFill(Screen& screen, const Rect& box, int16_t color) {

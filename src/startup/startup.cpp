@@ -13,6 +13,7 @@
 #include "flow/welcome.h"
 #include "game/game_loop.h"
 #include "options/color_schemes.h"
+#include "platform/file_storage.h"
 #include "platform/records/folder.h"
 #include "platform/records/layouts.h"
 #include "procs/palette_mouse.h"
@@ -71,20 +72,19 @@ void FillScreen(Game& g, int color) {
 
 // The "Sorry" window over a blue screen, naming the file in FileName, with the warning sound; it
 // stays for five seconds and takes the screen back with it.
-void FileAbortWindow(Game& g, const char* message) {
-  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
+void FileAbortWindow(Game& g, const char* message, const Text& FileName) {
+  SetEgaPalette(g.screen, kAbortPalette, g.s.core.PaletteStatus);
   FillScreen(g, 1);
-  ShowSorryWindow(g, message, g.s.FileName, SorryWait{});
+  ShowSorryWindow(g, message, FileName, SorryWait{});
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
-  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
 }
 
-// Opens one data file; a file that is missing or cannot be used gets its window and is counted.
-void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
+// Opens one data file; a file that is missing or cannot be used gets its window. True when the
+// file is open and usable.
+bool OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
                   const RecordLayout& layout) {
-  g.s.FileName.clear();
-  g.s.FileName = name;
+  const Text FileName(name);
   status = g.rt.OpenRecordFile(file, name, layout);
   // A file that breaks the game's own rules (a song too short for the opening and the fanfare, a
   // TALVO.DAT without record 1, a bankroll that is no number) is as damaged as one cut short: the
@@ -95,16 +95,16 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
   }
   switch (status) {
     case kRecordDone:
-      return;
+      return true;
     case kRecordNotFound:
-      MissingFileAbort(g);
-      return;
+      MissingFileAbort(g, FileName);
+      return false;
     case kRecordDamaged:
-      FileAbortWindow(g, kDamagedMessage);
-      return;
+      FileAbortWindow(g, kDamagedMessage, FileName);
+      return false;
     default:
-      FileAbortWindow(g, kUnreadableMessage);
-      return;
+      FileAbortWindow(g, kUnreadableMessage, FileName);
+      return false;
   }
 }
 
@@ -113,104 +113,110 @@ void OpenDataFile(Game& g, RecordFile& file, uint8_t& status, const char* name,
 // file, having written nothing there. Whoever else may write in that folder could plant links,
 // FIFOs or a lock that makes every save fail, or put a file of their own in TALVO.DAT's place; a
 // session played there could be lost at Quit, so the player is told before playing one. True when
-// refused (and counted in Scratch).
+// refused.
 bool RefuseFolderOfOthers(Game& g, const Folder& folder) {
   std::string why;
   if (CheckFolderIsPlayers(folder, "TALVO.DAT", &why)) return false;
-  SetEgaPalette(g.screen, kAbortPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kAbortPalette, g.s.core.PaletteStatus);
   FillScreen(g, 1);
   NotPlayersFolderWindow(g, folder.Path().string(), why);
   FillScreen(g, 0);
   SetTextColor(g.screen, 0);
-  g.s.Scratch = StoreInteger(g.s.Scratch + 1.0);
   return true;
 }
 
 void LoadSettings(Game& g) {
   GameState& s = g.s;
-  s.FirstShow = 1;
-  s.SongRecordNo = g.rt.MoveToRecord(s.SongFile, RecordMove::First);
-  g.rt.CreateList(s.TipShown, 5);
+  s.draw.FirstShow = 1;
+  s.core.SongRecordNo = g.rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+  g.rt.CreateList(s.help.TipShown, 5);
 
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-  s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-  s.Bankroll = s.DatFile.GetReal(kFieldSre);
-  s.StartBankroll = s.Bankroll;  // what "Recall" brings back, whatever the saves along the way
-  s.SoundOff = s.DatFile.GetInt(kFieldSound);
-  s.HelpOff = s.DatFile.GetInt(kFieldHelp);
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+  s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
+  s.core.Bankroll = s.core.DatFile.GetReal(kFieldSre);
+  s.core.StartBankroll =
+      s.core.Bankroll;  // what "Recall" brings back, whatever the saves along the way
+  s.core.SoundOff = s.core.DatFile.GetInt(kFieldSound);
+  s.core.HelpOff = s.core.DatFile.GetInt(kFieldHelp);
 
   // The last record's scheme when the file holds six records or more, else the default one.
-  s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::End);
-  if (s.DatRecordNo > 6) {
-    s.DatRecordNo = StoreLong(s.DatRecordNo - 1.0);
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::To, s.DatRecordNo);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
+  s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::End);
+  if (s.core.DatRecordNo > 6) {
+    s.core.DatRecordNo = StoreLong(s.core.DatRecordNo - 1.0);
+    s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::To, s.core.DatRecordNo);
+    s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
     LoadSchemeColors(g);
   } else {
-    s.DatRecordNo = g.rt.MoveToRecord(s.DatFile, RecordMove::First);
-    s.DatStatus = g.rt.ReloadRecord(s.DatFile);
-    s.SchemeColor1 = 42;
-    s.SchemeColor2 = 14;
-    s.SchemeColor3 = 47;
-    s.SchemeColor4 = 27;
-    s.SchemeColor5 = 38;
+    s.core.DatRecordNo = g.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+    s.core.DatStatus = g.rt.ReloadRecord(s.core.DatFile);
+    s.core.SchemeColor1 = 42;
+    s.core.SchemeColor2 = 14;
+    s.core.SchemeColor3 = 47;
+    s.core.SchemeColor4 = 27;
+    s.core.SchemeColor5 = 38;
     ApplySchemePalette(g);
   }
 }
 
 void Shutdown(Game& g) {
   FillScreen(g, 0);
-  SetEgaPalette(g.screen, kStandardEgaPalette, g.s.PaletteStatus);
+  SetEgaPalette(g.screen, kStandardEgaPalette, g.s.core.PaletteStatus);
   SetDriverTextFlag(g.screen, 1);
   g.rt.Terminate();
 }
 
 }  // namespace
 
-void MissingFileAbort(Game& g) {
-  FileAbortWindow(g, kMissingMessage);
+void MissingFileAbort(Game& g, const Text& FileName) {
+  FileAbortWindow(g, kMissingMessage, FileName);
 }
 
 void StartUp(Game& g) {
   GameState& s = g.s;
   // The runtime takes the screen's geometry from the driver.
   const ScreenInfo info = g.screen.GetScreenInfo();
-  s.ScreenRows = StoreInteger(info.rows);
-  s.ScreenCols = StoreInteger(info.cols);
-  s.ScreenWidth = StoreInteger(info.width);
-  s.ScreenHeight = StoreInteger(info.height);
-  s.ScreenColors = StoreInteger(info.colors);
-  s.ScreenPlanes = StoreInteger(info.planes);
+  s.core.ScreenRows = StoreInteger(info.rows);
+  s.core.ScreenCols = StoreInteger(info.cols);
+  s.core.ScreenWidth = StoreInteger(info.width);
+  s.core.ScreenHeight = StoreInteger(info.height);
+  s.core.ScreenColors = StoreInteger(info.colors);
+  s.core.ScreenPlanes = StoreInteger(info.planes);
 
   g.screen.SetFrameStyle(0);
   g.screen.ClearScreen(0);
 
   FillScreen(g, 0);
   CreateLists(s);
-  SetConstants(s);
-  s.ButtonCount = s.DeckSize;
-  s.FinishKey = -1;
+  s.picker.ButtonCount = DeckSize;
+  s.picker.FinishKey = -1;
 
   SetDriverTextFlag(g.screen, 2);
-  s.Scratch = 0;
+  // The files that are missing or cannot be used, and the folders refused: any one of them ends
+  // the game before it starts.
+  int16_t Scratch = 0;
+  auto count_if = [&Scratch](bool refused) {
+    if (refused) Scratch = StoreInteger(Scratch + 1.0);
+  };
 
   // The folder is opened once, here, and must be the player's before anything is read from it.
   // One that cannot be opened at all is told by the files' own windows (a missing one when it is
   // not there).
-  if (g.rt.OpenGameFolder() != kRecordDone || !RefuseFolderOfOthers(g, g.rt.GameFolder())) {
-    OpenDataFile(g, s.SongFile, s.SongOpenStatus, "TALVO.SNG", SongLayout());
-    OpenDataFile(g, s.DatFile, s.DatOpenStatus, "TALVO.DAT", SettingsLayout());
+  if (g.rt.OpenGameFolder() == kRecordDone && RefuseFolderOfOthers(g, g.rt.GameFolder())) {
+    count_if(true);
+  } else {
+    count_if(!OpenDataFile(g, s.core.SongFile, s.core.SongOpenStatus, "TALVO.SNG", SongLayout()));
+    count_if(!OpenDataFile(g, s.core.DatFile, s.core.DatOpenStatus, "TALVO.DAT", SettingsLayout()));
     // A TALVO.DAT that the player linked into another folder is saved there: that folder must be
     // the player's too.
-    if (s.Scratch == 0 && s.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
-      RefuseFolderOfOthers(g, s.DatFile.FileFolder());
+    if (Scratch == 0 && s.core.DatFile.FileFolder().Path() != g.rt.GameFolder().Path())
+      count_if(RefuseFolderOfOthers(g, s.core.DatFile.FileFolder()));
   }
 
-  if (s.Scratch == 0) {
+  if (Scratch == 0) {
     LoadSettings(g);
     // A folder that will take no save is told now, once, not after a whole session at Quit.
     CheckSavesCanWork(g);
-    s.FirstShow = StoreInteger(s.FirstShow + 1.0);
+    s.draw.FirstShow = StoreInteger(s.draw.FirstShow + 1.0);
     RunWelcome(g);
     RunOpening(g);  // it ends with FirstShow 1
     // The game loop writes record 1 and closes both files when the player quits.
@@ -230,11 +236,13 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
   auto game = std::make_unique<Game>(runtime);
   // A program ended without warning keeps what quitting would have kept.
   struct KeepWhileRunning {
-    Backend& backend;
-    explicit KeepWhileRunning(Backend& b, Game& g) : backend(b) {
-      backend.SetKeepOnSuddenEnd([&g] { KeepSettingsRecord(g); });
+    FileStorage* storage;
+    explicit KeepWhileRunning(Backend& b, Game& g) : storage(b.Storage()) {
+      if (storage) storage->SetKeepOnSuddenEnd([&g] { KeepSettingsRecord(g); });
     }
-    ~KeepWhileRunning() { backend.SetKeepOnSuddenEnd({}); }
+    ~KeepWhileRunning() {
+      if (storage) storage->SetKeepOnSuddenEnd({});
+    }
     KeepWhileRunning(const KeepWhileRunning&) = delete;
     KeepWhileRunning& operator=(const KeepWhileRunning&) = delete;
   } keep(backend, *game);
@@ -242,7 +250,7 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir) {
     StartUp(*game);
   } catch (const PlayerQuit&) {
     // The window was closed or the system asked us to end: keep what the player has.
-    if (game->s.DatFile.IsOpen()) {
+    if (game->s.core.DatFile.IsOpen()) {
       SaveAndCloseDataFiles(*game);
     } else {
       CloseDataFiles(*game);

@@ -15,7 +15,7 @@ int RunTalvo(Backend& backend, const std::filesystem::path& game_dir);
 // The entry procedure itself, on a Game already set up.
 void StartUp(Game& g);
 
-// The window that names a missing data file (FileName), then counts it in Scratch.
-void MissingFileAbort(Game& g);
+// The window that names a missing data file.
+void MissingFileAbort(Game& g, const Text& FileName);
 
 }  // namespace talvo

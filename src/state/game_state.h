@@ -1,7 +1,9 @@
-// The game state: the one record of named variables that every flowchart procedure of the game
-// reads and writes for the whole run. A GameState is zero when it is made (numbers 0, texts empty,
-// lists without room, statuses 0, panel choices empty, record files closed); start-up then creates
-// the lists (CreateLists), sets the constants (SetConstants) and loads the saved values.
+// The game state: the named variables of the game that outlive one procedure, kept for the whole
+// run. What every screen shares is the core (GameCore); what one screen owns is that screen's own
+// part; the drawing procedures are handed their boxes and texts in DrawingValues. A GameState is
+// zero when it is made (numbers 0, texts empty, lists without room, statuses 0, panel choices
+// empty, record files closed); start-up then creates the lists (CreateLists) and loads the saved
+// values.
 //
 // Kinds: integer int16_t, long int32_t, real double, text Text, list List<T>, status uint8_t
 // (1 = done), panel choice PanelChoice, record file RecordFile. Computed values are stored into
@@ -11,162 +13,168 @@
 
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/records/record_file.h"
 #include "values/panel_choice.h"
 #include "values/value_rules.h"
 
 namespace talvo {
 
-struct GameState {
-  // --- Screen and windows: set by the runtime and the screen driver whenever a screen sets a
-  // window. The cell window in 8 x 8 character cells (rows and columns, inclusive) and its size in
-  // cells.
-  int16_t CellWinTop{}, CellWinLeft{}, CellWinBottom{}, CellWinRight{};
-  int16_t CellWinCols{}, CellWinRows{};
-  // The pixel window (inclusive): the usual box for drawing a text or filling an area.
-  int16_t WinLeft{}, WinTop{}, WinRight{}, WinBottom{};
-  // Screen geometry read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors, 4
-  // planes.
+// The game's constants.
+inline constexpr int16_t DeckSize = 52;        // number of cards
+inline constexpr int16_t PicksPerTicket = 4;   // cards on a ticket, one of each suit
+inline constexpr int16_t CardColumns = 4;      // columns of card buttons in the card picker
+inline constexpr int16_t CardButtonSize = 10;  // side of a card button square in pixels
+inline constexpr int16_t CardRowGap = 4;       // extra pixels between card button rows
+inline constexpr int16_t CardColumnGap = 15;   // pixels between card button columns
+inline constexpr int16_t FirstButton = 1;      // first button number of the card picker
+inline constexpr int16_t FillColor = 3;        // fill color of raised panels
+inline constexpr int16_t LightColor = 15;      // light edge of bevels; also a text color
+inline constexpr int16_t ShadowColor = 0;      // dark edge of bevels; also a text color
+inline constexpr int16_t TextGrey = 8;         // grey text color
+inline constexpr int16_t BevelOutline = 1;     // bevel style of the card buttons: outline drawn
+inline constexpr int16_t BevelDepth = 2;       // bevel style: number of rings
+inline constexpr int16_t BevelCorners = 0;     // bevel style: no corner pixels
+
+// What every screen shares: the screen's geometry, the money, the settings, the colour scheme and
+// the two data files.
+struct GameCore {
+  // The screen's geometry, read at start-up: 43 (25) rows, 80 columns, 640 x 350 (200), 16 colors,
+  // 4 planes.
   int16_t ScreenRows{}, ScreenCols{}, ScreenWidth{}, ScreenHeight{}, ScreenColors{}, ScreenPlanes{};
 
-  // --- Boxes, panels and texts used while drawing.
-  // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
-  // cell area of a help window.
-  int16_t BoxLeft{}, BoxTop{}, BoxRight{}, BoxBottom{};
-  // The current panel box (in the card picker the box of one card button) and the right and bottom
-  // of the outer panel that shares its left and top.
-  int16_t PanelLeft{}, PanelTop{}, PanelRight{}, PanelBottom{};
-  int16_t OuterRight{}, OuterBottom{};
-  // The area filled inside a card button: the panel box shrunk by 2 at the left and top, 3 at the
-  // right and bottom.
-  int16_t InnerLeft{}, InnerTop{}, InnerRight{}, InnerBottom{};
-  int16_t PanelWidth{};  // width of a panel being centred on the screen
-  Text Title;            // spaced-out title of the current screen, "W E L C O M E" and the like
-  List<Text> Captions;   // button grid captions: menu captions, card captions, result rows
-  Text ItemText;         // caption of the item being laid out
-  int16_t CaptionLen{}, MaxCaptionLen{};  // while sizing a column of captions
-  Text CellStyle;    // the button grid's eight style numbers, each followed by ";"
-  Text Word;         // fragment being assembled: a rank name, a number or an amount
-  Text TicketLabel;  // label of the ticket being drawn
-  int16_t CapChars{}, CapHalfWidth{};  // a caption's length and half its width while centring it
-  int16_t ClickPitch{};                // pitch in Hz of the short feedback tone: 100 or 500
-  int16_t PauseMs{};                   // length of a pause in milliseconds: 250, 1000 or 0
-
-  // --- Constants, set once at start-up (SetConstants) and never changed.
-  int16_t DeckSize{};        // number of cards (52)
-  int16_t PicksPerTicket{};  // cards on a ticket, one of each suit (4)
-  int16_t CardColumns{};     // columns of card buttons in the card picker (4)
-  int16_t CardButtonSize{};  // side of a card button square in pixels (10)
-  int16_t CardRowGap{};      // extra pixels between card button rows (4)
-  int16_t CardColumnGap{};   // pixels between card button columns (15)
-  int16_t FirstButton{};     // first button number of the card picker (1)
-  int16_t FillColor{};       // fill color of raised panels (3)
-  int16_t LightColor{};      // light edge of bevels; also a text color (15)
-  int16_t ShadowColor{};     // dark edge of bevels; also a text color (0)
-  int16_t TextGrey{};        // grey text color (8)
-  int16_t BevelOutline{};    // bevel style of the card buttons: outline drawn (1)
-  int16_t BevelDepth{};      // bevel style: number of rings (2)
-  int16_t BevelCorners{};    // bevel style: no corner pixels (0)
-
-  // --- Money and the deal.
-  double Bankroll{};  // the player's money in dollars
-  Text BankrollText;  // "You Have " and the bankroll as money text
-  double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
-  int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
-  int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
-  int16_t TicketNo{};    // ticket being picked or evaluated
-  List<int16_t> Picks;   // the current ticket's picked cards, 0 = empty slot, kept ascending
-  int16_t PickSlot{};    // next free position in Picks (number of picks + 1)
-  int16_t PickScan{};    // position in Picks while checking a new pick
-  int16_t PickHold{};    // card held while the picks are shifted
-  List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
-      TicketPicks5;  // saved picks
-  List<int16_t>
-      DrawnCards;       // the four drawn cards, one of each suit (the four aces in the credits)
-  int16_t DrawnRank{};  // random rank being drawn, accepted when 1 to 13
-  List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
-  double Winnings{};          // total won in this deal, or the result being shown
-  int16_t RandomValue{};      // last random number used by the color editor
-
-  // --- Card picker and card display.
-  // Box of each card button 1 to 52; entry 53 is the completion button.
-  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
-  int16_t ButtonCount{};     // buttons of the card picker: 52, or 53 with the completion button
-  int16_t LastCard{};        // 52: a hit on a higher button number ends the ticket
-  int16_t HitButton{};       // button under the mouse pointer or chosen, 0 = none
-  int16_t CursorButton{};    // button at which the keyboard cursor stands
-  int16_t FinishKey{};       // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
-  int16_t CardsPerColumn{};  // DeckSize / CardColumns
-  int16_t RowInColumn{}, ColumnNo{};  // layout counters; also positions in the result table
-  int16_t ButtonRaised{};             // 1 = draw the card button raised, 0 = pressed
-  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
-  int16_t DrawSlot{};     // slot counter while drawing the four picked cards
-  int16_t SuitBase{};     // number of the card before a suit's first card: 0, 13, 26, 39
-  int16_t SwapHold{};     // temporary while exchanging two picks
-  int16_t SortI{}, SortJ{}, SortHold{}, SortPass{};  // the sort that keeps Picks ascending
-  int16_t FirstShow{};      // placement of the four-card row: 1 table, any other value credits
-  int16_t CardsFaceDown{};  // 1 = the four-card row shows card backs, 0 = the drawn cards' faces
-
-  // --- Settings, colors and help.
+  double Bankroll{};       // the player's money in dollars
+  double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
   int16_t SoundOff{};      // 0 = sound on, 1 = off
   int16_t HelpOff{};       // 0 = help tips on, 1 = off
-  int16_t TipNo{};         // help tip to show next, 0 to 6
-  List<int16_t> TipShown;  // per help tip 1 to 5: 1 = already shown
   // The color scheme: five 6-bit EGA color values 0 to 63.
   int16_t SchemeColor1{}, SchemeColor2{}, SchemeColor3{}, SchemeColor4{}, SchemeColor5{};
-  // The color editor's candidate colors; NewColor1 is also a flag and a ticket's result in the
-  // game.
-  int16_t NewColor1{}, NewColor2{}, NewColor3{}, NewColor4{}, NewColor5{};
-  int16_t SchemeRecord{};  // record of the current scheme while the score is read; buttons in a row
-  int16_t SwatchNo{}, GridCol{}, GridRow{};  // counters while the options screen's rows are drawn
-  int16_t ScoreSaved{};    // 1 = a bankroll has been put aside by the score reset or recall
-  double SavedBankroll{};  // the bankroll put aside
-  double StartBankroll{};  // the bankroll record 1 held when this run started, for "Recall"
-  int16_t NameLength{};    // length of a typed scheme name
+  uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
 
-  // --- Input and panel choices.
-  int16_t KeyScan{};           // scan code of the last key
-  int16_t KeyChar{};           // character code of the last key
-  int16_t MouseButtons{};      // mouse buttons at the last input: 1 left, 2 right
-  int16_t MouseX{}, MouseY{};  // mouse position at the last input; also where the pointer is moved
-  PanelChoice WelcomeChoice;   // choice on the welcome panel INIT_SET
-  PanelChoice HelpChoice;      // choice on the help window's panel EXIT_BUT
-  PanelChoice OptionsChoice;   // choice on the options panel F_OPTIONS
-
-  // --- Files.
   RecordFile DatFile;   // TALVO.DAT: the settings record and the saved color schemes
   RecordFile SongFile;  // TALVO.SNG: the opening song, one note a record
   // Current record in each file (1-based; one past the last at the end); SongRecordNo 143 = song
   // over.
   int32_t DatRecordNo{}, SongRecordNo{};
   uint8_t DatStatus{}, SongStatus{}, DatOpenStatus{}, SongOpenStatus{};  // 1 done, 2 not found, ...
-  Text FileName;  // name of the file being opened, for the missing-file message
   // The saves of record 1 made as the game goes (after a deal's payout, "Reset", "Recall", a
   // switch of sound or help): the status of the last one, and 1 once the player has been told
   // that they are refused (by the start's window, or the window after the first refused one).
   uint8_t KeptStatus{};
   int16_t RefusalTold{};
-  uint8_t PaletteStatus{};  // setting the EGA palette: 1 done, 2 the display has no palette
-
-  // --- Multi-use.
-  int16_t Index{};    // loop counter and list index, valid only inside one procedure
-  int16_t Scratch{};  // count of missing data files at start-up; a card or a row in the game
 };
 
-// The constants' values: DeckSize 52, PicksPerTicket 4, CardColumns 4, CardButtonSize 10,
-// CardRowGap 4, CardColumnGap 15, FirstButton 1, FillColor 3, LightColor 15, ShadowColor 0,
-// TextGrey 8, BevelOutline 1, BevelDepth 2, BevelCorners 0.
-void SetConstants(GameState& s);
+// What the drawing procedures of every screen are handed: the boxes they draw in, the captions of a
+// button grid, the card picture and the row of cards on the table, the click's pitch. A screen sets
+// them just before it calls one; a few are left for the next screen on purpose (see ClickPitch).
+struct DrawingValues {
+  // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
+  // cell area of a help window (BoxLeft .. BoxBottom).
+  Rect Box{0, 0, 0, 0};
+  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button)
+  // and the right and bottom of the outer panel that shares its left and top: the outer panel is
+  // Panel.left, Panel.top to OuterRight, OuterBottom.
+  Rect Panel{0, 0, 0, 0};
+  int16_t OuterRight{}, OuterBottom{};
+  // Button grid captions: menu captions, card captions, result rows. The betting menu leaves the
+  // card captions here for the picker's grid.
+  List<Text> Captions;
+  // Pitch in Hz of the short feedback tone: 100 or 500. Shared on purpose: a screen's clicks sound
+  // at the pitch the screen before left until it sets its own, so the betting menu's first click is
+  // the card row's 100 Hz (500 after a help window), the welcome screen's the 0 of the start.
+  int16_t ClickPitch{};
+  int16_t PauseMs{};      // length of a pause in milliseconds: 250, 1000 or 0
+  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
+  // The row of four cards: where it stands (FirstShow 1 the card table, any other value the
+  // credits), whether it shows card backs (CardsFaceDown 1) and which cards (the four drawn cards,
+  // one of each suit, or the four aces of the credits).
+  int16_t FirstShow{};
+  int16_t CardsFaceDown{};
+  List<int16_t> DrawnCards;
+};
+
+// The help tips: which one is shown next and which ones have been seen.
+struct HelpTipValues {
+  int16_t TipNo{};         // help tip to show next, 0 to 6
+  List<int16_t> TipShown;  // per help tip 1 to 5: 1 = already shown
+  PanelChoice HelpChoice;  // choice on the help window's panel EXIT_BUT
+};
+
+// The welcome screen's.
+struct WelcomeValues {
+  PanelChoice WelcomeChoice;  // choice on the welcome panel INIT_SET
+};
+
+// The betting menu's: what the player bought for this deal. The picker and the results read them.
+struct MenuValues {
+  int16_t MenuChoice{};  // chosen button of the betting menu, 1 to 12 (12 is "Quit"), 0 none
+  double Wager{};     // dollars per ticket: 0 not chosen, 0.25 .. 1.25; 20 marks the choice to quit
+  int16_t Tickets{};  // tickets bought for this deal: 0 not chosen, 1 to 5; 20 marks quit
+  Text CellStyle;     // the menu buttons' eight style numbers, each followed by ";"
+};
+
+// The card picker's: the grid's buttons, the ticket being picked and the picks of every ticket.
+struct PickerValues {
+  int16_t TicketNo{};   // ticket being picked or evaluated
+  List<int16_t> Picks;  // the current ticket's picked cards, 0 = empty slot, kept ascending
+  int16_t PickSlot{};   // next free position in Picks (number of picks + 1)
+  List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
+      TicketPicks5;  // saved picks
+  // Box of each card button 1 to 52; entry 53 is the completion button.
+  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
+  int16_t ButtonCount{};   // buttons of the card picker: 52, or 53 with the completion button
+  int16_t LastCard{};      // 52: a hit on a higher button number ends the ticket
+  int16_t HitButton{};     // button under the mouse pointer or chosen, 0 = none
+  int16_t CursorButton{};  // button at which the keyboard cursor stands
+  int16_t FinishKey{};     // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
+  int16_t ButtonRaised{};  // 1 = draw the card button raised, 0 = pressed
+  Text TicketLabel;        // label of the ticket being drawn
+  // 0 while the tickets' area still shows the money (a deal's first pick clears it), then 1.
+  int16_t TicketsShown{};
+};
+
+// The results of a deal.
+struct ResultValues {
+  List<double> TicketResult;  // per ticket: first the number of matches, then the amount won
+  double Winnings{};          // total won in this deal, or the result being shown
+  Text CellStyle;             // the style of the table's cells, then of the banner
+};
+
+// The options screen's.
+struct OptionsValues {
+  PanelChoice OptionsChoice;  // choice on the options panel F_OPTIONS
+  int16_t ScoreSaved{};       // 1 = a bankroll has been put aside by the score reset or recall
+  double SavedBankroll{};     // the bankroll put aside
+};
+
+// The colour editor's: the candidate colors of a random scheme.
+struct EditorValues {
+  int16_t NewColor1{}, NewColor2{}, NewColor3{}, NewColor4{}, NewColor5{};
+};
+
+struct GameState {
+  GameCore core;
+  DrawingValues draw;
+  HelpTipValues help;
+  WelcomeValues welcome;
+  MenuValues menu;
+  PickerValues picker;
+  ResultValues results;
+  OptionsValues options;
+  EditorValues editor;
+};
 
 // The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
 // the deck (room 56, so that entry 53 holds the completion button), Captions for 52 texts, Picks,
 // DrawnCards and TicketPicks1 to TicketPicks5 for 4 integers each (room 8), TicketResult for 5
-// reals (room 6), TipShown for 5 integers (room 8). Independent of the order of SetConstants.
+// reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);
 
-// Clears the working values that the colour editor and the results of a deal share: RandomValue and
-// NewColor1 .. NewColor5 to 0, TicketResult[1..5] to 0 and Captions[1..5] to the empty text; Index
-// is left at 0.
+// Clears the working values that the colour editor and the results of a deal share: both call it
+// before they start, and each clears the other's too. The editor's NewColor1 .. NewColor5 go to 0,
+// the results' TicketResult[1..5] to 0 and the captions Captions[1..5] to the empty text: a random
+// scheme leaves the last deal's results and the first five captions cleared, a deal's results the
+// editor's last candidates.
 void ClearWorkValues(GameState& s);
 
 }  // namespace talvo

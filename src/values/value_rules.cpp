@@ -1,7 +1,9 @@
 #include "values/value_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,28 +22,96 @@ int32_t StoreLong(double v) {
   return static_cast<int32_t>(f);
 }
 
-int16_t StoreInteger(double v) {
+int16_t StoreFarInteger(double v) {
   // The low 16 bits of the 32-bit value, as a two's-complement number.
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(StoreLong(v))));
 }
 
 // --- Texts --------------------------------------------------------------------------------------
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "a text's words are read little-endian");
+
+// 0x80 in the byte of each of eight characters that ends a copy (a zero, a carriage return or a
+// line feed) and maybe in bytes after such a one, never before: the lowest one set is the first.
+uint64_t CopyEnds(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto zero_in = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  return zero_in(eight) | zero_in(eight ^ (kOnes * '\r')) | zero_in(eight ^ (kOnes * '\n'));
+}
+
+// The characters of the word before the first that ends a copy, the rest zeros; `ends` is not 0.
+uint64_t BeforeEnd(uint64_t eight, uint64_t ends) {
+  const int keep = std::countr_zero(ends) / 8;
+  return keep == 0 ? 0 : eight & (~uint64_t{0} >> (64 - 8 * keep));
+}
+
+// Whether the characters lie in the bytes (and so change as they are written).
+bool Overlap(std::string_view s, const char* bytes, size_t size) {
+  const auto first = reinterpret_cast<uintptr_t>(s.data());
+  const auto at = reinterpret_cast<uintptr_t>(bytes);
+  return first < at + size && at < first + s.size();
+}
+
+}  // namespace
+
 void Text::Assign(std::string_view s) {
-  int n = 0;
-  for (char c : s) {
-    if (c == '\0' || c == '\r' || c == '\n' || n == kMaxChars) break;
-    bytes_[n++] = c;
+  // s is never in this text's own bytes (see operator=). Eight characters at a time while none of
+  // them ends the copy, then one at a time.
+  std::memset(bytes_, 0, kBytes);
+  const size_t limit = std::min(s.size(), static_cast<size_t>(kMaxChars));
+  size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, s.data() + n, 8);
+    if (const uint64_t ends = CopyEnds(eight)) {
+      const uint64_t kept = BeforeEnd(eight, ends);
+      std::memcpy(bytes_ + n, &kept, 8);
+      return;
+    }
+    std::memcpy(bytes_ + n, &eight, 8);
   }
-  std::memset(bytes_ + n, 0, kBytes - n);
+  for (; n < limit; ++n) {
+    const char c = s[n];
+    if (c == '\0' || c == '\r' || c == '\n') break;
+    bytes_[n] = c;
+  }
+}
+
+void Text::CopyOf(const Text& other) {
+  // The other's 80 bytes are read eight at a time as far as the first that ends the copy, which
+  // its guard byte is when none of them is; of a text that fills all 80, 79 are kept.
+  std::memset(bytes_, 0, kBytes);
+  for (size_t n = 0; n < static_cast<size_t>(kBytes); n += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, other.bytes_ + n, 8);
+    if (const uint64_t ends = CopyEnds(eight)) {
+      const uint64_t kept = BeforeEnd(eight, ends);
+      std::memcpy(bytes_ + n, &kept, 8);
+      return;
+    }
+    std::memcpy(bytes_ + n, &eight, 8);
+  }
+  bytes_[kMaxChars] = '\0';
+}
+
+Text::Text(const Text& other) {
+  CopyOf(other);
 }
 
 Text& Text::operator=(const Text& other) {
-  return *this = other.view();
+  if (this == &other) return *this = other.view();
+  CopyOf(other);
+  return *this;
 }
 
 Text& Text::operator=(std::string_view s) {
-  // s may point into this text's own bytes: copy through a temporary.
+  if (!Overlap(s, bytes_, sizeof bytes_)) {
+    Assign(s);
+    return *this;
+  }
+  // s points into this text's own bytes: copy through a temporary.
   char buf[kBytes + 1] = {};
   const size_t n = std::min(s.size(), static_cast<size_t>(kBytes));
   std::memcpy(buf, s.data(), n);
@@ -49,15 +119,17 @@ Text& Text::operator=(std::string_view s) {
   return *this;
 }
 
-int Text::size() const {
-  return static_cast<int>(strnlen(bytes_, kBytes));
-}
-
 void Text::clear() {
   std::memset(bytes_, 0, sizeof bytes_);
 }
 
 Text& Text::operator+=(std::string_view s) {
+  int len = size();
+  if (!Overlap(s, bytes_, sizeof bytes_)) {
+    for (size_t k = 0; k < s.size() && len < kMaxChars && s[k] != '\0'; ++k) bytes_[len++] = s[k];
+    if (len < kBytes) bytes_[len] = '\0';
+    return *this;
+  }
   // s may point into this text's own bytes: its characters are taken before anything is written.
   char buf[kBytes + 1] = {};
   size_t n = 0;
@@ -65,7 +137,6 @@ Text& Text::operator+=(std::string_view s) {
     buf[n] = s[n];
     ++n;
   }
-  int len = size();
   for (size_t k = 0; k < n && len < kMaxChars; ++k) bytes_[len++] = buf[k];
   if (len < kBytes) bytes_[len] = '\0';
   return *this;

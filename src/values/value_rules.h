@@ -14,7 +14,9 @@
 // below: `Cond(a == 1).Or(b == 2).And(c == 3).value()`. With a = 1, b = 0, c = 0 both are false.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -26,7 +28,17 @@ namespace talvo {
 // The value an integer variable receives: v rounded toward minus infinity to 32 bits (beyond the
 // 32-bit range 2147483647 or -2147483648), of which the low 16 bits are kept as a two's-complement
 // number. 7.5 -> 7, -0.5 -> -1, 40000 -> -25536, 65535.9 -> -1. NaN stores 0.
-int16_t StoreInteger(double v);
+int16_t StoreFarInteger(double v);  // the same, for any v (out of line: NaN, beyond 32 bits)
+inline int16_t StoreInteger(double v) {
+  // Inside the 32-bit range (where the game's numbers all are) rounded down here, in line: the
+  // game stores a coordinate or a counter at nearly every step.
+  if (v > -2147483648.0 && v < 2147483647.0) {
+    int32_t whole = static_cast<int32_t>(v);  // toward zero
+    if (static_cast<double>(whole) > v) --whole;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
+  }
+  return StoreFarInteger(v);
+}
 
 // a + b and (a + b) / 2 stored into an integer variable: the game's coordinate arithmetic.
 inline int16_t AddStored(int16_t a, double b) {
@@ -83,7 +95,7 @@ class Text {
   Text() = default;
   Text(std::string_view s) { Assign(s); }
   Text(const char* s) : Text(std::string_view(s)) {}
-  Text(const Text& other) { Assign(other.view()); }
+  Text(const Text& other);
   Text& operator=(const Text& other);
   Text& operator=(std::string_view s);
   Text& operator=(const char* s) { return *this = std::string_view(s); }
@@ -101,7 +113,16 @@ class Text {
   // The characters up to the terminator (at most 80).
   std::string_view view() const { return std::string_view(bytes_, size()); }
   const char* c_str() const { return bytes_; }
-  int size() const;
+  int size() const {
+    // Eight bytes at a time as far as the first zero: the lowest byte flagged is the first zero.
+    for (int n = 0; n < kBytes; n += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, bytes_ + n, 8);
+      const uint64_t zeros = (eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull;
+      if (zeros != 0) return n + std::countr_zero(zeros) / 8;
+    }
+    return kBytes;
+  }
   bool empty() const { return bytes_[0] == '\0'; }
   void clear();
 
@@ -120,6 +141,7 @@ class Text {
 
  private:
   void Assign(std::string_view s);
+  void CopyOf(const Text& other);  // never this text itself
 
   char bytes_[kBytes + 1] = {};  // bytes_[kBytes] stays 0: the guard byte
 };
@@ -171,9 +193,10 @@ class List {
   int Room() const { return static_cast<int>(items_.size()); }
   int Count() const { return count_; }
 
-  T Get(int index) const {
+  // The element itself, read where it is (a caller that keeps it takes a copy).
+  const T& Get(int index) const {
     const int i = Normalise(index);
-    if (i < 1 || i > count_) return T{};
+    if (i < 1 || i > count_) return kEmpty;
     return items_[i - 1];
   }
 
@@ -224,7 +247,8 @@ class List {
   // Index 0 means 1; a negative index lies above the room (-1 here, which every check rejects).
   static int Normalise(int index) { return index == 0 ? 1 : (index < 0 ? -1 : index); }
 
-  std::vector<T> items_;  // room elements; those above the count are always zero
+  static inline const T kEmpty{};  // what an element that is not there reads as
+  std::vector<T> items_;           // room elements; those above the count are always zero
   int count_ = 0;
 };
 

@@ -55,12 +55,7 @@ for attempt in 1 2 3; do
   sleep 0.3  # into the fanfare, which plays for about a second by the game's clock
   import -window root "$work/fanfare.png"
   kill -TERM "$talvo_pid"
-  set +e
-  for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.02; done
-  wait "$talvo_pid"
-  code=$?
-  set -e
-  talvo_pid=""
+  wait_talvo_end 5 "SIGTERM during the fanfare"
   [ "$code" -eq 0 ] || { echo "FAIL exit code $code"; fails=$((fails + 1)); }
   bankroll=$(saved_record | cut -f 4)
   if banner_has_skulls "$work/fanfare.png"; then

@@ -214,10 +214,6 @@ expect "$(cat "$work/elsewhere")" "the player's" "the link's file is left as it 
 # output open for the rest of its 30 s.
 kill ${holder_sleep:+"$holder_sleep"} "$holder_pid" 2>/dev/null || true
 kill -TERM "$talvo_pid"
-set +e
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
+wait_talvo_end 5 "SIGTERM"
 expect "$code" 0 "SIGTERM ends it, exit code 0"
 [ "$fails" -eq 0 ]

@@ -2,9 +2,10 @@
 # The terminal stays quiet when talvo starts in a real window under Xvfb: without a sound card, a
 # dozen lines of the sound library's own errors ("ALSA lib confmisc.c:855:(parse_card) cannot find
 # card '0'" and on) used to go to standard error. Now a missing card is one line at most, talvo's
-# own, and the game plays on silent to its betting menu and a Quit that saves. Two starts: as the
-# machine is (the test machines have no sound card), and with ALSA told to use card 99, which no
-# machine has, so that the sound library has something to say on any machine.
+# own, said before the player has clicked anything, and the game plays on silent to its betting
+# menu and a Quit that saves. Two starts: as the machine is (the test machines have no sound card),
+# and with ALSA told to use card 99, which no machine has, so that the sound library has something
+# to say on any machine.
 set -euo pipefail
 talvo=$1
 talvo_data=$2
@@ -26,6 +27,12 @@ for start in "as the machine is" "ALSA on card 99"; do
   talvo_pid=$!
   find_talvo_window
   wait_welcome
+  if [ "$start" = "ALSA on card 99" ]; then
+    # The card is sought at the start, once the welcome screen is up, not at the first tone: the
+    # line is there before the player has clicked anything.
+    for _ in $(seq 1 100); do [ -s "$work/talvo.err" ] && break; sleep 0.05; done
+    [ -s "$work/talvo.err" ] || fail "$start: nothing said about the card on the welcome screen"
+  fi
   to_betting_menu  # "Help Off", "Play Game", Esc: the song and the menu, silent without a card
   click 305 182    # "Quit"
   wait_for_quit "$start"

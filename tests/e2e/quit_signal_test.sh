@@ -35,20 +35,8 @@ for sig in TERM INT HUP; do
   # The card grid waits for the first pick, and nothing sounds: a second of that wait, which is
   # the one this test is about (it sleeps without looking at the clock).
   sleep 1
-  start=$(date +%s%N)
   kill -"$sig" "$talvo_pid"
-  set +e
-  for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.02; done
-  took=$(( ($(date +%s%N) - start) / 1000000 ))
-  if kill -0 "$talvo_pid" 2>/dev/null; then
-    echo "FAIL SIG$sig: talvo still runs $took ms later"
-    fails=$((fails + 1))
-    kill -KILL "$talvo_pid"
-  fi
-  wait "$talvo_pid"
-  code=$?
-  set -e
-  talvo_pid=""
+  wait_talvo_end 1 "SIG$sig"
   echo "SIG$sig: exit code $code after $took ms"
   [ "$code" -eq 0 ] || { echo "FAIL SIG$sig: exit code $code"; fails=$((fails + 1)); }
   [ "$took" -lt 1000 ] || { echo "FAIL SIG$sig: took $took ms"; fails=$((fails + 1)); }

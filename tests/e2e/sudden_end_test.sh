@@ -108,17 +108,7 @@ click 203 62   # "$.25"
 click 305 62   # "1 Ticket": $99.75 now, and the card grid waits for the picks
 import -window root "$shots/display_lost_on.png"
 kill "$xvfb_pid"
-set +e
-for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$talvo_pid" 2>/dev/null; then
-  echo "FAIL talvo still runs five seconds after its display went away"
-  fails=$((fails + 1))
-  kill -KILL "$talvo_pid"
-fi
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
+wait_talvo_end 5 "its display went away"
 xvfb_pid=""
 check "exit code after the display went away" "$code" 0
 line=$(saved_record)

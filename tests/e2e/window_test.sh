@@ -40,14 +40,8 @@ talvo_pid=""
 talvo_pid=$!
 find_talvo_window || exit 1
 wait_screen 30 276 76 '#AAAA55' || true  # the "Sorry" window waits
-start=$(date +%s%N)
 kill -TERM "$talvo_pid"
-set +e
-wait "$talvo_pid"
-code=$?
-set -e
-talvo_pid=""
-took=$(( ($(date +%s%N) - start) / 1000000 ))
+wait_talvo_end 5 "SIGTERM"
 echo "SIGTERM: exit code $code after $took ms"
 [ "$code" -eq 0 ] || { echo "talvo exited with $code after SIGTERM"; fails=$((fails + 1)); }
 [ "$took" -lt 3000 ] || { echo "talvo took $took ms to end after SIGTERM"; fails=$((fails + 1)); }

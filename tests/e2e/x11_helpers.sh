@@ -241,21 +241,33 @@ check_one_quarter_ticket() {
   esac
 }
 
-# wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
-# code (or counts a failure in $fails and stops it).
-wait_for_quit() {
+# wait_talvo_end SECONDS WHAT [SIGNAL]: talvo must end by itself within SECONDS (a decimal) of now,
+# after WHAT; if it does not, a failure is counted in $fails, the screen is kept
+# ($TALVO_E2E_SHOT or $work/stuck.png) and talvo is sent SIGNAL (KILL unless told). Sets $code to
+# its exit code and $took to the milliseconds it took to end.
+wait_talvo_end() {
+  local from tries
+  from=$(date +%s%N)
+  tries=$(awk -v s="$1" 'BEGIN { printf "%d", s * 50 }')
   set +e
-  for _ in $(seq 1 50); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 "$tries"); do kill -0 "$talvo_pid" 2>/dev/null || break; sleep 0.02; done
+  took=$(( ($(date +%s%N) - from) / 1000000 ))
   if kill -0 "$talvo_pid" 2>/dev/null; then
-    echo "FAIL talvo is still running after Quit${1:+ ($1)}"
+    echo "FAIL talvo still runs $took ms after $2"
     import -window root "${TALVO_E2E_SHOT:-$work/stuck.png}" 2>/dev/null
-    kill -TERM "$talvo_pid"
+    kill -"${3:-KILL}" "$talvo_pid"
     fails=$((fails + 1))
   fi
   wait "$talvo_pid"
   code=$?
   set -e
   talvo_pid=""
+}
+
+# wait_for_quit: after "Quit", talvo must end by itself within five seconds; sets $code to its exit
+# code (or counts a failure in $fails and stops it).
+wait_for_quit() {
+  wait_talvo_end 5 "Quit${1:+ ($1)}" TERM
   [ "$code" -eq 0 ] || { echo "talvo exited with $code"; fails=$((fails + 1)); }
 }
 
@@ -280,6 +292,20 @@ wait_welcome() { wait_screen 30 "${welcome_pixels[@]}" || true; wait_still || tr
 # build_name BIN: how a benchmark names a build's bin folder in its table: the folder above the build
 # folder, then the bin folder's name (e.g. main/bin).
 build_name() { echo "$(cd "$1/../.." 2>/dev/null && basename "$PWD")/$(basename "$1")"; }
+
+# copy_builds BIN ...: each build's talvo and data files copied into a folder of its own, $work/1,
+# $work/2 and on, in the order given; appends each build's name to the array $names and its folder
+# to $dirs (the benchmarks that measure several builds in turn).
+copy_builds() {
+  local bin i=0
+  for bin in "$@"; do
+    i=$((i + 1))
+    mkdir -p "$work/$i"
+    cp "$bin/talvo" "$bin/TALVO.DAT" "$bin/TALVO.SNG" "$work/$i/"
+    names+=("$(build_name "$bin")")
+    dirs+=("$work/$i")
+  done
+}
 
 # stop_left_on_exit: when a benchmark that starts one build after another ends, whatever is left of
 # the talvo ($talvo_pid) and the Xvfb ($xvfb_pid) it started last is stopped.

@@ -32,9 +32,8 @@ struct Moment {
 // window takes is recorded with the screen as it was then.
 struct Help : TestGame {
   explicit Help(HeadlessBackend::Options o = {}) : TestGame(std::move(o)) {
-    SetConstants(g.s);
     CreateLists(g.s);
-    g.s.ScreenWidth = 640;
+    g.s.core.ScreenWidth = 640;
     Clear(kBackground);
     backend.on_log = [this](const std::string& line) {
       const std::string event = EventOf(line);
@@ -117,7 +116,7 @@ TEST(HelpWindow, StandsInItsPlaceWithTitleTextAndCloseButton) {
     SCOPED_TRACE("tip " + std::to_string(c.tip));
     Help h;
     SetTipWindowPlace(h.g, c.place);
-    h.g.s.TipNo = static_cast<int16_t>(c.tip);
+    h.g.s.help.TipNo = static_cast<int16_t>(c.tip);
     h.Keys(c.pages);
     ShowTipWindow(h.g);
     ASSERT_EQ(h.moments.size(), static_cast<size_t>(c.pages));
@@ -155,7 +154,7 @@ TEST(HelpWindow, StandsInItsPlaceWithTitleTextAndCloseButton) {
         }
       }
     // The window's clicks are 500 Hz.
-    EXPECT_EQ(h.g.s.ClickPitch, 500);
+    EXPECT_EQ(h.g.s.draw.ClickPitch, 500);
     EXPECT_EQ(h.Count("tone 500 10"), c.pages);
     EXPECT_EQ(h.Count("tone 600 25"), 0);
   }
@@ -168,7 +167,7 @@ TEST(HelpWindow, GivesTheScreenBackExactly) {
     Pattern(h.screen);
     const Framebuffer before = h.screen.Pixels();
     SetTipWindowPlace(h.g, c.place);
-    h.g.s.TipNo = static_cast<int16_t>(c.tip);
+    h.g.s.help.TipNo = static_cast<int16_t>(c.tip);
     h.Keys(c.pages);
     ShowTipWindow(h.g);
     ASSERT_EQ(h.moments.size(), static_cast<size_t>(c.pages));
@@ -183,10 +182,10 @@ TEST(HelpWindow, GivesTheScreenBackExactly) {
 TEST(HelpWindow, WindowPlaceIsReadTopRowLeftColumnBottomRowRightColumn) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlacePicker);
-  EXPECT_EQ(h.g.s.BoxLeft, 8);
-  EXPECT_EQ(h.g.s.BoxTop, 22);
-  EXPECT_EQ(h.g.s.BoxRight, 36);
-  EXPECT_EQ(h.g.s.BoxBottom, 59);
+  EXPECT_EQ(h.g.s.draw.Box.left, 8);
+  EXPECT_EQ(h.g.s.draw.Box.top, 22);
+  EXPECT_EQ(h.g.s.draw.Box.right, 36);
+  EXPECT_EQ(h.g.s.draw.Box.bottom, 59);
 }
 
 // --- Tip 4's pages
@@ -195,12 +194,12 @@ TEST(HelpWindow, WindowPlaceIsReadTopRowLeftColumnBottomRowRightColumn) {
 TEST(HelpWindow, TipFourHasThreePagesEachClosedWithTheX) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlaceOptions);
-  h.g.s.TipNo = 4;
+  h.g.s.help.TipNo = 4;
   // The middle of the "X": window (278,208), the window at (8,8).
   for (int i = 0; i < 3; ++i) h.backend.AnswerPress(8 + 278, 8 + 208);
   ShowTipWindow(h.g);
   ASSERT_EQ(h.moments.size(), 3u);
-  EXPECT_TRUE(h.g.s.HelpChoice.Is("EXIT_BUT", "EXIT"));
+  EXPECT_TRUE(h.g.s.help.HelpChoice.Is("EXIT_BUT", "EXIT"));
   std::vector<std::string> expected;
   for (int i = 0; i < 3; ++i) {
     expected.insert(expected.end(), {"input move 286 216", "input click 286 216", "tone 500 10"});
@@ -227,13 +226,13 @@ TEST(HelpWindow, TipFourHasThreePagesEachClosedWithTheX) {
 TEST(HelpWindow, AKeyTheButtonPanelReportsClosesEveryPage) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlaceOptions);
-  h.g.s.TipNo = 4;
+  h.g.s.help.TipNo = 4;
   h.backend.AnswerKey(*KeyFromName("Enter"));
   h.backend.AnswerKey(KeyForChar('q'));
   h.backend.AnswerKey(*KeyFromName("Esc"));
   ShowTipWindow(h.g);
   EXPECT_EQ(h.moments.size(), 3u);
-  EXPECT_EQ(h.g.s.HelpChoice.kind, PanelChoice::Kind::Esc);
+  EXPECT_EQ(h.g.s.help.HelpChoice.kind, PanelChoice::Kind::Esc);
   EXPECT_EQ(h.Count("tone 500 10"), 3);
 }
 
@@ -259,11 +258,11 @@ TEST(HelpWindow, ClosesOnAnyKeyOrTheX) {
     SCOPED_TRACE(c.name);
     Help h;
     SetTipWindowPlace(h.g, kTipPlaceCentre);
-    h.g.s.TipNo = 1;
+    h.g.s.help.TipNo = 1;
     for (const Key& k : c.keys) h.backend.AnswerKey(k);
     const Framebuffer before = h.screen.Pixels();
     ShowTipWindow(h.g);  // a key too few would end the script here
-    EXPECT_EQ(h.g.s.HelpChoice.kind, c.kind);
+    EXPECT_EQ(h.g.s.help.HelpChoice.kind, c.kind);
     EXPECT_EQ(h.Count("tone 500 10"), 1);
     EXPECT_EQ(h.screen.Pixels(), before);
   }
@@ -272,37 +271,37 @@ TEST(HelpWindow, ClosesOnAnyKeyOrTheX) {
 TEST(HelpWindow, AClickBesideTheXDoesNotClose) {
   Help h;
   SetTipWindowPlace(h.g, kTipPlaceCentre);
-  h.g.s.TipNo = 2;
+  h.g.s.help.TipNo = 2;
   h.backend.AnswerPress(176 + 265, 56 + 208);  // one pixel left of the "X"
   h.backend.AnswerPress(176 + 278, 56 + 220);  // one below it
   h.backend.AnswerPress(176 + 266, 56 + 197);  // its top-left pixel
   ShowTipWindow(h.g);
   EXPECT_EQ(h.moments.size(), 3u);
-  EXPECT_TRUE(h.g.s.HelpChoice.Is("EXIT_BUT", "EXIT"));
+  EXPECT_TRUE(h.g.s.help.HelpChoice.Is("EXIT_BUT", "EXIT"));
   EXPECT_EQ(h.Count("tone 500 10"), 1);
 }
 
 TEST(HelpWindow, DoesNothingWhileHelpIsOff) {
   for (int16_t off : {int16_t{1}, int16_t{-1}, int16_t{2}}) {
     Help h;
-    h.g.s.HelpOff = off;
-    h.g.s.ClickPitch = 100;
+    h.g.s.core.HelpOff = off;
+    h.g.s.draw.ClickPitch = 100;
     SetTipWindowPlace(h.g, kTipPlaceCentre);
-    h.g.s.TipNo = 1;
+    h.g.s.help.TipNo = 1;
     Pattern(h.screen);
     const Framebuffer before = h.screen.Pixels();
     ShowTipWindow(h.g);  // no input is queued: a wait would end the script
     EXPECT_EQ(h.screen.Pixels(), before);
     EXPECT_TRUE(h.backend.Log().empty());
-    EXPECT_EQ(h.g.s.ClickPitch, 100);
+    EXPECT_EQ(h.g.s.draw.ClickPitch, 100);
   }
 }
 
 TEST(HelpWindow, SilentWithSoundOff) {
   Help h;
-  h.g.s.SoundOff = 1;
+  h.g.s.core.SoundOff = 1;
   SetTipWindowPlace(h.g, kTipPlaceCentre);
-  h.g.s.TipNo = 6;
+  h.g.s.help.TipNo = 6;
   h.Keys(1);
   ShowTipWindow(h.g);
   EXPECT_EQ(h.Events(), std::vector<std::string>{"input key 1 27"});
@@ -317,7 +316,7 @@ TEST(HelpWindow, PointerConfinedToTheWindowWhileShownAndFreeAfterwards) {
     Help h(mouse ? HeadlessBackend::Options{} : WithoutMouse());
     if (!mouse) h.screen.EnableMouse(true);
     SetTipWindowPlace(h.g, kTipPlaceOptions);
-    h.g.s.TipNo = 4;
+    h.g.s.help.TipNo = 4;
     // Page 1: the player pushes the pointer to the top-left corner of the screen; page 2: to the
     // bottom-right corner; page 3: the game moves it far off.
     h.backend.AnswerMove(0, 0);
@@ -356,19 +355,19 @@ TEST(HelpWindow, PointerConfinedToTheWindowWhileShownAndFreeAfterwards) {
 TEST(HelpTips, ResetTipsCopiesHelpOffIntoAllFiveMarks) {
   for (int16_t off : {int16_t{0}, int16_t{1}}) {
     Help h;
-    ListPut(h.g.s.TipShown, 2, int16_t{1});
-    ListPut(h.g.s.TipShown, 4, int16_t{0});
-    ListPut(h.g.s.TipShown, 5, static_cast<int16_t>(1 - off));
-    h.g.s.HelpOff = off;
+    ListPut(h.g.s.help.TipShown, 2, int16_t{1});
+    ListPut(h.g.s.help.TipShown, 4, int16_t{0});
+    ListPut(h.g.s.help.TipShown, 5, static_cast<int16_t>(1 - off));
+    h.g.s.core.HelpOff = off;
     ResetTips(h.g);
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(ListGet(h.g.s.TipShown, k), off) << "tip " << k;
-    EXPECT_EQ(h.g.s.HelpOff, off);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(ListGet(h.g.s.help.TipShown, k), off) << "tip " << k;
+    EXPECT_EQ(h.g.s.core.HelpOff, off);
   }
 }
 
 TEST(HelpTips, EachTipOnceThenTipSixSwitchesHelpOff) {
   Help h;
-  h.g.s.HelpOff = 0;
+  h.g.s.core.HelpOff = 0;
   ResetTips(h.g);
   struct Step {
     int16_t tip;
@@ -389,14 +388,14 @@ TEST(HelpTips, EachTipOnceThenTipSixSwitchesHelpOff) {
     ShowTipOnce(h.g, st.tip, st.place);
     windows += st.keys + (last ? 1 : 0);
     EXPECT_EQ(static_cast<int>(h.moments.size()), windows);
-    EXPECT_EQ(ListGet(h.g.s.TipShown, st.tip), 1);
-    EXPECT_EQ(h.g.s.HelpOff, last ? 1 : 0);
+    EXPECT_EQ(ListGet(h.g.s.help.TipShown, st.tip), 1);
+    EXPECT_EQ(h.g.s.core.HelpOff, last ? 1 : 0);
     EXPECT_EQ(h.Count("tone 600 25"), last ? 1 : 0);
     // A tip already shown is not shown again (no input is queued for it).
     ShowTipOnce(h.g, st.tip, st.place);
     EXPECT_EQ(static_cast<int>(h.moments.size()), windows);
   }
-  EXPECT_EQ(h.g.s.TipNo, 6);
+  EXPECT_EQ(h.g.s.help.TipNo, 6);
   // Tip 6 stood in the middle place with its line in the big font, and the beep came first.
   const Framebuffer& fb = h.moments.back().fb;
   EXPECT_EQ(At(fb, 176, 56, 0, 0), 0);
@@ -413,7 +412,7 @@ TEST(HelpTips, EachTipOnceThenTipSixSwitchesHelpOff) {
   EXPECT_EQ(tail, (std::vector<std::string>{"tone 600 25", "input key 1 27", "tone 500 10"}));
   // Help is off: the window no longer opens, whatever the marks say.
   ResetTips(h.g);
-  ListPut(h.g.s.TipShown, 1, int16_t{0});
+  ListPut(h.g.s.help.TipShown, 1, int16_t{0});
   ShowTipOnce(h.g, 1, kTipPlaceCentre);
   EXPECT_EQ(static_cast<int>(h.moments.size()), windows);
   EXPECT_EQ(h.screen.Pixels(), Help().screen.Pixels());
@@ -423,17 +422,17 @@ TEST(HelpTips, CheckAllTipsShownWaitsForAllFive) {
   for (int missing = 1; missing <= 5; ++missing) {
     Help h;
     for (int k = 1; k <= 5; ++k)
-      ListPut(h.g.s.TipShown, k, static_cast<int16_t>(k == missing ? 0 : 1));
+      ListPut(h.g.s.help.TipShown, k, static_cast<int16_t>(k == missing ? 0 : 1));
     CheckAllTipsShown(h.g);  // no input queued: a window would end the script
-    EXPECT_EQ(h.g.s.HelpOff, 0) << "tip " << missing << " not shown";
+    EXPECT_EQ(h.g.s.core.HelpOff, 0) << "tip " << missing << " not shown";
     EXPECT_TRUE(h.backend.Log().empty());
   }
   Help h;
-  for (int k = 1; k <= 5; ++k) ListPut(h.g.s.TipShown, k, int16_t{1});
+  for (int k = 1; k <= 5; ++k) ListPut(h.g.s.help.TipShown, k, int16_t{1});
   h.Keys(1);
   CheckAllTipsShown(h.g);
-  EXPECT_EQ(h.g.s.HelpOff, 1);
-  EXPECT_EQ(h.g.s.TipNo, 6);
+  EXPECT_EQ(h.g.s.core.HelpOff, 1);
+  EXPECT_EQ(h.g.s.help.TipNo, 6);
   EXPECT_EQ(h.moments.size(), 1u);
 }
 

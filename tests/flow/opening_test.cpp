@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "deal_fixture.h"
 #include "flow/help_tips.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/glyph_pixels.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
 #include "test_keys.h"
@@ -48,8 +51,8 @@ struct Opening {
           if (key_at_note != 0 && event == ToneOf(key_at_note)) d.backend.PushKey(key_during_song);
         }) {
     GameState& s = d.g->s;
-    s.FirstShow = 2;
-    s.HelpOff = help_off;
+    s.draw.FirstShow = 2;
+    s.core.HelpOff = help_off;
     d.screen.FillRect(kPreviousScreen, 0, 0, kScreenWidth, kScreenHeight);
   }
 
@@ -99,16 +102,24 @@ std::vector<Key> Then(int n, Key key, Key last) {
   return keys;
 }
 
-// A screen with only the first n card backs of the tiling on colour 1.
-struct Tiled : deal::Reference {
-  explicit Tiled(int n) {
-    screen.FillRect(1, 0, 0, kScreenWidth, kScreenHeight);
-    for (int k = 0; k < n; ++k) {
-      const Rect b = TileBox(k);
-      screen.DrawPicture(CardBack(), b.left, b.top, b.right, b.bottom);
+// A screen with only the first n card backs of the tiling on colour 1, put together from the card
+// back's own pixels: each back's opaque pixels where its box puts them, a later back over an earlier
+// one, and the blue showing through the rounded corners.
+Framebuffer Tiled(int n) {
+  Framebuffer fb;
+  fb.fill(1);
+  const Picture& back = CardBack();
+  for (int k = 0; k < n; ++k) {
+    const Rect b = TileBox(k);
+    for (int y = 0; y < back.height && b.top + y <= b.bottom; ++y) {
+      for (int x = 0; x < back.width && b.left + x <= b.right; ++x) {
+        const uint8_t p = back.pixels[y * back.width + x];
+        if (p != Picture::kTransparent) fb[(b.top + y) * kScreenWidth + b.left + x] = p;
+      }
     }
   }
-};
+  return fb;
+}
 
 // --- The card backs ---------------------------------------------------------------------------
 
@@ -131,13 +142,10 @@ TEST(Opening, EscOrEnterDuringTheTilingEndsItWithoutCreditsOrSong) {
     RunOpening(*o.d.g);
     const GameState& s = o.d.g->s;
     // Exactly the card backs drawn so far, on the blue screen; nothing of the credits.
-    Tiled expected(c.drawn);
-    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), expected.screen.Pixels(), deal::kWholeScreen),
-              0);
+    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), Tiled(c.drawn), deal::kWholeScreen), 0);
     EXPECT_TRUE(o.Sounds().empty()) << "no clicks, no pause, no song";
-    EXPECT_EQ(s.SongRecordNo, 143);
-    EXPECT_EQ(s.FirstShow, 1);
-    EXPECT_EQ(s.KeyChar, c.keys.back().ch);
+    EXPECT_EQ(s.core.SongRecordNo, 143);
+    EXPECT_EQ(s.draw.FirstShow, 1);
     EXPECT_EQ(o.inputs.frames.size(), c.keys.size());
   }
 }
@@ -204,7 +212,7 @@ TEST(Opening, OtherKeysAndClicksDoNotStopIt) {
     }
     RunOpening(*o.d.g);
     EXPECT_EQ(o.SongNotes(), Records(1, 142));
-    EXPECT_EQ(o.d.g->s.FirstShow, 1);
+    EXPECT_EQ(o.d.g->s.draw.FirstShow, 1);
     if (c.click) {
       // The opening never read the mouse, and a click made while it ran was made before the
       // next screen was shown: that screen does not take it. One made on it does.
@@ -235,8 +243,8 @@ TEST(Opening, EscOrEnterDuringTheSongStopsItAfterTheNoteThatSounds) {
     o.key_during_song = c.key;
     RunOpening(*o.d.g);
     EXPECT_EQ(o.SongNotes(), Records(1, c.at_note));
-    EXPECT_EQ(o.d.g->s.SongRecordNo, 143);
-    EXPECT_EQ(o.d.g->s.FirstShow, 1);
+    EXPECT_EQ(o.d.g->s.core.SongRecordNo, 143);
+    EXPECT_EQ(o.d.g->s.draw.FirstShow, 1);
   }
 }
 
@@ -244,7 +252,7 @@ TEST(Opening, TheSongEndsAfterRecord142EvenWhenTheFileHoldsMore) {
   Opening o;
   GameState& s = o.d.g->s;
   // A song file of 150 notes in place of the usual one.
-  o.d.rt.CloseRecordFile(s.SongFile);
+  o.d.rt.CloseRecordFile(s.core.SongFile);
   const auto path = o.d.dir.path / "TALVO.SNG";
   ASSERT_EQ(RecordFile::Create(path, SongLayout(), {}), kRecordDone);
   {
@@ -257,13 +265,13 @@ TEST(Opening, TheSongEndsAfterRecord142EvenWhenTheFileHoldsMore) {
     }
     sng.Close();
   }
-  ASSERT_EQ(o.d.rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-  s.SongRecordNo = o.d.rt.MoveToRecord(s.SongFile, RecordMove::First);
-  ASSERT_EQ(s.SongRecordNo, 1);
+  ASSERT_EQ(o.d.rt.OpenRecordFile(s.core.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+  s.core.SongRecordNo = o.d.rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+  ASSERT_EQ(s.core.SongRecordNo, 1);
 
   RunOpening(*o.d.g);
   EXPECT_EQ(o.SongNotes(), Records(1, 142));
-  EXPECT_GT(s.SongRecordNo, 142);
+  EXPECT_GT(s.core.SongRecordNo, 142);
 }
 
 TEST(Opening, WithSoundOnTheCardsClickThenTheSongPlaysInFull) {
@@ -279,8 +287,8 @@ TEST(Opening, WithSoundOnTheCardsClickThenTheSongPlaysInFull) {
   expected.push_back("wait 1000");
   for (int r = 1; r <= 142; ++r) expected.push_back(Opening::ToneOf(r));
   EXPECT_EQ(o.Sounds(), expected);
-  EXPECT_EQ(o.d.g->s.FirstShow, 1);
-  EXPECT_EQ(o.d.g->s.PauseMs, 0);
+  EXPECT_EQ(o.d.g->s.draw.FirstShow, 1);
+  EXPECT_EQ(o.d.g->s.draw.PauseMs, 0);
 }
 
 TEST(Opening, WithSoundOffTheCreditsComeSilentlyWithoutPromptOrSong) {
@@ -290,8 +298,8 @@ TEST(Opening, WithSoundOffTheCreditsComeSilentlyWithoutPromptOrSong) {
   // Silent clicks, the one-second pauses of the turning aces, and no song at all (a silent song
   // would wait 250 ms a note).
   EXPECT_EQ(off.Sounds(), std::vector<std::string>(5, "wait 1000"));
-  EXPECT_EQ(off.d.g->s.SongRecordNo, 1);
-  EXPECT_EQ(off.d.g->s.FirstShow, 1);
+  EXPECT_EQ(off.d.g->s.core.SongRecordNo, 1);
+  EXPECT_EQ(off.d.g->s.draw.FirstShow, 1);
   // The same screen but for the prompt, which only the player who hears the song sees.
   EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {0, 0, 639, 287}), 0);
   EXPECT_EQ(deal::Differing(on.d.screen.Pixels(), off.d.screen.Pixels(), {0, 306, 639, 349}), 0);
@@ -359,17 +367,13 @@ void ExpectCredits(const DealGame& d, int ink) {
   ASSERT_NE(small, nullptr);
   const int text_bottom = 153 + small->line_height - 1;
   ASSERT_LT(text_bottom, 167);
-  deal::Reference ref;
-  SetTextColor(ref.g.screen, static_cast<int16_t>(ink));
-  ref.screen.FillRect(2, 279, 153, 159, 16);
-  DrawTextInBox(ref.g.screen, small, 168, 437, 153, 279, "Version 2.0");
   int right_ink = 0;
-  for (int x = 279; x <= 437; ++x)
-    for (int y = 153; y <= text_bottom; ++y)
-      if (ref.screen.PixelAt(x, y) == ink) right_ink = x;
+  ForEachTextPixel(*small, "Version 2.0", 279, 153,
+                   [&](int x, int) { right_ink = std::max(right_ink, x); });
   ASSERT_GT(right_ink, 300);
   EXPECT_EQ(
-      deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), {279, 153, right_ink, text_bottom}),
+      facts::TextMisses(facts::IndexesOf(d.screen.Pixels()), {279, 153, right_ink, text_bottom},
+                        *small, "Version 2.0", {279, 153}, ink, 2),
       0);
   int version_end = 0;
   for (int x = 279; x <= 437; ++x)
@@ -402,20 +406,20 @@ TEST(Opening, TheCreditsBoxInItsPanelWithTheFourAces) {
   // The panel around it: outline black, inside blue, over the card backs.
   EXPECT_EQ(o.d.Pixel(101, 46), 0);
   EXPECT_EQ(o.d.Pixel(552, 303), 0);
-  EXPECT_EQ(o.d.Pixel(100, 46), Tiled(kCardBacks).screen.PixelAt(100, 46));
+  EXPECT_EQ(o.d.Pixel(100, 46), Tiled(kCardBacks)[46 * kScreenWidth + 100]);
   EXPECT_EQ(o.d.Pixel(115, 180), 1);
-  EXPECT_EQ(o.d.g->s.CardsFaceDown, 0);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(o.d.g->s.DrawnCards.Get(i), 13 * i);
+  EXPECT_EQ(o.d.g->s.draw.CardsFaceDown, 0);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(o.d.g->s.draw.DrawnCards.Get(i), 13 * i);
 }
 
 TEST(RunCredits, FromTheOptionsScreenTheSameBoxAndAces) {
   DealGame d;
   GameState& s = d.g->s;
-  s.FirstShow = 0;
+  s.draw.FirstShow = 0;
   d.screen.FillRect(kPreviousScreen, 0, 0, kScreenWidth, kScreenHeight);
   RunCredits(*d.g);
   ExpectCredits(d, 0);
-  EXPECT_EQ(s.FirstShow, 0);
+  EXPECT_EQ(s.draw.FirstShow, 0);
   EXPECT_EQ(d.Pixel(128, 64), kPreviousScreen) << "no panel of its own";
   EXPECT_EQ(d.CountLog("tone 100 10"), 8);
   EXPECT_EQ(d.CountLog("tone"), 8) << "no song";
@@ -450,12 +454,10 @@ TEST(Opening, TipZeroComesFirstWhileHelpIsOn) {
       EXPECT_EQ(o.d.CountLog("tone"), 0);
     }
     // Either way then one card back and the stop.
-    Tiled expected(1);
-    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), expected.screen.Pixels(), deal::kWholeScreen),
-              0);
-    EXPECT_EQ(s.ClickPitch, 100);
-    EXPECT_EQ(s.SongRecordNo, 143);
-    EXPECT_EQ(s.FirstShow, 1);
+    EXPECT_EQ(deal::Differing(o.d.screen.Pixels(), Tiled(1), deal::kWholeScreen), 0);
+    EXPECT_EQ(s.draw.ClickPitch, 100);
+    EXPECT_EQ(s.core.SongRecordNo, 143);
+    EXPECT_EQ(s.draw.FirstShow, 1);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden_picture.h"
 #include "platform/assets/assets.h"
 #include "platform/records/layouts.h"
 #include "procs/bevel_boxes.h"
@@ -29,9 +30,8 @@ struct Table : TestGame {
   explicit Table(HeadlessBackend::Options o = {},
                  std::filesystem::path dir = std::filesystem::temp_directory_path())
       : TestGame(std::move(o), std::move(dir)) {
-    SetConstants(g.s);
     CreateLists(g.s);
-    g.s.ScreenWidth = 640;
+    g.s.core.ScreenWidth = 640;
     Clear(kBackground);
   }
   // The log without its times.
@@ -74,12 +74,12 @@ class Song : public ::testing::Test {
     }
     ASSERT_EQ(RecordFile::Create(dir_ / "TALVO.SNG", layout, notes), kRecordDone);
     t_ = std::make_unique<Table>(HeadlessBackend::Options{}, dir_);
-    ASSERT_EQ(t_->rt.OpenRecordFile(t_->g.s.SongFile, "TALVO.SNG", layout), kRecordDone);
+    ASSERT_EQ(t_->rt.OpenRecordFile(t_->g.s.core.SongFile, "TALVO.SNG", layout), kRecordDone);
   }
   void TearDown() override { t_.reset(); }
   // Puts the song at record n, as a caller does before its loop.
   void StartAt(int32_t n) {
-    t_->g.s.SongRecordNo = t_->rt.MoveToRecord(t_->g.s.SongFile, RecordMove::To, n);
+    t_->g.s.core.SongRecordNo = t_->rt.MoveToRecord(t_->g.s.core.SongFile, RecordMove::To, n);
   }
 
   TempDir dir_{"song"};
@@ -103,34 +103,34 @@ TEST_F(Song, PlaysTheCurrentNoteAndMovesToTheNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE("SongRecordNo " + std::to_string(c.record_no));
     StartAt(c.start);
-    t_->g.s.SongRecordNo = c.record_no;
+    t_->g.s.core.SongRecordNo = c.record_no;
     const size_t before = t_->backend.Log().size();
     PlayNextNote(t_->g);
     ASSERT_EQ(t_->backend.Log().size(), before + 1);
     EXPECT_EQ(t_->Events().back(), c.played);
-    EXPECT_EQ(t_->g.s.SongRecordNo, c.next);
-    EXPECT_EQ(t_->g.s.SongStatus, kRecordDone);
+    EXPECT_EQ(t_->g.s.core.SongRecordNo, c.next);
+    EXPECT_EQ(t_->g.s.core.SongStatus, kRecordDone);
   }
 }
 
 TEST_F(Song, WithSoundOffEachNoteIsAQuarterSecondOfSilence) {
   Game& g = t_->g;
-  g.s.SoundOff = 1;
+  g.s.core.SoundOff = 1;
   StartAt(1);
   int calls = 0;
-  while (g.s.SongRecordNo <= 142) {  // the opening's loop
+  while (g.s.core.SongRecordNo <= 142) {  // the opening's loop
     PlayNextNote(g);
     ++calls;
   }
   EXPECT_EQ(calls, 142);
-  EXPECT_EQ(g.s.SongRecordNo, 143);
+  EXPECT_EQ(g.s.core.SongRecordNo, 143);
   EXPECT_EQ(t_->Events(), Repeat("wait 250", 142));
   EXPECT_EQ(t_->backend.NowMs(), 142u * 250u);
 }
 
 TEST_F(Song, TheWinFanfarePlaysTheLastFourNotes) {
   StartAt(139);
-  while (t_->g.s.SongRecordNo <= 142) PlayNextNote(t_->g);
+  while (t_->g.s.core.SongRecordNo <= 142) PlayNextNote(t_->g);
   EXPECT_EQ(t_->Events(), (std::vector<std::string>{"tone 339 149", "tone 340 150", "tone 341 151",
                                                     "tone 342 152"}));
 }
@@ -140,14 +140,13 @@ TEST_F(Song, TheWinFanfarePlaysTheLastFourNotes) {
 TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   Table t;
   GameState& s = t.g.s;
-  s.Title = Text("H E L P");
-  s.PanelLeft = 100, s.PanelTop = 20, s.OuterRight = 300, s.OuterBottom = 45;
+  s.draw.Panel.left = 100, s.draw.Panel.top = 20, s.draw.OuterRight = 300, s.draw.OuterBottom = 45;
   SetTextColor(t.g.screen, 6);
-  DrawShadowedTitle(t.g);
-  EXPECT_EQ(s.PanelLeft, 100);
-  EXPECT_EQ(s.PanelTop, 20);
-  EXPECT_EQ(s.OuterRight, 300);
-  EXPECT_EQ(s.OuterBottom, 45);
+  DrawShadowedTitle(t.g, Text("H E L P"));
+  EXPECT_EQ(s.draw.Panel.left, 100);
+  EXPECT_EQ(s.draw.Panel.top, 20);
+  EXPECT_EQ(s.draw.OuterRight, 300);
+  EXPECT_EQ(s.draw.OuterBottom, 45);
   EXPECT_EQ(t.screen.TextColor(), 0);
 
   // The same three drawings by hand: black one pixel right and down, white one pixel left and up,
@@ -161,7 +160,7 @@ TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   };
   for (const Layer& l : {Layer{1, 0}, Layer{-1, 15}, Layer{0, 8}}) {
     SetTextColor(ref.g.screen, l.color);
-    DrawTextInBox(ref.g.screen, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, s.Title);
+    DrawTextInBox(ref.g.screen, font, 45 + l.d, 300 + l.d, 20 + l.d, 100 + l.d, Text("H E L P"));
   }
   EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
   for (int color : {0, 8, 15}) EXPECT_GT(CountColor(t.screen.Pixels(), color), 0u) << color;
@@ -179,12 +178,11 @@ TEST(CenterPanel, CentresOnTheScreenDroppingTheHalfPixel) {
   };
   for (const Case& c : cases) {
     Table t;
-    t.g.s.PanelLeft = c.left;
-    t.g.s.OuterRight = c.right;
+    t.g.s.draw.Panel.left = c.left;
+    t.g.s.draw.OuterRight = c.right;
     CenterPanel(t.g);
-    EXPECT_EQ(t.g.s.PanelWidth, c.right - c.left);
-    EXPECT_EQ(t.g.s.PanelLeft, c.centred_left) << c.left << ".." << c.right;
-    EXPECT_EQ(t.g.s.OuterRight, c.centred_right) << c.left << ".." << c.right;
+    EXPECT_EQ(t.g.s.draw.Panel.left, c.centred_left) << c.left << ".." << c.right;
+    EXPECT_EQ(t.g.s.draw.OuterRight, c.centred_right) << c.left << ".." << c.right;
   }
 }
 
@@ -192,11 +190,10 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   Table t;
   DrawGameFrame(t.g);
 
-  Table ref;
-  DrawFramedPanel(ref.g.screen, 33, 10, 606, 210, 0, 3, 15, 0);
-  DrawFramedPanel(ref.g.screen, 33, 212, 606, 339, 0, 3, 15, 0);
-  DrawGrooveLine(ref.g.screen, 446, 20, 366, 200, 0, 15, 1, 0);
-  EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
+  // The whole screen as the golden picture of the empty card table shows it.
+  EXPECT_EQ(
+      golden::Differing(t.screen.Pixels(), t.screen.Palette(), deal::kWholeScreen, "card_table"),
+      0);
 
   for (auto [x, y] : {std::pair{33, 10}, {606, 10}, {33, 210}, {606, 210}, {33, 212}, {606, 339}})
     EXPECT_EQ(t.Pixel(x, y), 0) << "outline at " << x << "," << y;
@@ -212,10 +209,10 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   EXPECT_EQ(t.Pixel(448, 110), 3);
 
   // The upper panel is left for the caller, as it was before centring.
-  EXPECT_EQ(t.g.s.PanelLeft, 26);
-  EXPECT_EQ(t.g.s.PanelTop, 10);
-  EXPECT_EQ(t.g.s.OuterRight, 599);
-  EXPECT_EQ(t.g.s.OuterBottom, 210);
+  EXPECT_EQ(t.g.s.draw.Panel.left, 26);
+  EXPECT_EQ(t.g.s.draw.Panel.top, 10);
+  EXPECT_EQ(t.g.s.draw.OuterRight, 599);
+  EXPECT_EQ(t.g.s.draw.OuterBottom, 210);
 }
 
 TEST(ClearTableArea, FillsTheTableLeftOfTheDivider) {
@@ -230,10 +227,9 @@ TEST(ClearTableArea, FillsTheTableLeftOfTheDivider) {
 
 TEST(PointAtPanel, PointerToTheMiddleRoundedDown) {
   Table t;
-  t.g.s.PanelLeft = 33, t.g.s.PanelTop = 10, t.g.s.OuterRight = 606, t.g.s.OuterBottom = 211;
+  t.g.s.draw.Panel.left = 33, t.g.s.draw.Panel.top = 10, t.g.s.draw.OuterRight = 606,
+  t.g.s.draw.OuterBottom = 211;
   PointAtPanel(t.g);
-  EXPECT_EQ(t.g.s.MouseX, 319);
-  EXPECT_EQ(t.g.s.MouseY, 110);
   EXPECT_EQ(t.screen.MouseX(), 319);
   EXPECT_EQ(t.screen.MouseY(), 110);
 }
@@ -266,54 +262,65 @@ std::vector<Rect> RowBoxes(const Rect& first, int step) {
   return out;
 }
 
-// The screen as the row should leave it: the frames, and each card's picture (when the game has
-// it) at the box's top-left corner, cut at the box.
+// The screen as the row should leave it, put together pixel by pixel on the table's colour: each
+// card's frame, a ring four pixels outside its box (light 15 along the top and down the left, dark
+// 0 along the bottom and down the right; a corner takes the edge drawn last through it, so only the
+// top-left one is light), and each card's picture (when the game has it) at the box's top-left
+// corner, its opaque pixels only, cut at the box.
 Framebuffer ExpectedRow(const std::vector<Rect>& boxes, const std::vector<std::string>& pictures) {
-  Table ref;
+  Framebuffer fb;
+  fb.fill(kBackground);
+  const auto put = [&](int x, int y, uint8_t color) { fb[y * kScreenWidth + x] = color; };
   for (size_t i = 0; i < boxes.size(); ++i) {
     const Rect& b = boxes[i];
-    DrawBevelBox(ref.g.screen, b.left - 5, b.top - 5, b.right + 5, b.bottom + 5,
-                 {.outline = 0,
-                  .style = 1,
-                  .depth = 1,
-                  .outline_color = 0,
-                  .fill_color = kNoFill,
-                  .shadow_color = 15,
-                  .light_color = 0,
-                  .corners = 0});
-    if (const Picture* p = FindPicture(pictures[i]))
-      ref.screen.DrawPicture(*p, b.left, b.top, b.right, b.bottom);
+    const Rect ring{b.left - 4, b.top - 4, b.right + 4, b.bottom + 4};
+    for (int x = ring.left; x <= ring.right; ++x) {
+      put(x, ring.top, 15);
+      put(x, ring.bottom, 0);
+    }
+    for (int y = ring.top; y <= ring.bottom; ++y) {
+      put(ring.left, y, y == ring.bottom ? 0 : 15);
+      put(ring.right, y, 0);
+    }
+    const Picture* p = FindPicture(pictures[i]);
+    if (!p) continue;
+    for (int y = 0; y < p->height && b.top + y <= b.bottom; ++y) {
+      for (int x = 0; x < p->width && b.left + x <= b.right; ++x) {
+        const uint8_t c = p->pixels[y * p->width + x];
+        if (c != Picture::kTransparent) put(b.left + x, b.top + y, c);
+      }
+    }
   }
-  return ref.screen.Pixels();
+  return fb;
 }
 
 TEST(DrawCardRow, FaceDownOnTheTableWithAClickEach) {
   Table t;
   GameState& s = t.g.s;
-  s.FirstShow = 1;
-  s.CardsFaceDown = 1;
-  s.ClickPitch = 500;
-  for (int i = 1; i <= 4; ++i) s.DrawnCards.Put(i, static_cast<int16_t>(13 * i));
+  s.draw.FirstShow = 1;
+  s.draw.CardsFaceDown = 1;
+  s.draw.ClickPitch = 500;
+  for (int i = 1; i <= 4; ++i) s.draw.DrawnCards.Put(i, static_cast<int16_t>(13 * i));
   DrawCardRow(t.g);
 
   const std::vector<Rect> boxes = RowBoxes({129, 228, 199, 323}, 105);
   for (const Rect& b : boxes) ExpectFrame(t, b);
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(boxes, Repeat("card_back", 4)));
   EXPECT_EQ(t.Events(), Repeat("tone 100 10", 4));
-  EXPECT_EQ(s.ClickPitch, 100);
-  EXPECT_EQ(s.PictureCard, 52) << "the last card handed on";
-  EXPECT_EQ(s.BoxLeft, 129 + 4 * 105);
-  EXPECT_EQ(s.BoxRight, 199 + 4 * 105);
+  EXPECT_EQ(s.draw.ClickPitch, 100);
+  EXPECT_EQ(s.draw.PictureCard, 52) << "the last card handed on";
+  EXPECT_EQ(s.draw.Box.left, 129 + 4 * 105);
+  EXPECT_EQ(s.draw.Box.right, 199 + 4 * 105);
 }
 
 TEST(DrawCardRow, FaceUpInTheCreditsBox) {
   for (int16_t first_show : {0, 2}) {  // any value but 1 is the credits placement
     Table t;
     GameState& s = t.g.s;
-    s.FirstShow = first_show;
-    s.CardsFaceDown = 0;
+    s.draw.FirstShow = first_show;
+    s.draw.CardsFaceDown = 0;
     const int16_t cards[] = {5, 20, 33, 52};
-    for (int i = 0; i < 4; ++i) s.DrawnCards.Put(i + 1, cards[i]);
+    for (int i = 0; i < 4; ++i) s.draw.DrawnCards.Put(i + 1, cards[i]);
     DrawCardRow(t.g);
 
     const std::vector<Rect> boxes = RowBoxes({159, 172, 229, 267}, 88);
@@ -326,9 +333,9 @@ TEST(DrawCardRow, FaceUpInTheCreditsBox) {
 TEST(DrawCardRow, SilentWithSoundOff) {
   for (int16_t face_down : {0, 1}) {
     Table t;
-    t.g.s.SoundOff = 1;
-    t.g.s.FirstShow = 1;
-    t.g.s.CardsFaceDown = face_down;
+    t.g.s.core.SoundOff = 1;
+    t.g.s.draw.FirstShow = 1;
+    t.g.s.draw.CardsFaceDown = face_down;
     DrawCardRow(t.g);
     EXPECT_TRUE(t.backend.Log().empty());
     ExpectFrame(t, {129 + 3 * 105, 228, 199 + 3 * 105, 323});
@@ -337,13 +344,14 @@ TEST(DrawCardRow, SilentWithSoundOff) {
 
 TEST(FrameCard, RingFourPixelsOutsideTheBox) {
   Table t;
-  t.g.s.BoxLeft = 100, t.g.s.BoxTop = 100, t.g.s.BoxRight = 170, t.g.s.BoxBottom = 195;
+  t.g.s.draw.Box.left = 100, t.g.s.draw.Box.top = 100, t.g.s.draw.Box.right = 170,
+  t.g.s.draw.Box.bottom = 195;
   FrameCard(t.g);
   ExpectFrame(t, {100, 100, 170, 195});
-  EXPECT_EQ(t.g.s.PanelLeft, 95);
-  EXPECT_EQ(t.g.s.PanelTop, 95);
-  EXPECT_EQ(t.g.s.OuterRight, 175);
-  EXPECT_EQ(t.g.s.OuterBottom, 200);
+  EXPECT_EQ(t.g.s.draw.Panel.left, 95);
+  EXPECT_EQ(t.g.s.draw.Panel.top, 95);
+  EXPECT_EQ(t.g.s.draw.OuterRight, 175);
+  EXPECT_EQ(t.g.s.draw.OuterBottom, 200);
   // Only the ring (96,96)-(174,199): 2 x 79 + 2 x 104 pixels, corners counted once.
   EXPECT_EQ(CountColor(t.screen.Pixels(), kBackground),
             static_cast<size_t>(kScreenWidth * kScreenHeight - (2 * 79 + 2 * 104 - 4)));
@@ -352,16 +360,16 @@ TEST(FrameCard, RingFourPixelsOutsideTheBox) {
 TEST(RevealCardRow, EachCardASecondAfterTheLastAndASecondAtTheEnd) {
   Table t;
   GameState& s = t.g.s;
-  s.FirstShow = 1;
-  s.CardsFaceDown = 1;
-  for (int i = 1; i <= 4; ++i) s.DrawnCards.Put(i, static_cast<int16_t>(i));
+  s.draw.FirstShow = 1;
+  s.draw.CardsFaceDown = 1;
+  for (int i = 1; i <= 4; ++i) s.draw.DrawnCards.Put(i, static_cast<int16_t>(i));
   RevealCardRow(t.g);
   EXPECT_EQ(t.backend.Log(),
             (std::vector<std::string>{"0 wait 1000", "1000 tone 100 10", "1010 wait 1000",
                                       "2010 tone 100 10", "2020 wait 1000", "3020 tone 100 10",
                                       "3030 wait 1000", "4030 tone 100 10", "4040 wait 1000"}));
-  EXPECT_EQ(s.CardsFaceDown, 0);
-  EXPECT_EQ(s.PauseMs, 0);
+  EXPECT_EQ(s.draw.CardsFaceDown, 0);
+  EXPECT_EQ(s.draw.PauseMs, 0);
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(RowBoxes({129, 228, 199, 323}, 105),
                                            {"card_1", "card_2", "card_3", "card_4"}));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deal_fixture.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/text_helpers.h"
@@ -23,7 +24,6 @@ namespace {
 
 using deal::Box;
 using deal::CountColor;
-using deal::Differing;
 
 // The three buttons on the screen, (280,197)-(364,213) and 24 and 48 pixels lower, and the middle
 // of each, where the player clicks.
@@ -43,7 +43,7 @@ struct Moment {
 
 std::array<int16_t, 5> Tips(const GameState& s) {
   std::array<int16_t, 5> out{};
-  for (int k = 1; k <= 5; ++k) out[k - 1] = ListGet(s.TipShown, k);
+  for (int k = 1; k <= 5; ++k) out[k - 1] = ListGet(s.help.TipShown, k);
   return out;
 }
 
@@ -51,15 +51,14 @@ std::array<int16_t, 5> Tips(const GameState& s) {
 // pitch not yet set by any screen.
 struct Welcome : TestGame {
   Welcome(int16_t sound_off, int16_t help_off) {
-    SetConstants(g.s);
     CreateLists(g.s);
-    g.s.ScreenWidth = 640;
-    g.s.SoundOff = sound_off;
-    g.s.HelpOff = help_off;
+    g.s.core.ScreenWidth = 640;
+    g.s.core.SoundOff = sound_off;
+    g.s.core.HelpOff = help_off;
     backend.on_log = [this](const std::string& line) {
       const std::string event = EventOf(line);
       if (IsKeyOrClick(event) || event.starts_with("input rclick")) {
-        moments.push_back({event, screen.Pixels(), g.s.SoundOff, g.s.HelpOff, Tips(g.s)});
+        moments.push_back({event, screen.Pixels(), g.s.core.SoundOff, g.s.core.HelpOff, Tips(g.s)});
       }
     };
   }
@@ -92,22 +91,24 @@ bool AllOf(const Framebuffer& fb, int l, int t, int r, int b, int color) {
   return true;
 }
 
-// A button's face as it should look: the scheme's button colour 2 (on the plate with its inner
-// bevel) with the caption centred on it in colour 5, drawn on a screen of its own.
-Framebuffer ExpectedFace(const Box& box, const char* caption, bool on_plate = true) {
-  TestGame ref;
-  ref.Clear(9);
-  ref.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
-  // The inner bevel one pixel inside, where the keyboard's highlight ring falls.
-  if (on_plate) {
-    ref.screen.FillRect(15, box.left + 1, box.top + 1, box.right - box.left - 1, 1);
-    ref.screen.FillRect(15, box.left + 1, box.top + 1, 1, box.bottom - box.top - 1);
-    ref.screen.FillRect(0, box.left + 2, box.bottom - 1, box.right - box.left - 2, 1);
-    ref.screen.FillRect(0, box.right - 1, box.top + 1, 1, box.bottom - box.top - 1);
-  }
-  SetTextColor(ref.g.screen, 5);
-  DrawCenteredCaption(ref.g.screen, box.left, box.top, box.right, box.bottom, Text(caption), 0, 0);
-  return ref.screen.Pixels();
+// What a button's face shows at (x, y) around its caption: the scheme's button colour 2, and on the
+// plate its inner bevel one pixel inside, where the keyboard's highlight ring falls: light (15)
+// along the top and down the left, dark (0) along the bottom and down the right, the dark lines
+// over the light ones at the corners they share but the bottom-left one.
+int FaceGround(const Box& box, int x, int y, bool on_plate = true) {
+  if (!on_plate || x <= box.left || x >= box.right || y <= box.top || y >= box.bottom) return 2;
+  if (x == box.right - 1) return 0;
+  if (y == box.bottom - 1 && x >= box.left + 2) return 0;
+  if (x == box.left + 1 || y == box.top + 1) return 15;
+  return 2;
+}
+
+// The pixels of a button's box that do not show its face with the caption centred on it in colour
+// 5, read from the screen.
+int FaceMisses(const Framebuffer& fb, const Box& box, const char* caption, bool on_plate = true) {
+  return facts::TextMisses(facts::IndexesOf(fb), box, facts::CaptionFont(), caption,
+                           facts::CaptionPlace(box, caption), 5,
+                           [&](int x, int y) { return FaceGround(box, x, y, on_plate); });
 }
 
 // --- The screen --------------------------------------------------------------------------------
@@ -218,7 +219,7 @@ TEST(WelcomeScreen, ThePlateShowsTheThreeButtonsWithTheirCaptions) {
         {kSoundBox, c.sound}, {kHelpBox, c.help}, {kPlayBox, "Play Game"}};
     for (const auto& [box, caption] : faces) {
       SCOPED_TRACE(caption);
-      EXPECT_EQ(Differing(fb, ExpectedFace(box, caption), box), 0);
+      EXPECT_EQ(FaceMisses(fb, box, caption), 0);
       EXPECT_GT(CountColor(fb, 5, box), 40);
       // The bar's frame: white above and left of the face, black below and right.
       EXPECT_TRUE(AllOf(fb, box.left - 1, box.top - 1, box.right, box.top - 1, 15));
@@ -249,10 +250,10 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       Welcome w(c.value, c.value);
       w.screen.FillRect(2, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
       SetTextColor(w.g.screen, 5);
-      w.g.s.BoxLeft = box.left;
-      w.g.s.BoxTop = box.top;
-      w.g.s.BoxRight = box.right;
-      w.g.s.BoxBottom = box.bottom;
+      w.g.s.draw.Box.left = box.left;
+      w.g.s.draw.Box.top = box.top;
+      w.g.s.draw.Box.right = box.right;
+      w.g.s.draw.Box.bottom = box.bottom;
       if (sound) {
         ShowSoundCaption(w.g);
       } else {
@@ -262,11 +263,10 @@ TEST(WelcomeScreen, CaptionsFollowTheSettingsInTheGivenBox) {
       if (caption == nullptr) {
         EXPECT_TRUE(AllOf(w.screen.Pixels(), box.left, box.top, box.right, box.bottom, 2));
       } else {
-        EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption, false), box), 0)
-            << caption;
+        EXPECT_EQ(FaceMisses(w.screen.Pixels(), box, caption, false), 0) << caption;
       }
-      EXPECT_EQ(w.g.s.SoundOff, c.value);
-      EXPECT_EQ(w.g.s.HelpOff, c.value);
+      EXPECT_EQ(w.g.s.core.SoundOff, c.value);
+      EXPECT_EQ(w.g.s.core.HelpOff, c.value);
     }
   }
 }
@@ -292,16 +292,16 @@ TEST(WelcomeScreen, SoundTogglesAndClicksOnlyWhenSwitchedOn) {
     w.Click(kSoundY);
     w.Click(kPlayY);
     RunWelcome(w.g);
-    EXPECT_EQ(w.g.s.SoundOff, c.start);
+    EXPECT_EQ(w.g.s.core.SoundOff, c.start);
     ASSERT_EQ(w.moments.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(Differing(w.moments[i].fb, ExpectedFace(kSoundBox, c.captions[i]), kSoundBox), 0)
+      EXPECT_EQ(FaceMisses(w.moments[i].fb, kSoundBox, c.captions[i]), 0)
           << "wait " << i << ": " << c.captions[i];
     }
     EXPECT_EQ(w.Clicks(), c.clicks);
     EXPECT_EQ(w.Tones(), c.clicks);
     // The help setting was not touched.
-    EXPECT_EQ(w.g.s.HelpOff, 1);
+    EXPECT_EQ(w.g.s.core.HelpOff, 1);
   }
 }
 
@@ -322,7 +322,7 @@ TEST(WelcomeScreen, HelpClicksTogglesAndMakesTheTipsDueOrDone) {
     Welcome w(c.sound_off, c.help_off);
     // Marks that match neither setting, so that the reset shows.
     const int16_t stale[5] = {1, 0, 1, 0, 1};
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, stale[k - 1]);
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, stale[k - 1]);
     w.Click(kHelpY);
     w.Click(kPlayY);
     RunWelcome(w.g);
@@ -332,11 +332,11 @@ TEST(WelcomeScreen, HelpClicksTogglesAndMakesTheTipsDueOrDone) {
     // After it: the new setting, its caption, and every tip due (help on) or done (help off).
     const Moment& after = w.moments[1];
     EXPECT_EQ(after.help_off, 1 - c.help_off);
-    EXPECT_EQ(Differing(after.fb, ExpectedFace(kHelpBox, c.caption_after), kHelpBox), 0);
+    EXPECT_EQ(FaceMisses(after.fb, kHelpBox, c.caption_after), 0);
     EXPECT_EQ(after.tips, (std::array<int16_t, 5>{c.marks_after, c.marks_after, c.marks_after,
                                                   c.marks_after, c.marks_after}));
     EXPECT_EQ(w.Clicks(), c.clicks);
-    EXPECT_EQ(w.g.s.SoundOff, c.sound_off);
+    EXPECT_EQ(w.g.s.core.SoundOff, c.sound_off);
   }
 }
 
@@ -358,15 +358,15 @@ TEST(WelcomeScreen, TogglesCalledDirectly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Welcome w(0, 0);
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, int16_t{-9});
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, int16_t{-9});
     if (c.sound) {
-      w.g.s.SoundOff = c.before;
+      w.g.s.core.SoundOff = c.before;
       ToggleSound(w.g);
-      EXPECT_EQ(w.g.s.SoundOff, c.after);
+      EXPECT_EQ(w.g.s.core.SoundOff, c.after);
     } else {
-      w.g.s.HelpOff = c.before;
+      w.g.s.core.HelpOff = c.before;
       ToggleHelp(w.g);
-      EXPECT_EQ(w.g.s.HelpOff, c.after);
+      EXPECT_EQ(w.g.s.core.HelpOff, c.after);
     }
     EXPECT_EQ(w.Clicks(), c.clicks);
     EXPECT_EQ(Tips(w.g.s), (std::array<int16_t, 5>{c.marks, c.marks, c.marks, c.marks, c.marks}));
@@ -388,13 +388,13 @@ TEST(WelcomeScreen, OnlyPlayGameLeaves) {
   EXPECT_THROW(RunWelcome(w.g), ScriptEnded);  // still waiting when the inputs ran out
   ASSERT_EQ(w.moments.size(), 8u);
   EXPECT_EQ(w.Tones(), 0);
-  EXPECT_EQ(w.g.s.SoundOff, 0);
-  EXPECT_EQ(w.g.s.HelpOff, 0);
+  EXPECT_EQ(w.g.s.core.SoundOff, 0);
+  EXPECT_EQ(w.g.s.core.HelpOff, 0);
   // The screen after all that: the plate and its captions as at first.
   for (const auto& [box, caption] :
        {std::pair{kSoundBox, "Sound On"}, std::pair{kHelpBox, "Help On"},
         std::pair{kPlayBox, "Play Game"}}) {
-    EXPECT_EQ(Differing(w.screen.Pixels(), ExpectedFace(box, caption), box), 0) << caption;
+    EXPECT_EQ(FaceMisses(w.screen.Pixels(), box, caption), 0) << caption;
   }
 
   // The first click on "Play Game" leaves, with its click.
@@ -405,8 +405,8 @@ TEST(WelcomeScreen, OnlyPlayGameLeaves) {
   RunWelcome(p.g);
   EXPECT_EQ(p.moments.size(), 2u);
   EXPECT_EQ(p.Clicks(), 1);
-  EXPECT_EQ(p.g.s.SoundOff, 0);
-  EXPECT_TRUE(p.g.s.WelcomeChoice.Is("INIT_SET", "PLAY"));
+  EXPECT_EQ(p.g.s.core.SoundOff, 0);
+  EXPECT_TRUE(p.g.s.welcome.WelcomeChoice.Is("INIT_SET", "PLAY"));
 }
 
 TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
@@ -427,8 +427,8 @@ TEST(WelcomeScreen, TheKeyboardChoosesButtonsToo) {
     for (const Key& k : c.keys) w.backend.AnswerKey(k);
     RunWelcome(w.g);
     EXPECT_EQ(w.moments.size(), c.keys.size());
-    EXPECT_EQ(w.g.s.SoundOff, c.sound_after);
-    EXPECT_TRUE(w.g.s.WelcomeChoice.Is("INIT_SET", "PLAY"));
+    EXPECT_EQ(w.g.s.core.SoundOff, c.sound_after);
+    EXPECT_TRUE(w.g.s.welcome.WelcomeChoice.Is("INIT_SET", "PLAY"));
   }
 }
 
@@ -442,18 +442,19 @@ TEST(WelcomeScreen, TheKeyboardHighlightShowsOnThePlate) {
   RunWelcome(w.g);
   ASSERT_EQ(w.moments.size(), 2u);
   const Framebuffer& highlighted = w.moments[1].fb;  // as the "P" is taken, after the Tab
-  const Framebuffer plain = ExpectedFace(kSoundBox, "Sound On");
   // The default scheme's palette: what each colour number shows.
   const EgaPalette& shown = deal::kDefaultSchemePalette;
   const Box ring{kSoundBox.left + 1, kSoundBox.top + 1, kSoundBox.right - 1, kSoundBox.bottom - 1};
   for (int x = ring.left; x <= ring.right; ++x) {
     for (int y : {ring.top, ring.bottom}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
+          << "at " << x << "," << y;
     }
   }
   for (int y = ring.top; y <= ring.bottom; ++y) {
     for (int x : {ring.left, ring.right}) {
-      ASSERT_NE(shown[At(highlighted, x, y)], shown[At(plain, x, y)]) << "at " << x << "," << y;
+      ASSERT_NE(shown[At(highlighted, x, y)], shown[FaceGround(kSoundBox, x, y)])
+          << "at " << x << "," << y;
     }
   }
 }
@@ -473,7 +474,7 @@ TEST(WelcomeScreen, TipMarksEndEqualToTheHelpSetting) {
     Welcome w(0, c.help_off);
     // Marks left over from no setting at all.
     const int16_t stale[5] = {0, 1, 1, 0, 1};
-    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.TipShown, k, stale[k - 1]);
+    for (int k = 1; k <= 5; ++k) ListPut(w.g.s.help.TipShown, k, stale[k - 1]);
     for (int y : c.clicks) w.Click(y);
     w.Click(kPlayY);
     RunWelcome(w.g);

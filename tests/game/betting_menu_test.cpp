@@ -13,6 +13,8 @@
 #include "deal_fixture.h"
 #include "flow/help_tips.h"
 #include "flow/shared_elements.h"
+#include "golden_picture.h"
+#include "picture_facts.h"
 #include "procs/bevel_boxes.h"
 #include "procs/button_grid.h"
 #include "procs/text_helpers.h"
@@ -87,10 +89,10 @@ TEST(BettingMenu, ChoicesChargeTheTicketsOnceBothAreChosen) {
     }
     BettingMenu(*d.g);
     const GameState& s = d.g->s;
-    EXPECT_EQ(s.Wager, c.wager);
-    EXPECT_EQ(s.Tickets, c.tickets);
-    EXPECT_EQ(s.Bankroll, c.after);
-    EXPECT_EQ(s.MenuChoice, c.choice);
+    EXPECT_EQ(s.menu.Wager, c.wager);
+    EXPECT_EQ(s.menu.Tickets, c.tickets);
+    EXPECT_EQ(s.core.Bankroll, c.after);
+    EXPECT_EQ(s.menu.MenuChoice, c.choice);
     EXPECT_EQ(d.CountLog(" input click "),
               static_cast<int>(c.buttons.size() +
                                std::count(c.buttons.begin(), c.buttons.end(), kOptions)))
@@ -140,9 +142,9 @@ TEST(BettingMenu, TheKeyboardChoosesWithTabAndEnter) {
   // Tab moves the pointer from cell to cell: three times to "$.50", then once more to "2 Tickets".
   for (const Key& k : {kTab, kTab, kTab, kEnter, kTab, kEnter}) d.Press(k);
   BettingMenu(*d.g);
-  EXPECT_EQ(d.g->s.Wager, 0.5);
-  EXPECT_EQ(d.g->s.Tickets, 2);
-  EXPECT_EQ(d.g->s.Bankroll, 99);
+  EXPECT_EQ(d.g->s.menu.Wager, 0.5);
+  EXPECT_EQ(d.g->s.menu.Tickets, 2);
+  EXPECT_EQ(d.g->s.core.Bankroll, 99);
 }
 
 TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
@@ -154,8 +156,8 @@ TEST(BettingMenu, ClicksBesideTheButtonsChangeNothing) {
   Choose(d, kWager50);
   Choose(d, TicketsButton(1));
   BettingMenu(*d.g);
-  EXPECT_EQ(d.g->s.Wager, 0.5);
-  EXPECT_EQ(d.g->s.Tickets, 1);
+  EXPECT_EQ(d.g->s.menu.Wager, 0.5);
+  EXPECT_EQ(d.g->s.menu.Tickets, 1);
   EXPECT_EQ(d.CountLog(" input click "), 6);
 }
 
@@ -209,7 +211,7 @@ TEST(BettingMenu, WithHelpOnTheTipsExplainWhatIsStillMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DealGame d(100);
-    d.g->s.HelpOff = 0;
+    d.g->s.core.HelpOff = 0;
     ResetTips(*d.g);
     d.Press(kEsc);  // closes tip 1
     Choose(d, c.first);
@@ -219,32 +221,30 @@ TEST(BettingMenu, WithHelpOnTheTipsExplainWhatIsStillMissing) {
     EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(c.first, c.second) + 2)
         << "two help windows";
     for (int tip = 1; tip <= 5; ++tip) {
-      EXPECT_EQ(d.g->s.TipShown.Get(tip), c.marks[tip - 1]) << "tip " << tip;
+      EXPECT_EQ(d.g->s.help.TipShown.Get(tip), c.marks[tip - 1]) << "tip " << tip;
     }
-    EXPECT_EQ(d.g->s.HelpOff, 0) << "two tips are still due";
-    EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
+    EXPECT_EQ(d.g->s.core.HelpOff, 0) << "two tips are still due";
+    EXPECT_DOUBLE_EQ(d.g->s.core.Bankroll, 99.0);
   }
 }
 
 // Tips already seen are not shown again: the menu takes its clicks at once.
 TEST(BettingMenu, ATipSeenOnceIsNotShownAgain) {
   DealGame d(100);
-  d.g->s.HelpOff = 0;
+  d.g->s.core.HelpOff = 0;
   ResetTips(*d.g);
-  for (int tip : {1, 2, 3}) ListPut(d.g->s.TipShown, tip, int16_t{1});
+  for (int tip : {1, 2, 3}) ListPut(d.g->s.help.TipShown, tip, int16_t{1});
   Choose(d, kWager50);
   Choose(d, TicketsButton(2));
   BettingMenu(*d.g);
   EXPECT_EQ(d.CountLog(" tone "), MenuTonesWithoutHelp(kWager50, TicketsButton(2)));
-  EXPECT_DOUBLE_EQ(d.g->s.Bankroll, 99.0);
+  EXPECT_DOUBLE_EQ(d.g->s.core.Bankroll, 99.0);
 }
 
-// What the money box shows for a bankroll, drawn on a second screen as the money display draws it:
-// colour 8 behind, the text in colour 0 centred in the caption font.
+// The pixels of the money box that do not show `expected` as the money display shows it: colour 8
+// behind, the text in colour 0 centred in the caption font.
 int MoneyTextDiffers(const DealGame& d, const std::string& expected) {
-  deal::Reference ref;
-  deal::DrawMoneyBox(ref, Text(expected));
-  return deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), deal::kMoneyBox);
+  return facts::MoneyMisses(facts::IndexesOf(d.screen.Pixels()), expected);
 }
 
 TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
@@ -271,7 +271,6 @@ TEST(ShowMoney, TheBankrollAsMoneyTextWithCommasAbove999_99) {
     d.screen.FillRect(5, 0, 0, kScreenWidth, kScreenHeight);
     ShowMoney(*d.g);
     EXPECT_EQ(MoneyTextDiffers(d, c.text), 0);
-    EXPECT_TRUE(d.g->s.BankrollText.empty()) << "the scratch text is emptied after use";
     EXPECT_EQ(d.Pixel(456, 154), 5) << "nothing outside the money box";
     EXPECT_EQ(d.Pixel(594, 185), 5);
   }
@@ -312,7 +311,7 @@ TEST(ShowMoney, ABankrollTooLargeForTheBoxIsShownAsABoundThatFits) {
       EXPECT_EQ(d.Pixel(457, y), 8);
       EXPECT_EQ(d.Pixel(593, y), 8);
     }
-    EXPECT_EQ(d.g->s.Bankroll, c.bankroll) << "only the text is bounded";
+    EXPECT_EQ(d.g->s.core.Bankroll, c.bankroll) << "only the text is bounded";
   }
 }
 
@@ -350,15 +349,8 @@ TEST(BettingMenu, TheScreenItDraws) {
   EXPECT_EQ(at(462, 100), 0) << "the inner panel raised: dark at the left";
   EXPECT_EQ(at(587, 100), 15) << "light at the right";
   EXPECT_EQ(at(470, 140), 2);
-  deal::Reference ref;
-  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g.screen, 0);
-  DrawCenteredCaption(ref.g.screen, 457, 154, 593, 185, Text("You Have $1,234.50"), 0, 0);
-  int differ = 0;
-  for (int y = 154; y <= 185; ++y) {
-    for (int x = 457; x <= 593; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);
-  }
-  EXPECT_EQ(differ, 0) << "You Have $1,234.50";
+  EXPECT_EQ(facts::MoneyMisses(facts::IndexesOf(waiting), "You Have $1,234.50"), 0)
+      << "You Have $1,234.50";
 
   // The title's grey face in its box.
   int face = 0;
@@ -367,49 +359,27 @@ TEST(BettingMenu, TheScreenItDraws) {
   }
   EXPECT_GT(face, 200);
 
-  // The menu: its frame, and the twelve buttons two to a row from (158, 52)-(249, 73), drawn on a
-  // second screen as they should be.
-  Game& rg = ref.g;
-  ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  DrawDoubleBevelBox(rg.screen, 150, 44, 359, 200,
-                     {.outline = 0,
-                      .style = 0,
-                      .depth = 1,
-                      .outline_color = 0,
-                      .fill_color = 8,
-                      .shadow_color = 15,
-                      .light_color = 0,
-                      .corners = 0},
-                     0);
-  DrawGrooveLine(rg.screen, 150, 47, 360, 197, 0, 15, 1, 1);
-  List<Text> captions;
-  captions.Create(52);
+  // The menu: its frame, and the twelve buttons two to a row from (158, 52)-(249, 73), 11 pixels
+  // apart and rows 3 pixels apart, each caption centred on the button's face (colour 2) inside its
+  // outline and bevel; and the whole menu as the golden picture shows it.
   const char* names[] = {"$.25",  "1 Ticket",  "$.50",  "2 Tickets", "$.75",    "3 Tickets",
                          "$1.00", "4 Tickets", "$1.25", "5 Tickets", "Options", "Quit"};
-  for (int i = 0; i < 12; ++i) captions.Put(i + 1, Text(names[i]));
-  Text style;
-  PackCellStyle({.style = 1,
-                 .depth = 1,
-                 .fill_color = 2,
-                 .shadow_color = 15,
-                 .light_color = 0,
-                 .outline = 1,
-                 .outline_color = 0,
-                 .corners = 0},
-                style);
-  int16_t chosen = 0;
-  SetTextColor(rg.screen, 0);
-  RunButtonGrid(rg.ForProcs(), style, 12, captions, 158, 52, 249, 73, 2, 11, 3, chosen, 0);
-  differ = 0;
-  for (int y = 44; y <= 200; ++y) {
-    for (int x = 150; x <= 359; ++x) differ += at(x, y) != ref.screen.PixelAt(x, y);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(names[i]);
+    const int left = 158 + (i % 2) * (91 + 11), top = 52 + (i / 2) * (21 + 3);
+    const deal::Box button{left, top, left + 91, top + 21};
+    const deal::Box face_box{left + 2, top + 2, left + 89, top + 19};
+    EXPECT_EQ(facts::CaptionMisses(facts::IndexesOf(waiting), button, face_box, names[i], 0, 2), 0);
+    EXPECT_EQ(facts::LineMisses(facts::IndexesOf(waiting), left, top, left, top + 21, 0), 0)
+        << "the outline's left line is whole";
   }
-  EXPECT_EQ(differ, 0) << "the menu";
+  EXPECT_EQ(golden::Differing(waiting, d.screen.Palette(), {150, 44, 359, 200}, "betting_menu"), 0)
+      << "the menu";
   EXPECT_EQ(at(158, 60), 0) << "a button's outline";
   EXPECT_EQ(at(351, 193), 0) << "the last button's corner";
 
   // The four cards face down, each framed and with its click.
-  EXPECT_EQ(s.CardsFaceDown, 1);
+  EXPECT_EQ(s.draw.CardsFaceDown, 1);
   EXPECT_EQ(d.CountLog(" tone 100 10"), 4 + 1) << "four cards and the choice";
 
   // After Quit: the money shown again, the table area cleared, the card captions made.
@@ -422,7 +392,7 @@ TEST(BuildCardCaptions, SuitSymbolTwoSpacesAndTheValue) {
   DealGame d(100);
   Choose(d, kQuit);
   BettingMenu(*d.g);
-  const List<Text>& c = d.g->s.Captions;
+  const List<Text>& c = d.g->s.draw.Captions;
   EXPECT_EQ(c.Count(), 52);
   EXPECT_EQ(c.Get(1).view(), "\xDA  2");
   EXPECT_EQ(c.Get(9).view(), "\xDA  10");

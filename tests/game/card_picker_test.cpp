@@ -38,7 +38,7 @@ void BuildCardCaptions(GameState& s) {
     caption += static_cast<char>(0xDA + (n - 1) / 13);
     caption += "  ";
     caption += kValues[(n - 1) % 13];
-    s.Captions.Put(n, caption);
+    s.draw.Captions.Put(n, caption);
   }
 }
 
@@ -63,25 +63,24 @@ class PickerTest : public ::testing::Test {
 
   void SetUp() override {
     GameState& s = t.g.s;
-    SetConstants(s);
     CreateLists(s);
     BuildCardCaptions(s);
     t.Clear(kTable);
     t.screen.FillRect(kMoneyPanel, 451, 33, 148, 158);
     // As the game loop prepares a deal: the first card's button, the picker's limits.
-    s.PanelLeft = 75;
-    s.PanelTop = 20;
-    s.PanelRight = 85;
-    s.PanelBottom = 30;
+    s.draw.Panel.left = 75;
+    s.draw.Panel.top = 20;
+    s.draw.Panel.right = 85;
+    s.draw.Panel.bottom = 30;
     LayOutCardGrid(t.g);
-    s.LastCard = 52;
-    s.ButtonCount = 52;
-    s.FinishKey = -1;
-    s.Tickets = 1;
-    s.TicketNo = 1;
-    s.NewColor1 = 0;
+    s.picker.LastCard = 52;
+    s.picker.ButtonCount = 52;
+    s.picker.FinishKey = -1;
+    s.menu.Tickets = 1;
+    s.picker.TicketNo = 1;
+    s.picker.TicketsShown = 0;
     // Help off: the picking help would take the first key or click.
-    s.HelpOff = 1;
+    s.core.HelpOff = 1;
     ResetTips(t.g);
   }
 
@@ -104,7 +103,7 @@ class PickerTest : public ::testing::Test {
   }
   std::vector<int16_t> Picks() {
     std::vector<int16_t> p;
-    for (int i = 1; i <= 4; ++i) p.push_back(s().Picks.Get(i));
+    for (int i = 1; i <= 4; ++i) p.push_back(s().picker.Picks.Get(i));
     return p;
   }
   bool ToneLogged(const std::string& tone) {
@@ -143,22 +142,22 @@ class PickerTest : public ::testing::Test {
 // --- The grid -----------------------------------------------------------------------------------
 
 TEST_F(PickerTest, HitRectanglesCoverEachButtonAndItsCaption) {
-  ASSERT_EQ(s().CardBtnLeft.Count(), 52);
+  ASSERT_EQ(s().picker.CardBtnLeft.Count(), 52);
   for (int card = 1; card <= 52; ++card) {
     SCOPED_TRACE("card " + std::to_string(card));
     const int x = CardX(card), y = CardY(card);
-    EXPECT_EQ(s().CardBtnLeft.Get(card), x);
-    EXPECT_EQ(s().CardBtnTop.Get(card), y);
-    EXPECT_EQ(s().CardBtnRight.Get(card), x + 20 + 6 * CaptionLength(card));
-    EXPECT_EQ(s().CardBtnBottom.Get(card), y + 11);
+    EXPECT_EQ(s().picker.CardBtnLeft.Get(card), x);
+    EXPECT_EQ(s().picker.CardBtnTop.Get(card), y);
+    EXPECT_EQ(s().picker.CardBtnRight.Get(card), x + 20 + 6 * CaptionLength(card));
+    EXPECT_EQ(s().picker.CardBtnBottom.Get(card), y + 11);
   }
   // The corners named for the grid: the 2 of hearts at the top left, the Ace of spades at the
   // bottom of the last column.
-  EXPECT_EQ(s().CardBtnLeft.Get(1), 75);
-  EXPECT_EQ(s().CardBtnTop.Get(1), 20);
-  EXPECT_EQ(s().CardBtnTop.Get(13), 188);
-  EXPECT_EQ(s().CardBtnLeft.Get(52), 318);
-  EXPECT_EQ(s().CardBtnRight.Get(52), 374);
+  EXPECT_EQ(s().picker.CardBtnLeft.Get(1), 75);
+  EXPECT_EQ(s().picker.CardBtnTop.Get(1), 20);
+  EXPECT_EQ(s().picker.CardBtnTop.Get(13), 188);
+  EXPECT_EQ(s().picker.CardBtnLeft.Get(52), 318);
+  EXPECT_EQ(s().picker.CardBtnRight.Get(52), 374);
 }
 
 TEST_F(PickerTest, EveryButtonIsDrawnRaised) {
@@ -176,7 +175,7 @@ TEST_F(PickerTest, CaptionsStandRightOfTheirButtons) {
   colors[kWinText] = 0;
   ref.screen.SetWindowColors(colors);
   for (int card = 1; card <= 52; ++card) {
-    ref.screen.DrawText(s().Captions.Get(card).view(), CardX(card) + 20, CardY(card) - 1);
+    ref.screen.DrawText(s().draw.Captions.Get(card).view(), CardX(card) + 20, CardY(card) - 1);
   }
   for (int card = 1; card <= 52; ++card) {
     SCOPED_TRACE("card " + std::to_string(card));
@@ -220,11 +219,11 @@ TEST_P(PickerSuitRules, OneCardPerSuitKeptAscending) {
   std::vector<int16_t> expected = c.picks;
   expected.resize(4, 0);
   EXPECT_EQ(Picks(), expected);
-  EXPECT_EQ(s().PickSlot, static_cast<int16_t>(c.picks.size() + 1));
+  EXPECT_EQ(s().picker.PickSlot, static_cast<int16_t>(c.picks.size() + 1));
   const bool complete = c.picks.size() == 4;
-  EXPECT_EQ(s().ButtonCount, complete ? 53 : 52);
-  EXPECT_EQ(s().FinishKey, complete ? 20 : -1);
-  EXPECT_EQ(s().CardBtnLeft.Count(), complete ? 53 : 52) << "entry 53 only while complete";
+  EXPECT_EQ(s().picker.ButtonCount, complete ? 53 : 52);
+  EXPECT_EQ(s().picker.FinishKey, complete ? 20 : -1);
+  EXPECT_EQ(s().picker.CardBtnLeft.Count(), complete ? 53 : 52) << "entry 53 only while complete";
   ExpectMarks(c.picks);
 }
 
@@ -280,7 +279,7 @@ TEST_F(PickerTest, ClicksAndEnterOutsideEveryButtonChangeNothing) {
   t.backend.PushKey(kEnter);
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(Picks(), (std::vector<int16_t>{5, 0, 0, 0}));
-  EXPECT_EQ(s().HitButton, 5);
+  EXPECT_EQ(s().picker.HitButton, 5);
   ExpectMarks({5});
 }
 
@@ -298,7 +297,7 @@ TEST_F(PickerTest, OtherKeysAndCtrlTDoNothingWhileASuitIsUnpicked) {
   t.backend.AnswerPress(100, 340, 4);  // a third mouse button
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(Picks(), (std::vector<int16_t>{3, 17, 30, 0}));
-  EXPECT_EQ(s().ButtonCount, 52);
+  EXPECT_EQ(s().picker.ButtonCount, 52);
 }
 
 TEST_F(PickerTest, SortKeepsThePicksAscendingWhateverTheOrder) {
@@ -307,8 +306,8 @@ TEST_F(PickerTest, SortKeepsThePicksAscendingWhateverTheOrder) {
     std::array<int16_t, 4> order = cards;
     do {
       std::vector<int16_t> start(order.begin(), order.begin() + n);
-      s().Picks.Create(4);
-      for (int i = 0; i < n; ++i) s().Picks.Put(i + 1, start[i]);
+      s().picker.Picks.Create(4);
+      for (int i = 0; i < n; ++i) s().picker.Picks.Put(i + 1, start[i]);
       SortPicks(t.g);
       std::vector<int16_t> expected(start);
       std::sort(expected.begin(), expected.end());
@@ -326,7 +325,7 @@ TEST_F(PickerTest, FirstPickOfTheDealClearsTheMoneyDisplayOnce) {
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(t.Pixel(451, 33), kButton);
   EXPECT_EQ(t.Pixel(598, 190), kButton);
-  EXPECT_EQ(s().NewColor1, 1);
+  EXPECT_EQ(s().picker.TicketsShown, 1);
 
   t.screen.FillRect(kMoneyPanel, 451, 33, 5, 5);
   Click(20);
@@ -360,17 +359,17 @@ class PickerCompletionPlace : public PickerTest, public ::testing::WithParamInte
 
 TEST_P(PickerCompletionPlace, LiesAcrossTheTicketsRow) {
   const PlaceCase& c = GetParam();
-  s().Tickets = static_cast<int16_t>(c.tickets);
-  s().TicketNo = static_cast<int16_t>(c.ticket);
+  s().menu.Tickets = static_cast<int16_t>(c.tickets);
+  s().picker.TicketNo = static_cast<int16_t>(c.ticket);
   const int r = RowTop(c.tickets, c.ticket);
   ClickAll({48, 9, 35, 18});
   EXPECT_FALSE(RunPicker());
 
   EXPECT_TRUE(ToneLogged("tone 600 25")) << "the alert beep";
-  EXPECT_EQ(s().CardBtnLeft.Get(53), 462);
-  EXPECT_EQ(s().CardBtnTop.Get(53), r + 37);
-  EXPECT_EQ(s().CardBtnRight.Get(53), 588);
-  EXPECT_EQ(s().CardBtnBottom.Get(53), r + 57);
+  EXPECT_EQ(s().picker.CardBtnLeft.Get(53), 462);
+  EXPECT_EQ(s().picker.CardBtnTop.Get(53), r + 37);
+  EXPECT_EQ(s().picker.CardBtnRight.Get(53), 588);
+  EXPECT_EQ(s().picker.CardBtnBottom.Get(53), r + 57);
   EXPECT_EQ(t.screen.MouseX(), 525);
   EXPECT_EQ(t.screen.MouseY(), r + 43);
 
@@ -395,7 +394,7 @@ TEST_P(PickerCompletionPlace, LiesAcrossTheTicketsRow) {
   colors[kWinText] = 0;
   ref.screen.SetWindowColors(colors);
   const std::string label = "\xB3icket " + std::to_string(c.ticket);
-  EXPECT_EQ(s().TicketLabel, label.c_str());
+  EXPECT_EQ(s().picker.TicketLabel, label.c_str());
   ref.screen.DrawText(label, 462 + 63 - 3 * static_cast<int>(label.size()), r + 37 + 10 - 6);
   int inked = 0;
   for (int y = r + 39; y <= r + 55; ++y) {
@@ -424,16 +423,16 @@ TEST_F(PickerTest, DroppingAPickTakesTheButtonAwayAndPickingAgainBringsItBack) {
   Click(30);
   t.backend.PushMove(100, 300);
   EXPECT_FALSE(RunPicker());
-  EXPECT_EQ(s().ButtonCount, 52);
-  EXPECT_EQ(s().CardBtnLeft.Count(), 52);
-  EXPECT_EQ(s().CardBtnLeft.Get(53), 0);
+  EXPECT_EQ(s().picker.ButtonCount, 52);
+  EXPECT_EQ(s().picker.CardBtnLeft.Count(), 52);
+  EXPECT_EQ(s().picker.CardBtnLeft.Get(53), 0);
   EXPECT_EQ(t.Pixel(585, r + 47), kTable) << "the button is painted over";
   EXPECT_EQ(t.screen.MouseX(), 100) << "the pointer stays where it was";
 
   Click(35);
   EXPECT_FALSE(RunPicker());
-  EXPECT_EQ(s().ButtonCount, 53);
-  EXPECT_EQ(s().CardBtnTop.Get(53), r + 37);
+  EXPECT_EQ(s().picker.ButtonCount, 53);
+  EXPECT_EQ(s().picker.CardBtnTop.Get(53), r + 37);
   EXPECT_EQ(t.screen.MouseX(), 525);
   EXPECT_EQ(t.screen.MouseY(), r + 43);
   EXPECT_EQ(t.Pixel(585, r + 47), kButton);
@@ -463,8 +462,8 @@ TEST_P(PickerFinishing, OnlyTheCompletionButtonOrCtrlTEndsAFullTicket) {
   expected.resize(4, 0);
   EXPECT_EQ(Picks(), expected) << "finishing changes no pick";
   if (c.finishes) {
-    EXPECT_EQ(s().ButtonCount, 53);
-    EXPECT_EQ(s().FinishKey, 20);
+    EXPECT_EQ(s().picker.ButtonCount, 53);
+    EXPECT_EQ(s().picker.FinishKey, 20);
   }
 }
 
@@ -489,7 +488,7 @@ TEST_F(PickerTest, ChoosingTheButtonEndsTheTicketOnItsHit) {
   ClickAll({1, 14, 27, 40});
   t.backend.AnswerPress(525, kButtonTop + 6);
   ASSERT_TRUE(RunPicker());
-  EXPECT_EQ(s().HitButton, 53);
+  EXPECT_EQ(s().picker.HitButton, 53);
   ExpectMarks({1, 14, 27, 40});
 }
 
@@ -497,7 +496,7 @@ TEST_F(PickerTest, ChoosingTheButtonEndsTheTicketOnItsHit) {
 // its "X" closes it, the table comes back and the picking goes on as usual. Seen once, it does
 // not come again.
 TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
-  s().HelpOff = 0;
+  s().core.HelpOff = 0;
   ResetTips(t.g);
   std::vector<uint8_t> before;
   for (int x = 176; x <= 479; ++x) before.push_back(t.Pixel(x, 200));
@@ -514,7 +513,7 @@ TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[0].second, 2) << "the help window's title band is up when the X is taken";
   EXPECT_NE(seen[1].second, 2) << "and gone before the first pick";
-  EXPECT_EQ(s().TipShown.Get(5), 1);
+  EXPECT_EQ(s().help.TipShown.Get(5), 1);
   EXPECT_EQ(Picks(), (std::vector<int16_t>{1, 14, 27, 40}));
   for (int x = 176; x <= 479; ++x) {
     if (x >= 75 && x <= 436) continue;  // the grid's own buttons may have changed
@@ -522,10 +521,10 @@ TEST_F(PickerTest, WithHelpOnThePickingHelpComesFirstAndOnce) {
   }
 
   // A second ticket: no help window, the first click picks.
-  s().Picks.Put(1, 0);
-  s().Picks.Put(2, 0);
-  s().Picks.Put(3, 0);
-  s().Picks.Put(4, 0);
+  s().picker.Picks.Put(1, 0);
+  s().picker.Picks.Put(2, 0);
+  s().picker.Picks.Put(3, 0);
+  s().picker.Picks.Put(4, 0);
   ClickAll({2, 15, 28, 41});
   t.backend.PushKey(kCtrlT);
   ASSERT_TRUE(RunPicker());
@@ -536,8 +535,7 @@ TEST_F(PickerTest, CtrlTEndsTheTicketLikeTheButton) {
   ClickAll({1, 14, 27, 40});
   t.backend.PushKey(kCtrlT);
   ASSERT_TRUE(RunPicker());
-  EXPECT_EQ(s().KeyChar, 20);
-  EXPECT_EQ(s().HitButton, 40) << "the last card hit";
+  EXPECT_EQ(s().picker.HitButton, 40) << "the last card hit";
 }
 
 TEST_F(PickerTest, AFinishedTicketReturnsItsPicksInSuitOrder) {
@@ -546,10 +544,10 @@ TEST_F(PickerTest, AFinishedTicketReturnsItsPicksInSuitOrder) {
   int runs = 0;
   do {
     SCOPED_TRACE(::testing::PrintToString(order));
-    s().Picks.Create(4);
-    s().ButtonCount = 52;
-    s().FinishKey = -1;
-    s().NewColor1 = 0;
+    s().picker.Picks.Create(4);
+    s().picker.ButtonCount = 52;
+    s().picker.FinishKey = -1;
+    s().picker.TicketsShown = 0;
     ClickAll({order[0], order[1]});
     Click(static_cast<int16_t>(order[1] == 51 ? 52 : order[1] + 1));  // moved within its suit
     Click(order[1]);                                                  // and back
@@ -557,11 +555,11 @@ TEST_F(PickerTest, AFinishedTicketReturnsItsPicksInSuitOrder) {
     t.backend.PushKey(kCtrlT);
     ASSERT_TRUE(RunPicker());
     EXPECT_EQ(Picks(), (std::vector<int16_t>{8, 16, 29, 51}));
-    EXPECT_EQ(s().PickSlot, 5);
+    EXPECT_EQ(s().picker.PickSlot, 5);
     // Unmark for the next round, as the game loop does after a ticket.
     for (int16_t card : order) {
       SelectCardButton(t.g, card);
-      s().ButtonRaised = 1;
+      s().picker.ButtonRaised = 1;
       DrawCardButton(t.g);
     }
     ++runs;
@@ -583,11 +581,11 @@ class PickerKeys : public PickerTest, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(PickerKeys, MoveThePointerFromButtonToButton) {
   const KeyCase& c = GetParam();
-  s().CursorButton = c.from;
+  s().picker.CursorButton = c.from;
   if (c.complete) ClickAll({6, 19, 32, 45});
   t.backend.PushKey(c.key);
   EXPECT_FALSE(RunPicker());
-  EXPECT_EQ(s().CursorButton, c.to);
+  EXPECT_EQ(s().picker.CursorButton, c.to);
   if (c.to == 53) {
     EXPECT_EQ(t.screen.MouseX(), 525);
     EXPECT_EQ(t.screen.MouseY(), RowTop(1, 1) + 43);
@@ -595,8 +593,6 @@ TEST_P(PickerKeys, MoveThePointerFromButtonToButton) {
     EXPECT_EQ(t.screen.MouseX(), CardX(c.to) + 5);
     EXPECT_EQ(t.screen.MouseY(), CardY(c.to) + 6);
   }
-  EXPECT_EQ(t.screen.MouseX(), s().MouseX);
-  EXPECT_EQ(t.screen.MouseY(), s().MouseY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -646,7 +642,7 @@ TEST_F(PickerKeyboardOnly, AWholeTicketWithTheKeys) {
   EXPECT_EQ(t.screen.MouseX(), 525) << "the pointer waits on the completion button";
   t.backend.PushKey(kEnter);
   ASSERT_TRUE(RunPicker());
-  EXPECT_EQ(s().HitButton, 53);
+  EXPECT_EQ(s().picker.HitButton, 53);
 }
 
 TEST_F(PickerKeyboardOnly, TheEmulatedPointerFollowsTheKeys) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 
 #include "deal_fixture.h"
 #include "game/betting_menu.h"
+#include "golden_picture.h"
+#include "payout_table.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/glyph_pixels.h"
 #include "procs/bevel_boxes.h"
@@ -41,7 +45,7 @@ void SetTicket(GameState& s, int t, const Picks& picks) {
   for (int i = 0; i < 4; ++i) list.Put(i + 1, picks[i]);
 }
 void SetDraw(GameState& s, const Picks& drawn) {
-  for (int i = 0; i < 4; ++i) s.DrawnCards.Put(i + 1, drawn[i]);
+  for (int i = 0; i < 4; ++i) s.draw.DrawnCards.Put(i + 1, drawn[i]);
 }
 
 // A ticket that matches the draw in exactly the first m suits.
@@ -71,6 +75,16 @@ TEST(TicketPayout, FollowsTheTable) {
                  << c.matches << " matches, $" << c.wager << ", " << c.tickets << " tickets");
     EXPECT_EQ(TicketPayout(c.matches, c.wager, c.tickets), c.won);
   }
+  // And every entry of the table, at every wager the menu offers.
+  for (int tickets = 1; tickets <= 5; ++tickets) {
+    for (double wager : {0.25, 0.5, 0.75, 1.0, 1.25}) {
+      for (int m = 0; m <= 4; ++m) {
+        EXPECT_EQ(TicketPayout(static_cast<int16_t>(m), wager, static_cast<int16_t>(tickets)),
+                  TicketPays(m, wager, tickets))
+            << m << " matches, $" << wager << ", " << tickets << " tickets";
+      }
+    }
+  }
 }
 
 TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
@@ -88,13 +102,13 @@ TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
     for (int suit = 0; suit < 4; ++suit) {
       uint16_t rank = 0;
       while (rank == 0 || rank >= 14) rank = NextUniformUpTo(state, 60);
-      const int16_t card = s.DrawnCards.Get(suit + 1);
+      const int16_t card = s.draw.DrawnCards.Get(suit + 1);
       EXPECT_EQ(card, rank + 13 * suit) << "suit " << suit;
       EXPECT_GE(card, 13 * suit + 1) << "suit " << suit;
       EXPECT_LE(card, 13 * suit + 13) << "suit " << suit;
     }
-    EXPECT_EQ(s.CardsFaceDown, 0);
-    EXPECT_EQ(s.PauseMs, 0);
+    EXPECT_EQ(s.draw.CardsFaceDown, 0);
+    EXPECT_EQ(s.draw.PauseMs, 0);
     // The table area cleared and "G O O D  L U C K" in its box; one second before every card and
     // one after the last.
     EXPECT_EQ(d.Pixel(61, 20), 3);
@@ -113,7 +127,7 @@ TEST(DrawFourCards, TheSameClockGivesTheSameDraw) {
     DealGame d(100.0, o);
     DrawFourCards(*d.g);
     Picks out{};
-    for (int i = 0; i < 4; ++i) out[i] = d.g->s.DrawnCards.Get(i + 1);
+    for (int i = 0; i < 4; ++i) out[i] = d.g->s.draw.DrawnCards.Get(i + 1);
     return out;
   };
   EXPECT_EQ(draw(4321), draw(4321));
@@ -138,14 +152,14 @@ struct ResultsCase {
 // The results run on a prepared deal; the banner is then chosen with a click.
 void RunResults(DealGame& d, const ResultsCase& c) {
   GameState& s = d.g->s;
-  s.Wager = c.wager;
-  s.Tickets = static_cast<int16_t>(c.matches.size());
+  s.menu.Wager = c.wager;
+  s.menu.Tickets = static_cast<int16_t>(c.matches.size());
   SetDraw(s, kDraw);
   for (size_t t = 0; t < c.matches.size(); ++t) {
     SetTicket(s, static_cast<int>(t + 1), MatchingFirst(kDraw, c.matches[t]));
   }
   d.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  const deal::Point banner = Banner(s.Tickets);
+  const deal::Point banner = Banner(s.menu.Tickets);
   d.Click(banner.x, banner.y);
   ShowResults(*d.g);
 }
@@ -156,8 +170,65 @@ std::string Won(const std::string& amount) {
   return std::string(amount.size() <= 8 ? 6 : 5, ' ') + amount;
 }
 
+// An amount as the results show it: "$", two decimals, never a comma.
+std::string Dollars(double amount) {
+  char text[32];
+  std::snprintf(text, sizeof text, "$%.2f", amount);
+  return text;
+}
+
 const std::string kLostBanner = std::string() + kSkull + ' ' + kSkull + ' ' + kSkull +
                                 "      You Lost      " + kSkull + ' ' + kSkull + ' ' + kSkull;
+
+// The results as the player sees them, read from the screen. The block stands at y 82 for one
+// ticket and 9 pixels higher for every further ticket: the panel from (106, top) to
+// (381, top + 20 x (tickets + 1) + 16), outlined in colour 0 and grey (8) inside; in it the table's
+// cells, 88 x 22 pixels from (114, top + 7), three to a row, sharing their border lines, each
+// set off by a ring one pixel inside it (dark 0 at the left, light 15 at the right) with its caption
+// centred on the panel's grey; under the panel the banner, 22 pixels high, outlined, its text
+// centred on its grey face. `cells` are the table's captions, row by row.
+void ExpectResultsShown(const Framebuffer& fb, int tickets, const std::vector<std::string>& cells,
+                        const std::string& banner) {
+  const facts::ColorAt at = facts::IndexesOf(fb);
+  const int top = 82 - 9 * (tickets - 1), bottom = top + 20 * (tickets + 1) + 16;
+  EXPECT_EQ(facts::LineMisses(at, 106, top, 381, top, 0), 0) << "the panel's top line";
+  EXPECT_EQ(facts::LineMisses(at, 106, top, 106, bottom, 0), 0) << "its left line";
+  EXPECT_EQ(facts::LineMisses(at, 381, top, 381, bottom, 0), 0) << "its right line";
+  ASSERT_EQ(cells.size(), static_cast<size_t>(3 * tickets + 3));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int col = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
+    const deal::Box cell{114 + 86 * col, top + 7 + 20 * row, 114 + 86 * col + 87,
+                         top + 7 + 20 * row + 21};
+    const deal::Box face{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
+    SCOPED_TRACE("cell " + std::to_string(i + 1) + " \"" + cells[i] + "\"");
+    EXPECT_EQ(facts::CaptionMisses(at, cell, face, cells[i], 0, 8), 0) << "the caption";
+    EXPECT_EQ(facts::LineMisses(at, cell.left + 1, face.top, cell.left + 1, face.bottom, 0), 0)
+        << "the dark line at the left";
+    EXPECT_EQ(facts::LineMisses(at, cell.right - 1, face.top, cell.right - 1, face.bottom, 15), 0)
+        << "the light line at the right";
+  }
+  const deal::Box box{106, bottom, 381, bottom + 21};
+  EXPECT_EQ(facts::LineMisses(at, 106, box.bottom, 381, box.bottom, 0), 0) << "the banner's foot";
+  EXPECT_EQ(facts::LineMisses(at, 106, box.top, 106, box.bottom, 0), 0) << "its left line";
+  EXPECT_EQ(facts::LineMisses(at, 381, box.top, 381, box.bottom, 0), 0) << "its right line";
+  EXPECT_EQ(facts::CaptionMisses(
+                at, box, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, banner, 0, 8),
+            0)
+      << "the banner's text";
+}
+
+// The table's captions of a deal, row by row: the heading, then number, matches and Won caption
+// of each ticket.
+std::vector<std::string> TableCells(const std::vector<int>& matches,
+                                    const std::vector<std::string>& won) {
+  std::vector<std::string> cells{"Ticket", "Matched", "Won"};
+  for (size_t t = 0; t < matches.size(); ++t) {
+    cells.push_back(std::to_string(t + 1));
+    cells.push_back(std::to_string(matches[t]));
+    cells.push_back(won[t]);
+  }
+  return cells;
+}
 
 TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
   const ResultsCase cases[] = {
@@ -198,91 +269,50 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     SCOPED_TRACE(c.what);
     DealGame d(100.0);
     GameState& s = d.g->s;
-    s.Bankroll = 97.5;
+    s.core.Bankroll = 97.5;
     RunResults(d, c);
     const int tickets = static_cast<int>(c.matches.size());
 
-    EXPECT_EQ(s.Winnings, c.winnings);
-    EXPECT_EQ(s.Bankroll, 97.5 + c.winnings);
-    EXPECT_EQ(s.MenuChoice, 0);
-    EXPECT_EQ(s.Picks.Count(), 0);
-    EXPECT_EQ(s.PictureCard, 0);
-    EXPECT_EQ(s.Captions.Get(1).view(), c.banner);
-    EXPECT_EQ(s.Captions.Get(2).view(), "Matched");
-    EXPECT_EQ(s.Captions.Get(3).view(), "Won");
+    EXPECT_EQ(s.results.Winnings, c.winnings);
+    EXPECT_EQ(s.core.Bankroll, 97.5 + c.winnings);
+    EXPECT_EQ(s.menu.MenuChoice, 0);
+    EXPECT_EQ(s.picker.Picks.Count(), 0);
+    EXPECT_EQ(s.draw.PictureCard, 0);
+    EXPECT_EQ(s.draw.Captions.Get(1).view(), c.banner);
+    EXPECT_EQ(s.draw.Captions.Get(2).view(), "Matched");
+    EXPECT_EQ(s.draw.Captions.Get(3).view(), "Won");
     for (int t = 1; t <= tickets; ++t) {
-      EXPECT_EQ(s.Captions.Get(3 * t + 1).view(), std::to_string(t));
-      EXPECT_EQ(s.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
-      EXPECT_EQ(s.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
-      EXPECT_EQ(s.TicketResult.Get(t), TicketPayout(static_cast<int16_t>(c.matches[t - 1]), c.wager,
-                                                    static_cast<int16_t>(tickets)));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 1).view(), std::to_string(t));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 2).view(), std::to_string(c.matches[t - 1]));
+      EXPECT_EQ(s.draw.Captions.Get(3 * t + 3).view(), c.won[t - 1]);
+      EXPECT_EQ(s.results.TicketResult.Get(t), TicketPays(c.matches[t - 1], c.wager, tickets));
     }
 
     // Where everything stands: the whole block moves up 9 pixels for every ticket after the first.
     const int lift = 9 * (tickets - 1);
     const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
-    const int banner_top = bottom, banner_bottom = bottom + 21;
+    const int banner_bottom = bottom + 21;
     if (tickets == 3) {
       EXPECT_EQ(top, 64);
       EXPECT_EQ(bottom, 160);
       EXPECT_EQ(banner_bottom, 181);
     }
 
-    // What the panel, the table and the banner should look like there, drawn on a second screen.
-    deal::Reference ref;
-    Game& rg = ref.g;
-    ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(rg.screen, 0);
-    DrawBevelBox(rg.screen, 106, static_cast<int16_t>(top), 381, static_cast<int16_t>(bottom),
-                 {.outline = 1,
-                  .style = 1,
-                  .depth = 2,
-                  .outline_color = 0,
-                  .fill_color = 8,
-                  .shadow_color = 15,
-                  .light_color = 0,
-                  .corners = 0});
-    List<Text> cells;
-    cells.Create(52);
-    cells.Put(1, "Ticket");
-    cells.Put(2, "Matched");
-    cells.Put(3, "Won");
-    for (int t = 1; t <= tickets; ++t) {
-      cells.Put(3 * t + 1, Text(std::to_string(t)));
-      cells.Put(3 * t + 2, Text(std::to_string(c.matches[t - 1])));
-      cells.Put(3 * t + 3, Text(c.won[t - 1]));
+    // What the panel, the table and the banner show, read from the screen; for three of the
+    // deals, the whole block as the golden picture of it shows it.
+    ExpectResultsShown(d.screen.Pixels(), tickets, TableCells(c.matches, c.won), c.banner);
+    const std::pair<const char*, const char*> kPictures[] = {
+        {"one ticket, all four suits at $.25", "results_one_ticket"},
+        {"three tickets at $.75", "results_three_tickets"},
+        {"five tickets at $1.00, one of them all four", "results_five_tickets"},
+    };
+    for (const auto& [what, picture] : kPictures) {
+      if (std::string_view(what) != c.what) continue;
+      EXPECT_EQ(golden::Differing(d.screen.Pixels(), d.screen.Palette(),
+                                  {100, top - 3, 390, banner_bottom + 3}, picture),
+                0)
+          << picture;
     }
-    Text style;
-    int16_t chosen = 0;
-    PackCellStyle({.style = 0,
-                   .depth = 1,
-                   .fill_color = 16,
-                   .shadow_color = 15,
-                   .light_color = 0,
-                   .outline = 0,
-                   .outline_color = 0,
-                   .corners = 0},
-                  style);
-    RunButtonGrid(rg.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
-                  static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1, -1,
-                  chosen, 0);
-    List<Text> banner;
-    banner.Create(1);
-    banner.Put(1, Text(c.banner));
-    PackCellStyle({.style = 1,
-                   .depth = 2,
-                   .fill_color = 8,
-                   .shadow_color = 15,
-                   .light_color = 0,
-                   .outline = 1,
-                   .outline_color = 0,
-                   .corners = 0},
-                  style);
-    RunButtonGrid(rg.ForProcs(), style, 1, banner, 106, static_cast<int16_t>(banner_top), 381,
-                  static_cast<int16_t>(banner_bottom), 1, -1, -1, chosen, 0);
-    EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
-                              {100, top - 3, 390, banner_bottom + 3}),
-              0);
 
     // The title's face in its box, which moves up with the rest.
     EXPECT_GT(deal::CountColor(d.screen.Pixels(), 8, {113, 57 - lift, 413, 79 - lift}), 100);
@@ -292,9 +322,10 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
 }
 
 // The Won cell's caption for amounts short and long: six spaces before every amount of up to 8
-// characters, fewer only for longer ones, as many as fit; drawn in the table's third column, the
-// amount is whole (as many pixels as its glyphs have) and lies between the cell's lines at x 287
-// and 372.
+// characters, fewer only for longer ones, as many as fit. Put where the caption font's centring
+// puts it in the Won cell of the first row ((286, 89) to (373, 110), centred inside its one-pixel
+// ring, clipped at x 372), the amount is whole (every pixel of its glyphs inside the clip) and lies
+// between the cell's lines at x 287 and 372.
 TEST(WonCaption, KeepsSixSpacesWhereverTheAmountFitsInsideTheCellsLines) {
   const struct Case {
     const char* amount;
@@ -304,43 +335,26 @@ TEST(WonCaption, KeepsSixSpacesWhereverTheAmountFitsInsideTheCellsLines) {
       {"$6250.00", 6},   {"$9999.99", 6}, {"$31250.00", 5},  // the largest a ticket wins
       {"$312500.00", 4},                                     // none reaches it: what would fit
   };
-  const Font& font = *FindFont("KVLSystem GU 8");
-  // One row of the table's cells, the third one with the caption, as ShowResults lays them out.
-  auto draw = [](deal::Reference& ref, const Text& won) {
-    ref.screen.FillRect(8, 0, 0, kScreenWidth, kScreenHeight);
-    SetTextColor(ref.g.screen, 0);
-    List<Text> cells;
-    cells.Create(3);
-    cells.Put(1, "1");
-    cells.Put(2, "4");
-    cells.Put(3, won);
-    Text style;
-    PackCellStyle({.style = 0, .depth = 1, .fill_color = 16, .shadow_color = 15}, style);
-    int16_t chosen = 0;
-    RunButtonGrid(ref.g.ForProcs(), style, 3, cells, 114, 89, 201, 110, 3, -1, -1, chosen, 0);
-  };
-  deal::Reference empty;
-  draw(empty, Text());
+  const Font& font = facts::CaptionFont();
+  const deal::Box cell{286, 89, 373, 110};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     const Text caption = WonCaption(Text(c.amount));
     EXPECT_EQ(caption.view(), std::string(c.spaces, ' ') + c.amount);
 
-    deal::Reference ref;
-    draw(ref, caption);
+    const deal::Point place = facts::CaptionPlace(cell, caption.view());
     deal::Box ink{kScreenWidth, kScreenHeight, -1, -1};
-    int pixels = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (ref.Pixel(x, y) == empty.Pixel(x, y)) continue;
-        ++pixels;
-        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
-               std::max(ink.bottom, y)};
-      }
-    }
+    int pixels = 0, clipped = 0;
+    ForEachTextPixel(font, caption.view(), place.x, place.y, [&](int x, int y) {
+      ++pixels;
+      clipped += x > cell.right - 1 || y > cell.bottom - 1;
+      ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
+             std::max(ink.bottom, y)};
+    });
     int glyph_pixels = 0;
     ForEachTextPixel(font, c.amount, 0, 0, [&](int, int) { ++glyph_pixels; });
-    EXPECT_EQ(pixels, glyph_pixels) << "the amount whole, and nothing else";
+    EXPECT_EQ(pixels, glyph_pixels) << "the spaces put down nothing";
+    EXPECT_EQ(clipped, 0) << "the amount whole";
     EXPECT_GT(ink.left, 287) << "right of the cell's left line";
     EXPECT_LT(ink.right, 372) << "left of its right line";
     EXPECT_GT(ink.top, 89);
@@ -351,9 +365,9 @@ TEST(WonCaption, KeepsSixSpacesWhereverTheAmountFitsInsideTheCellsLines) {
   }
 }
 
-// Every amount a ticket can win, on every ticket count: the table's lines stay whole and each
-// amount stays inside its cell, a pixel clear of its lines. The table is compared with the same
-// table drawn with an empty Won column: only the amounts differ, and only inside their cells.
+// Every amount a ticket can win, on every ticket count: the table's lines stay whole, every cell
+// shows its caption centred and nothing else (ExpectResultsShown), and each amount keeps two pixels
+// clear of its cell's lines at x 287 and 372.
 TEST(ShowResults, EveryAmountStaysInsideItsCell) {
   for (int tickets = 1; tickets <= 5; ++tickets) {
     for (double wager : {0.25, 0.5, 0.75, 1.0, 1.25}) {
@@ -363,59 +377,24 @@ TEST(ShowResults, EveryAmountStaysInsideItsCell) {
         SCOPED_TRACE(what);
         DealGame d(100.0);
         RunResults(d, {what.c_str(), wager, std::vector<int>(tickets, m), "", {}, 0});
+        // Each ticket wins what the payout table says, shown with two decimals and no comma.
+        const double pays = TicketPays(m, wager, tickets);
+        const std::vector<std::string> won(tickets, Won(Dollars(pays)));
+        const std::string banner = pays > 0 ? "You Won " + Dollars(pays * tickets) : kLostBanner;
+        ExpectResultsShown(d.screen.Pixels(), tickets,
+                           TableCells(std::vector<int>(tickets, m), won), banner);
+
         const int lift = 9 * (tickets - 1);
-
-        deal::Reference ref;
-        ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-        SetTextColor(ref.g.screen, 0);
-        const int top = 82 - lift, bottom = top + (tickets + 1) * 20 + 16;
-        DrawBevelBox(ref.g.screen, 106, static_cast<int16_t>(top), 381,
-                     static_cast<int16_t>(bottom),
-                     {.outline = 1,
-                      .style = 1,
-                      .depth = 2,
-                      .outline_color = 0,
-                      .fill_color = 8,
-                      .shadow_color = 15,
-                      .light_color = 0,
-                      .corners = 0});
-        List<Text> cells;
-        cells.Create(52);
-        for (int i = 1; i <= 3 * tickets + 3; ++i) {
-          if (i % 3 != 0 || i == 3) cells.Put(i, d.g->s.Captions.Get(i));
-        }
-        cells.Put(1, "Ticket");  // the banner took caption 1 afterwards
-        Text style;
-        int16_t chosen = 0;
-        PackCellStyle({.style = 0,
-                       .depth = 1,
-                       .fill_color = 16,
-                       .shadow_color = 15,
-                       .light_color = 0,
-                       .outline = 0,
-                       .outline_color = 0,
-                       .corners = 0},
-                      style);
-        RunButtonGrid(ref.g.ForProcs(), style, static_cast<int16_t>(3 * tickets + 3), cells, 114,
-                      static_cast<int16_t>(89 - lift), 201, static_cast<int16_t>(110 - lift), 3, -1,
-                      -1, chosen, 0);
-
-        // The Won cells: the third column, x 286 to 373, a row of 20 pixels per ticket; their
-        // bevel's lines run at x 287 and 372. An amount keeps at least two pixels clear of them.
-        const deal::Box table{106, top, 381, bottom};
         int amount_pixels = 0;
         for (int t = 1; t <= tickets; ++t) {
           const int cell_top = 89 - lift + 20 * t;
-          const deal::Box inside{287 + 3, cell_top + 2, 372 - 3, cell_top + 21 - 2};
-          amount_pixels += deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), inside);
-          EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(),
-                                    {286, cell_top, 373, cell_top + 21}),
-                    deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), inside))
-              << "ticket " << t << ": " << d.g->s.Captions.Get(3 * t + 3).view();
+          const facts::Ink ink = facts::InkIn(facts::IndexesOf(d.screen.Pixels()),
+                                              {288, cell_top + 2, 371, cell_top + 19}, 8);
+          amount_pixels += ink.pixels;
+          EXPECT_GE(ink.box.left, 287 + 3) << "ticket " << t << ": " << won[t - 1];
+          EXPECT_LE(ink.box.right, 372 - 3) << "ticket " << t << ": " << won[t - 1];
         }
         EXPECT_GT(amount_pixels, 0) << "the amounts are drawn";
-        EXPECT_EQ(deal::Differing(d.screen.Pixels(), ref.screen.Pixels(), table), amount_pixels)
-            << "nothing else differs";
       }
     }
   }
@@ -426,17 +405,17 @@ TEST(ShowResults, TicketsNotBoughtThisDealAddNothing) {
   GameState& s = d.g->s;
   // A five-ticket deal before left its results and captions behind.
   for (int t = 1; t <= 5; ++t) {
-    s.TicketResult.Put(t, 1000.0);
-    s.Captions.Put(t, Text("old"));
+    s.results.TicketResult.Put(t, 1000.0);
+    s.draw.Captions.Put(t, Text("old"));
   }
   SetTicket(s, 2, kDraw);  // a ticket of the old deal that would have won everything
   ResultsCase c{"one ticket", 1.0, {1}, "You Won $5.00", {Won("$5.00")}, 5};
   RunResults(d, c);
-  EXPECT_EQ(s.Winnings, 5);
-  for (int t = 2; t <= 5; ++t) EXPECT_EQ(s.TicketResult.Get(t), 0) << t;
-  EXPECT_EQ(s.Captions.Get(1).view(), "You Won $5.00");
-  EXPECT_EQ(s.Captions.Get(4).view(), "1");
-  EXPECT_EQ(s.Captions.Get(5).view(), "1");
+  EXPECT_EQ(s.results.Winnings, 5);
+  for (int t = 2; t <= 5; ++t) EXPECT_EQ(s.results.TicketResult.Get(t), 0) << t;
+  EXPECT_EQ(s.draw.Captions.Get(1).view(), "You Won $5.00");
+  EXPECT_EQ(s.draw.Captions.Get(4).view(), "1");
+  EXPECT_EQ(s.draw.Captions.Get(5).view(), "1");
 }
 
 // Tones of the fanfare notes (records 139 to 142 of the test's song have frequencies 1139..1142).
@@ -468,8 +447,8 @@ TEST(ShowResults, AWinPlaysTheFanfareAndEscOrEnterCutsItShort) {
     RunResults(d, {"", 1.0, {2}, "You Won $25.00", {Won("$25.00")}, 25});
     EXPECT_EQ(FanfareNotes(d), c.notes);
     EXPECT_EQ(d.CountLog(" tone 200 200"), 0) << "no lose sound";
-    EXPECT_EQ(d.g->s.Bankroll, 125) << "the amount shown is paid however short the fanfare";
-    EXPECT_GE(d.g->s.SongRecordNo, 143);
+    EXPECT_EQ(d.g->s.core.Bankroll, 125) << "the amount shown is paid however short the fanfare";
+    EXPECT_GE(d.g->s.core.SongRecordNo, 143);
   }
 }
 
@@ -479,7 +458,7 @@ TEST(ShowResults, ALossSoundsTheWarningAndPaysNothing) {
   EXPECT_EQ(d.CountLog(" tone 200 200"), 1);
   EXPECT_EQ(d.CountLog(" tone 100 300"), 1);
   EXPECT_TRUE(FanfareNotes(d).empty());
-  EXPECT_EQ(d.g->s.Bankroll, 100);
+  EXPECT_EQ(d.g->s.core.Bankroll, 100);
 }
 
 TEST(ShowResults, WithSoundOffTheFanfareKeepsItsLengthInSilence) {
@@ -497,8 +476,8 @@ TEST(ShowResults, ThePointerStandsOnTheBannerSoEnterTakesThePlayerOn) {
     SCOPED_TRACE(tickets);
     DealGame d(100.0);
     GameState& s = d.g->s;
-    s.Wager = 1;
-    s.Tickets = static_cast<int16_t>(tickets);
+    s.menu.Wager = 1;
+    s.menu.Tickets = static_cast<int16_t>(tickets);
     SetDraw(s, kDraw);
     for (int t = 1; t <= tickets; ++t) SetTicket(s, t, MatchingFirst(kDraw, 0));
     // The pointer somewhere else entirely; Enter alone must choose the banner.
@@ -506,8 +485,6 @@ TEST(ShowResults, ThePointerStandsOnTheBannerSoEnterTakesThePlayerOn) {
     d.Press(kEnter);
     ShowResults(*d.g);
     const deal::Point banner = Banner(tickets);
-    EXPECT_EQ(s.MouseX, 243);
-    EXPECT_EQ(s.MouseY, banner.y);
     EXPECT_EQ(d.screen.MouseX(), 243);
     EXPECT_EQ(d.screen.MouseY(), banner.y);
   }

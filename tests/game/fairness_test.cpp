@@ -31,7 +31,6 @@ namespace {
 struct DrawGame : TestGame {
   explicit DrawGame(HeadlessBackend::Options options = {}) : TestGame(std::move(options)) {
     CreateLists(g.s);
-    SetConstants(g.s);
   }
 };
 
@@ -56,10 +55,10 @@ TEST(DrawFairness, FromEveryClockSeedTheRanksComeEquallyOften) {
   for (uint32_t ticks = 0; ticks < kTicksPerDay; ++ticks) {
     d.g.procs.draw_state = DrawSeed(ticks);
     d.g.procs.draw_seeded = true;
-    DrawSuitRank(d.g);
-    ASSERT_GE(d.g.s.DrawnRank, 1) << "tick " << ticks;
-    ASSERT_LE(d.g.s.DrawnRank, 13) << "tick " << ticks;
-    ++counts[d.g.s.DrawnRank];
+    const int16_t rank = DrawSuitRank(d.g);
+    ASSERT_GE(rank, 1) << "tick " << ticks;
+    ASSERT_LE(rank, 13) << "tick " << ticks;
+    ++counts[rank];
   }
   const double chi = ChiSquare(counts);
   EXPECT_LT(chi, 40) << "the draw gives 8.7, a broken loop 15,560, RandomUpTo 1,537";
@@ -81,10 +80,10 @@ TEST(DrawFairness, OverManyDealsEachSuitsRanksComeEquallyOften) {
   for (int deal = 0; deal < 52000; ++deal) {
     d.backend.Advance(5000 + player() % 30000);
     for (int suit = 0; suit < 4; ++suit) {
-      DrawSuitRank(d.g);
-      ASSERT_GE(d.g.s.DrawnRank, 1);
-      ASSERT_LE(d.g.s.DrawnRank, 13);
-      ++counts[suit][d.g.s.DrawnRank];
+      const int16_t rank = DrawSuitRank(d.g);
+      ASSERT_GE(rank, 1);
+      ASSERT_LE(rank, 13);
+      ++counts[suit][rank];
     }
   }
   for (int suit = 0; suit < 4; ++suit) {

@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "deal_fixture.h"
 #include "game/draw_results.h"
+#include "picture_facts.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
 #include "test_files.h"
@@ -70,7 +71,7 @@ HeadlessBackend::Options AtTick(uint32_t ticks) {
 
 Picks DrawnCards(const GameState& s) {
   Picks p{};
-  for (int i = 0; i < 4; ++i) p[i] = s.DrawnCards.Get(i + 1);
+  for (int i = 0; i < 4; ++i) p[i] = s.draw.DrawnCards.Get(i + 1);
   return p;
 }
 
@@ -91,24 +92,16 @@ struct ScreenAtClicks {
     d.backend.on_log = [this, &d](const std::string& line) {
       if (line.find(" input click ") == std::string::npos) return;
       shots.push_back(d.screen.Pixels());
-      first_caption.push_back(std::string(d.g->s.Captions.Get(1).view()));
+      first_caption.push_back(std::string(d.g->s.draw.Captions.Get(1).view()));
     };
   }
   std::vector<Framebuffer> shots;
   std::vector<std::string> first_caption;
 };
 
-// The money box of a screen as it should read.
+// The pixels of a screen's money box that do not read `text`.
 int MoneyBoxDiffers(const Framebuffer& fb, const std::string& text) {
-  deal::Reference ref;
-  ref.screen.FillRect(8, 457, 154, 593 - 457 + 1, 185 - 154 + 1);
-  SetTextColor(ref.g.screen, 0);
-  DrawCenteredCaption(ref.g.screen, 457, 154, 593, 185, Text(text), 0, 0);
-  int n = 0;
-  for (int y = 154; y <= 185; ++y) {
-    for (int x = 457; x <= 593; ++x) n += fb[y * kScreenWidth + x] != ref.screen.PixelAt(x, y);
-  }
-  return n;
+  return facts::MoneyMisses(facts::IndexesOf(fb), text);
 }
 
 void ExpectBlack(const Screen& screen) {
@@ -139,7 +132,8 @@ TEST(PlayGame, OneDealEndToEnd) {
   double bankroll_while_picking = 0;
   d.backend.on_log = [&, inner = d.backend.on_log](const std::string& line) {
     inner(line);
-    if (d.g->s.TicketNo == 1 && d.g->s.LastCard == 52) bankroll_while_picking = d.g->s.Bankroll;
+    if (d.g->s.picker.TicketNo == 1 && d.g->s.picker.LastCard == 52)
+      bankroll_while_picking = d.g->s.core.Bankroll;
   };
   QueueDeal(d, plan);
   QueueQuit(d);
@@ -148,19 +142,19 @@ TEST(PlayGame, OneDealEndToEnd) {
 
   ASSERT_EQ(DrawnCards(s), draw) << "the draw did not come out as for the same clock before";
   EXPECT_EQ(bankroll_while_picking, 99) << "$1.00 taken for two tickets at $.50";
-  EXPECT_EQ((Picks{s.TicketPicks1.Get(1), s.TicketPicks1.Get(2), s.TicketPicks1.Get(3),
-                   s.TicketPicks1.Get(4)}),
+  EXPECT_EQ((Picks{s.picker.TicketPicks1.Get(1), s.picker.TicketPicks1.Get(2),
+                   s.picker.TicketPicks1.Get(3), s.picker.TicketPicks1.Get(4)}),
             draw);
-  EXPECT_EQ((Picks{s.TicketPicks2.Get(1), s.TicketPicks2.Get(2), s.TicketPicks2.Get(3),
-                   s.TicketPicks2.Get(4)}),
+  EXPECT_EQ((Picks{s.picker.TicketPicks2.Get(1), s.picker.TicketPicks2.Get(2),
+                   s.picker.TicketPicks2.Get(3), s.picker.TicketPicks2.Get(4)}),
             one_match);
   // F(4) x $.50 x 4 + F(1) x $.50 x 4.
-  EXPECT_EQ(s.TicketResult.Get(1), 10000);
-  EXPECT_EQ(s.TicketResult.Get(2), 2);
-  EXPECT_EQ(s.Winnings, 10002);
+  EXPECT_EQ(s.results.TicketResult.Get(1), 10000);
+  EXPECT_EQ(s.results.TicketResult.Get(2), 2);
+  EXPECT_EQ(s.results.Winnings, 10002);
   ASSERT_EQ(screens.first_caption.size(), 2u + 2 * 5 + 1 + 1);
   EXPECT_EQ(screens.first_caption[12], "You Won $10002.00") << "the banner as it is chosen";
-  EXPECT_EQ(s.Bankroll, 10101);
+  EXPECT_EQ(s.core.Bankroll, 10101);
   for (int r = 139; r <= 142; ++r) {
     EXPECT_EQ(d.CountLog(" tone " + std::to_string(deal::NoteFrequency(r)) + " "), 1) << r;
   }
@@ -171,8 +165,8 @@ TEST(PlayGame, OneDealEndToEnd) {
   EXPECT_EQ(MoneyBoxDiffers(screens.shots.front(), "You Have $100.00"), 0);
   EXPECT_EQ(MoneyBoxDiffers(screens.shots.back(), "You Have $10,101.00"), 0);
 
-  EXPECT_FALSE(s.DatFile.IsOpen());
-  EXPECT_FALSE(s.SongFile.IsOpen());
+  EXPECT_FALSE(s.core.DatFile.IsOpen());
+  EXPECT_FALSE(s.core.SongFile.IsOpen());
   EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 10101);
   deal::ExpectSavedInTime(d.dir.path, d.aged);
   ExpectBlack(d.screen);
@@ -192,7 +186,7 @@ TEST(PlayGame, FourSuitsOnOneQuarterTicketPay6250) {
   ASSERT_EQ(DrawnCards(s), draw);
   ASSERT_EQ(screens.first_caption.size(), 2u + 5 + 1 + 1);
   EXPECT_EQ(screens.first_caption[7], "You Won $6250.00") << "5000 x $.25 x 5, no thousands comma";
-  EXPECT_EQ(s.Bankroll, 6349.75);
+  EXPECT_EQ(s.core.Bankroll, 6349.75);
   EXPECT_EQ(MoneyBoxDiffers(screens.shots.back(), "You Have $6,349.75"), 0);
   EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 6349.75);
 }
@@ -211,17 +205,17 @@ TEST(PlayGame, EveryTicketKeepsItsOwnPicks) {
     d.backend.on_log = [&](const std::string& line) {
       if (line.find(" input click ") != std::string::npos && ++clicks == 2 + 5 + 1) {
         at_second_ticket.push_back(d.screen.Pixels());
-        EXPECT_EQ(d.g->s.Picks.Count(), 0) << "no picks carried over";
-        EXPECT_EQ(d.g->s.ButtonCount, 52);
-        EXPECT_EQ(d.g->s.CardBtnLeft.Count(), 52) << "the completion button's entry removed";
-        EXPECT_EQ(d.g->s.FinishKey, -1);
+        EXPECT_EQ(d.g->s.picker.Picks.Count(), 0) << "no picks carried over";
+        EXPECT_EQ(d.g->s.picker.ButtonCount, 52);
+        EXPECT_EQ(d.g->s.picker.CardBtnLeft.Count(), 52) << "the completion button's entry removed";
+        EXPECT_EQ(d.g->s.picker.FinishKey, -1);
       }
     };
     QueueDeal(d, plan);
     QueueQuit(d);
     PlayGame(*d.g);
     const GameState& s = d.g->s;
-    EXPECT_EQ(s.Bankroll, 50 - tickets + s.Winnings);
+    EXPECT_EQ(s.core.Bankroll, 50 - tickets + s.results.Winnings);
     for (int t = 1; t <= tickets; ++t) {
       const List<int16_t>& kept = TicketPicks(const_cast<GameState&>(s), t);
       const Picks& p = plan.tickets[t - 1];
@@ -244,9 +238,9 @@ TEST(PlayGame, EveryTicketKeepsItsOwnPicks) {
 TEST(PlayGame, QuitOnTheFirstMenuSavesAndBlanks) {
   DealGame d(100);
   GameState& s = d.g->s;
-  s.Bankroll = 123.25;
-  s.SoundOff = 1;
-  s.HelpOff = 1;
+  s.core.Bankroll = 123.25;
+  s.core.SoundOff = 1;
+  s.core.HelpOff = 1;
   QueueQuit(d);
   PlayGame(*d.g);
   const deal::DatRecord saved = deal::ReadSettings(d.dir.path);
@@ -254,8 +248,8 @@ TEST(PlayGame, QuitOnTheFirstMenuSavesAndBlanks) {
   EXPECT_EQ(saved.sound, 1);
   EXPECT_EQ(saved.help, 1);
   EXPECT_EQ(saved.name, "Scheme 1") << "the scheme fields of record 1 stay";
-  EXPECT_FALSE(s.DatFile.IsOpen());
-  EXPECT_FALSE(s.SongFile.IsOpen());
+  EXPECT_FALSE(s.core.DatFile.IsOpen());
+  EXPECT_FALSE(s.core.SongFile.IsOpen());
   EXPECT_EQ(d.screen.TextColor(), 0);
   deal::ExpectSavedInTime(d.dir.path, d.aged);
   ExpectBlack(d.screen);
@@ -267,7 +261,7 @@ TEST(PlayGame, QuitAfterAWagerChargesNothing) {
   d.Click(wager.x, wager.y);
   QueueQuit(d);
   PlayGame(*d.g);
-  EXPECT_EQ(d.g->s.Bankroll, 100);
+  EXPECT_EQ(d.g->s.core.Bankroll, 100);
   EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 100);
   EXPECT_EQ(d.CountLog(" wait 1000"), 0) << "no draw";
 }
@@ -285,8 +279,9 @@ TEST(PlayGame, DealAfterDealTheBankrollCarriesOver) {
   d.backend.on_log = [&](const std::string& line) {
     if (line.find(" input click ") == std::string::npos) return;
     ++clicks;
-    if (clicks == 3 || clicks == 2 + 15 + 1 + 3) charged_at.push_back(d.g->s.Bankroll);
-    if (clicks == 2 + 15 + 1 || clicks == 2 + 15 + 1 + 2 + 5 + 1) won.push_back(d.g->s.Winnings);
+    if (clicks == 3 || clicks == 2 + 15 + 1 + 3) charged_at.push_back(d.g->s.core.Bankroll);
+    if (clicks == 2 + 15 + 1 || clicks == 2 + 15 + 1 + 2 + 5 + 1)
+      won.push_back(d.g->s.results.Winnings);
   };
   QueueDeal(d, a);
   QueueDeal(d, b);
@@ -296,8 +291,8 @@ TEST(PlayGame, DealAfterDealTheBankrollCarriesOver) {
   ASSERT_EQ(won.size(), 2u);
   EXPECT_EQ(charged_at[0], 10 - 2.25);
   EXPECT_EQ(charged_at[1], 10 - 2.25 + won[0] - 1.25);
-  EXPECT_EQ(d.g->s.Bankroll, 10 - 2.25 + won[0] - 1.25 + won[1]);
-  EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, d.g->s.Bankroll);
+  EXPECT_EQ(d.g->s.core.Bankroll, 10 - 2.25 + won[0] - 1.25 + won[1]);
+  EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, d.g->s.core.Bankroll);
 }
 
 // --- A save the disk refuses --------------------------------------------------------------------
@@ -315,7 +310,7 @@ int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
       waits_from = d.backend.NowMs() + 300;
     }
   };
-  d.g->s.Bankroll = 55.5;
+  d.g->s.core.Bankroll = 55.5;
   QueueQuit(d);
   if (press_a_key) d.Press(kEnter);
   PlayGame(*d.g);
@@ -333,7 +328,7 @@ int QuitWithRefusedSave(DealGame& d, bool press_a_key) {
   const uint64_t waited = d.backend.NowMs() - waits_from;
   // A key closes it as soon as the player presses one, a moment after the window came.
   if (press_a_key ? waited != HeadlessBackend::kAnswerMs : waited != 10000) return 17;
-  if (d.g->s.DatFile.IsOpen() || d.g->s.SongFile.IsOpen()) return 18;
+  if (d.g->s.core.DatFile.IsOpen() || d.g->s.core.SongFile.IsOpen()) return 18;
   const Framebuffer& fb = d.screen.Pixels();
   if (std::count(fb.begin(), fb.end(), 0) != static_cast<long>(fb.size())) return 19;
   return 0;
@@ -414,7 +409,7 @@ TEST(PlayGame, ASaveRefusedAfterADealIsToldOnceAndTheGamePlaysOn) {
     d.backend.on_log = [&](const std::string& line) {
       if (line.find(" input click ") != std::string::npos) {
         ++clicks;
-        if (clicks == 8 || clicks == 16) won.push_back(d.g->s.Winnings);
+        if (clicks == 8 || clicks == 16) won.push_back(d.g->s.results.Winnings);
       }
       // The warning sound: the window's, or a lost deal's over its results, which comes before
       // the banner is chosen (after the deal's 7th click); the window's comes after a banner.
@@ -427,8 +422,8 @@ TEST(PlayGame, ASaveRefusedAfterADealIsToldOnceAndTheGamePlaysOn) {
     d.Press(kEnter);  // and Quit's
     PlayGame(*d.g);
     if (windows_after != std::vector<int>{8, 17}) return 1;
-    if (won.size() != 2 || d.g->s.Bankroll != 100 - 0.25 - 0.50 + won[0] + won[1]) return 2;
-    if (d.g->s.DatFile.IsOpen()) return 3;
+    if (won.size() != 2 || d.g->s.core.Bankroll != 100 - 0.25 - 0.50 + won[0] + won[1]) return 2;
+    if (d.g->s.core.DatFile.IsOpen()) return 3;
     return 0;
   });
   if (code == kSkipExit) GTEST_SKIP() << "no file size limit can be set here";

@@ -14,6 +14,7 @@
 #include "flow/help_tips.h"
 #include "game/draw_results.h"
 #include "game/game_loop.h"
+#include "payout_table.h"
 #include "platform/records/layouts.h"
 
 namespace talvo {
@@ -41,23 +42,24 @@ class HookedBackend : public HeadlessBackend {
 // The options screen is up from its first wait until "Play Game" leaves it.
 enum class Phase { Menu, Picking, Results, Options };
 Phase PhaseOf(const GameState& s) {
-  if (s.OptionsChoice.kind != PanelChoice::Kind::None && !s.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
+  if (s.options.OptionsChoice.kind != PanelChoice::Kind::None &&
+      !s.options.OptionsChoice.Is("F_OPTIONS", "QUIT")) {
     return Phase::Options;
   }
-  if (s.Wager == 0 || s.Tickets == 0 || s.Wager == 20) return Phase::Menu;
-  if (s.LastCard == 52 && s.TicketNo >= 1 && s.TicketNo <= s.Tickets) return Phase::Picking;
-  if (s.MenuChoice == 0 && s.TicketNo == s.Tickets + 1) return Phase::Results;
+  if (s.menu.Wager == 0 || s.menu.Tickets == 0 || s.menu.Wager == 20) return Phase::Menu;
+  if (s.picker.LastCard == 52 && s.picker.TicketNo >= 1 && s.picker.TicketNo <= s.menu.Tickets)
+    return Phase::Picking;
+  if (s.menu.MenuChoice == 0 && s.picker.TicketNo == s.menu.Tickets + 1) return Phase::Results;
   return Phase::Menu;
 }
 
-// What the deal just played should pay, from the tickets' picks and the draw.
+// What the deal just played should pay, from the tickets' picks, the draw and the payout table.
 double ExpectedPayout(GameState& s) {
-  static const double kFactor[5] = {0, 1, 5, 50, 5000};
   double won = 0;
-  for (int t = 1; t <= s.Tickets; ++t) {
+  for (int t = 1; t <= s.menu.Tickets; ++t) {
     int matches = 0;
-    for (int i = 1; i <= 4; ++i) matches += TicketPicks(s, t).Get(i) == s.DrawnCards.Get(i);
-    won += kFactor[matches] * s.Wager * (6 - s.Tickets);
+    for (int i = 1; i <= 4; ++i) matches += TicketPicks(s, t).Get(i) == s.draw.DrawnCards.Get(i);
+    won += TicketPays(matches, s.menu.Wager, s.menu.Tickets);
   }
   return won;
 }
@@ -72,23 +74,23 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
   Game& g = *game;
   GameState& s = g.s;
   deal::SetUpLikeStartUp(s);
-  s.SchemeColor1 = 42;
-  s.SchemeColor2 = 14;
-  s.SchemeColor4 = 27;
+  s.core.SchemeColor1 = 42;
+  s.core.SchemeColor2 = 14;
+  s.core.SchemeColor4 = 27;
   ApplySchemePalette(g);
   // Help off: a help window waits for its own "X", which random input would seldom find.
-  s.HelpOff = 1;
+  s.core.HelpOff = 1;
   ResetTips(g);
   auto open_files = [&] {
-    ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-    ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
-    s.SongRecordNo = rt.MoveToRecord(s.SongFile, RecordMove::First);
-    s.DatRecordNo = rt.MoveToRecord(s.DatFile, RecordMove::First);
-    rt.ReloadRecord(s.DatFile);
-    s.Bankroll = s.DatFile.GetReal(kFieldSre);
+    ASSERT_EQ(rt.OpenRecordFile(s.core.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.core.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    s.core.SongRecordNo = rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+    s.core.DatRecordNo = rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+    rt.ReloadRecord(s.core.DatFile);
+    s.core.Bankroll = s.core.DatFile.GetReal(kFieldSre);
   };
   open_files();
-  const double start = s.Bankroll;
+  const double start = s.core.Bankroll;
 
   std::mt19937 rng(19930801);
   auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
@@ -139,16 +141,16 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
   backend.before_input = [&](bool waits) {
     const Phase phase = PhaseOf(s);
     last_phase = phase;
-    if (phase == Phase::Menu) bankroll_at_menu = s.Bankroll;
+    if (phase == Phase::Menu) bankroll_at_menu = s.core.Bankroll;
     if (phase == Phase::Picking && !deal_open) {
       // The tickets were just paid for.
       deal_open = true;
-      const double cost = s.Wager * s.Tickets;
+      const double cost = s.menu.Wager * s.menu.Tickets;
       charges += cost;
-      bankroll_after_charge = s.Bankroll;
-      if (s.Bankroll != bankroll_at_menu - cost) {
+      bankroll_after_charge = s.core.Bankroll;
+      if (s.core.Bankroll != bankroll_at_menu - cost) {
         wrong.push_back("deal " + std::to_string(deals + 1) + ": charged " +
-                        std::to_string(bankroll_at_menu - s.Bankroll) + " for " +
+                        std::to_string(bankroll_at_menu - s.core.Bankroll) + " for " +
                         std::to_string(cost));
       }
     }
@@ -158,12 +160,12 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
       ++deals;
       const double won = ExpectedPayout(s);
       payouts += won;
-      if (s.Bankroll != bankroll_after_charge + won) {
+      if (s.core.Bankroll != bankroll_after_charge + won) {
         wrong.push_back("deal " + std::to_string(deals) + ": paid " +
-                        std::to_string(s.Bankroll - bankroll_after_charge) + " for " +
+                        std::to_string(s.core.Bankroll - bankroll_after_charge) + " for " +
                         std::to_string(won));
       }
-      const std::string banner(s.Captions.Get(1).view());
+      const std::string banner(s.draw.Captions.Get(1).view());
       if ((won > 0) != banner.starts_with("You Won $")) {
         wrong.push_back("deal " + std::to_string(deals) + ": banner " + banner);
       }
@@ -205,9 +207,9 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
         break;
       }
       case Phase::Picking: {
-        if (s.ButtonCount == 53 && chance(70)) {
+        if (s.picker.ButtonCount == 53 && chance(70)) {
           if (chance(80)) {
-            click(deal::CompletionButton(s.TicketNo, s.Tickets));
+            click(deal::CompletionButton(s.picker.TicketNo, s.menu.Tickets));
           } else {
             backend.PushKey(ctrl_t);
           }
@@ -222,7 +224,7 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
         for (int suit = 0; suit < 4; ++suit) {
           bool picked = false;
           for (int i = 1; i <= 4; ++i) {
-            const int card = s.Picks.Get(i);
+            const int card = s.picker.Picks.Get(i);
             picked = picked || (card > 13 * suit && card <= 13 * suit + 13);
           }
           if (!picked) open_suits.push_back(suit);
@@ -243,7 +245,7 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
       }
       case Phase::Results:
         if (chance(70)) {
-          click(deal::Banner(s.Tickets));
+          click(deal::Banner(s.menu.Tickets));
         } else {
           backend.PushKey(enter);  // the pointer was put on the banner
         }
@@ -262,9 +264,9 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
     // Quit: the bankroll is on the disk, the screen black; the player starts the game again.
     ++quits;
     const deal::DatRecord saved = deal::ReadSettings(dir.path);
-    EXPECT_EQ(saved.bankroll, s.Bankroll) << "after quit " << quits;
+    EXPECT_EQ(saved.bankroll, s.core.Bankroll) << "after quit " << quits;
     open_files();
-    bankroll_at_menu = s.Bankroll;
+    bankroll_at_menu = s.core.Bankroll;
   }
 
   EXPECT_EQ(deals, kDeals) << inputs << " inputs";
@@ -276,7 +278,7 @@ TEST(Soak, ThreeHundredDealsOfRandomInput) {
   EXPECT_GT(quits, 0) << "Quit was chosen along the way";
   EXPECT_GT(payouts, 0) << "some deals won";
   // Every amount is a multiple of a quarter dollar: the sums are exact.
-  EXPECT_EQ(s.Bankroll, start - charges + payouts)
+  EXPECT_EQ(s.core.Bankroll, start - charges + payouts)
       << "start " << start << ", charged " << charges << ", paid " << payouts;
 }
 

@@ -733,13 +733,13 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
   Game g(rt);
   GameState& s = g.s;
   deal::SetUpLikeStartUp(s);
-  ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-  ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
-  s.SongRecordNo = rt.MoveToRecord(s.SongFile, RecordMove::First);
-  s.DatRecordNo = rt.MoveToRecord(s.DatFile, RecordMove::First);
-  rt.ReloadRecord(s.DatFile);
-  s.Bankroll = 100;
-  s.HelpOff = 1;
+  ASSERT_EQ(rt.OpenRecordFile(s.core.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+  ASSERT_EQ(rt.OpenRecordFile(s.core.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+  s.core.SongRecordNo = rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+  s.core.DatRecordNo = rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+  rt.ReloadRecord(s.core.DatFile);
+  s.core.Bankroll = 100;
+  s.core.HelpOff = 1;
   ResetTips(g);
   deal::SetScheme(s, scheme.colors);
   ApplySchemePalette(g);
@@ -749,13 +749,13 @@ void PlayResults(const fs::path& dir, const ShippedScheme& scheme, PlayThrough& 
     for (const Deal& d : deals) {
       log.At("in the " + Describe(d));
       DrawGameFrame(g);
-      s.Wager = 1;
-      s.Tickets = static_cast<int16_t>(d.tickets);
+      s.menu.Wager = 1;
+      s.menu.Tickets = static_cast<int16_t>(d.tickets);
       DrawFourCards(g);
       for (int t = 1; t <= d.tickets; ++t) {
         List<int16_t>& picks = TicketPicks(s, t);
         for (int suit = 1; suit <= 4; ++suit) {
-          const int16_t drawn = s.DrawnCards.Get(suit);
+          const int16_t drawn = s.draw.DrawnCards.Get(suit);
           // In a win ticket t matches the draw in its first t suits (all four from ticket 4 on);
           // in a loss no ticket matches any.
           const bool match = d.won && suit <= t;

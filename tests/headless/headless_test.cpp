@@ -200,6 +200,49 @@ TEST(Headless, KeysOnlyLeavesClicksQueuedButThePointerMoves) {
   EXPECT_THROW(c.NextInput(InputFilter::KeysOnly, Backend::kForever), ScriptEnded);
 }
 
+// The script's player types at the script's times, and the keyboard takes each input in once it has
+// come and the game reads: twenty keys typed at once while the game is busy all arrive, in order,
+// though the keyboard holds fifteen.
+TEST(Headless, AScriptTypingFasterThanTheGameReadsLosesNoKey) {
+  HeadlessBackend b = Scripted("type abcdefghijklmnopqrst\n");
+  b.Wait(1000);
+  std::string typed;
+  while (typed.size() < 20) {
+    const std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysOnly, b.NowMs());
+    ASSERT_TRUE(ev) << "after " << typed;
+    typed += static_cast<char>(ev->key.ch);
+  }
+  EXPECT_EQ(typed, "abcdefghijklmnopqrst");
+}
+
+// Clicks the game leaves waiting while it reads keys only fill the keyboard's queue as a real
+// window's do: the sixteenth makes the oldest go, and a shot waiting for that click is taken all
+// the same, the click being gone.
+TEST(Headless, ClicksLeftWaitingKeepTheNewestFifteen) {
+  const TempDir dir("clicks");
+  std::string script = "click 1 1\nshot first\n";
+  for (int x = 2; x <= 16; ++x) script += "click " + std::to_string(x) + " 1\n";
+  script += "key x\n";
+  HeadlessBackend b =
+      Scripted(script, HeadlessBackend::Options{.mouse = true, .shots_dir = dir, .start_ticks = 0});
+  int moves = 0;
+  for (;;) {
+    const std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysOnly, Backend::kForever);
+    ASSERT_TRUE(ev);
+    if (ev->kind == InputEvent::Kind::Key) break;
+    EXPECT_EQ(ev->kind, InputEvent::Kind::Motion);
+    ++moves;
+  }
+  EXPECT_EQ(moves, 16) << "every click's move reaches the pointer";
+  EXPECT_FALSE(b.NextInput(InputFilter::KeysOnly, b.NowMs()));
+  EXPECT_TRUE(fs::exists(dir / "first.png")) << "the dropped click counts as read";
+  std::vector<int> pressed;
+  while (const std::optional<InputEvent> ev = b.NextInput(InputFilter::KeysAndPresses, b.NowMs()))
+    pressed.push_back(ev->x);
+  const std::vector<int> newest{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  EXPECT_EQ(pressed, newest);
+}
+
 // Every input carries the time the player made it, however long it waited in its queue; an answer
 // pushed by a test is made a moment after the game first asks for that kind of input.
 TEST(Headless, InputsCarryTheTimeThePlayerMadeThem) {
@@ -318,7 +361,7 @@ TEST(Headless, ShotsStillPendingAtTheEndShowTheLastScreen) {
 
 TEST(Headless, PaletteAndConsoleAreLogged) {
   HeadlessBackend b;
-  b.PaletteLoaded(EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63});
+  b.Observer()->PaletteLoaded(EgaPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63});
   b.Console("ONE.\r\nTWO.\r\n");
   const std::vector<std::string> expected{"0 palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
                                           "0 console ONE.", "0 console TWO."};

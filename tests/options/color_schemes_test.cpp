@@ -13,6 +13,7 @@
 
 #include "deal_fixture.h"
 #include "options/options_screen.h"
+#include "picture_facts.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
 #include "procs/text_helpers.h"
@@ -36,6 +37,8 @@ using deal::SetScheme;
 using namespace deal::options_panel;
 
 constexpr Box kNameBox{435, 258, 567, 280};
+// The name box's face inside its frame, colour 2 behind the name.
+constexpr Box kNameFace{436, 259, 566, 279};
 constexpr Box kTooBigWindow{408, 232, 599, 271};
 constexpr Box kEditLine{442, 270, 562, 282};
 
@@ -52,14 +55,14 @@ Scheme RecordScheme(int n) {
 void DistinctSchemes(DealGame& d) {
   GameState& s = d.g->s;
   for (int r = 1; r <= 5; ++r) {
-    d.rt.MoveToRecord(s.DatFile, RecordMove::To, r);
-    ASSERT_EQ(d.rt.ReloadRecord(s.DatFile), kRecordDone);
+    d.rt.MoveToRecord(s.core.DatFile, RecordMove::To, r);
+    ASSERT_EQ(d.rt.ReloadRecord(s.core.DatFile), kRecordDone);
     const Scheme c = RecordScheme(r);
-    for (int i = 0; i < 5; ++i) s.DatFile.SetInt(kFieldCNum, c[i], i);
-    ASSERT_EQ(d.rt.WriteRecord(s.DatFile), kRecordDone);
+    for (int i = 0; i < 5; ++i) s.core.DatFile.SetInt(kFieldCNum, c[i], i);
+    ASSERT_EQ(d.rt.WriteRecord(s.core.DatFile), kRecordDone);
   }
-  s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::First);
-  d.rt.ReloadRecord(s.DatFile);
+  s.core.DatRecordNo = d.rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+  d.rt.ReloadRecord(s.core.DatFile);
 }
 
 // --- Random schemes ---------------------------------------------------------------------------
@@ -116,8 +119,8 @@ TEST(ColorSchemes, RandomShowsItsNameAndRandomAgainGivesAnotherScheme) {
   ASSERT_EQ(schemes.size(), 3u);
   EXPECT_NE(schemes[1], schemes[0]);
   EXPECT_NE(schemes[2], schemes[1]);
-  EXPECT_EQ(d.g->s.DatFile.GetText(kFieldCName), "Random");
-  EXPECT_EQ(d.g->s.DatRecordNo, 1) << "no record is read or written";
+  EXPECT_EQ(d.g->s.core.DatFile.GetText(kFieldCName), "Random");
+  EXPECT_EQ(d.g->s.core.DatRecordNo, 1) << "no record is read or written";
   EXPECT_EQ(deal::ReadDatRecords(d.dir.path / "TALVO.DAT").size(), 5u);
 }
 
@@ -146,16 +149,16 @@ TEST(ColorSchemes, TheArrowsBrowseTheRecordsAndStopAtBothEnds) {
     DealGame d(100);
     DistinctSchemes(d);
     GameState& s = d.g->s;
-    s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::To, c.start);
-    d.rt.ReloadRecord(s.DatFile);
+    s.core.DatRecordNo = d.rt.MoveToRecord(s.core.DatFile, RecordMove::To, c.start);
+    d.rt.ReloadRecord(s.core.DatFile);
     LoadSchemeColors(*d.g);
     for (Arrow a : c.arrows) d.Click(a == L ? kLeft : kRight);
     d.Click(kPlay);
     RunOptions(*d.g);
-    EXPECT_EQ(s.DatRecordNo, c.record);
+    EXPECT_EQ(s.core.DatRecordNo, c.record);
     EXPECT_EQ(SchemeOf(s), RecordScheme(c.shown));
     EXPECT_EQ(d.screen.Palette(), SchemePalette(RecordScheme(c.shown)));
-    EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.shown));
+    EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.shown));
   }
 }
 
@@ -192,8 +195,8 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
     RunOptions(*d.g);
 
     const GameState& s = d.g->s;
-    EXPECT_EQ(s.DatRecordNo, 6) << "the new record is the current one";
-    EXPECT_EQ(s.DatFile.GetText(kFieldCName), c.saved_name);
+    EXPECT_EQ(s.core.DatRecordNo, 6) << "the new record is the current one";
+    EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), c.saved_name);
     EXPECT_EQ(SchemeOf(s), scheme) << "saving does not change the scheme in use";
     EXPECT_EQ(d.CountLog(" tone 600 25"), 0) << "no \"Text too big!\"";
 
@@ -204,16 +207,17 @@ TEST(ColorSchemes, SaveAppendsTheSchemeUnderTheTypedName) {
     EXPECT_EQ(file[5].colors, scheme);
     EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, 100) << "record 1 is untouched";
 
-    // When Play Game is chosen the name box shows the new name, on the selector drawn anew.
-    deal::Reference ref;
-    if (const Picture* selector = FindPicture("scheme_selector")) {
-      ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
-    }
-    ref.screen.FillRect(2, 436, 259, 131, 21);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text(c.saved_name), 0, -1);
+    // When Play Game is chosen the name box shows the new name, centred in the box and a pixel
+    // higher, on the selector drawn anew around it.
     ASSERT_FALSE(at_input.empty());
-    EXPECT_EQ(Differing(ref.screen.Pixels(), at_input.back(), {413, 253, 588, 284}), 0);
+    const Framebuffer& shown = at_input.back();
+    EXPECT_EQ(
+        facts::CaptionMisses(facts::IndexesOf(shown), kNameBox, kNameFace, c.saved_name, 5, 2, -1),
+        0);
+    const Picture* selector = FindPicture("scheme_selector");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(facts::PictureMisses(facts::IndexesOf(shown), *selector, 413, 253, kNameFace), 0)
+        << "the selector's picture at (413, 253)";
   }
 }
 
@@ -299,8 +303,7 @@ TEST(ColorSchemes, ANameOf21CharactersBringsTheTooBigWindowAndAFreshEdit) {
   EXPECT_EQ(Differing(before_window, after_window, kEditLine, false), 0);
   EXPECT_GT(Differing(before_window, after_window, kEditLine), 50) << "the 21 characters are gone";
 
-  EXPECT_EQ(d.g->s.DatFile.GetText(kFieldCName), "Short") << "the fresh edit started empty";
-  EXPECT_EQ(d.g->s.NameLength, 5);
+  EXPECT_EQ(d.g->s.core.DatFile.GetText(kFieldCName), "Short") << "the fresh edit started empty";
   const std::vector<deal::DatRecord> file = deal::ReadDatRecords(d.dir.path / "TALVO.DAT");
   ASSERT_EQ(file.size(), 6u) << "one record, after the second name";
   EXPECT_EQ(file[5].name, "Short");
@@ -322,7 +325,7 @@ TEST(ColorSchemes, AfterSaveTheLeftArrowShowsThePreviousSchemeAndTheRightOneTheN
   std::vector<Seen> seen;
   d.backend.on_log = [&](const std::string& line) {
     if (line.find(" input click ") != std::string::npos) {
-      seen.push_back({s.DatRecordNo, SchemeOf(s), s.DatFile.GetText(kFieldCName)});
+      seen.push_back({s.core.DatRecordNo, SchemeOf(s), s.core.DatFile.GetText(kFieldCName)});
     }
   };
   d.Click(kSave);
@@ -378,9 +381,9 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
 
   EXPECT_EQ(d.CountLog(" tone 200 200"), 1) << "the warning sound of the \"Sorry\" window";
   EXPECT_EQ(ReadAll(dat), before) << "the file on disk is whole and unchanged";
-  EXPECT_EQ(s.DatRecordNo, 2) << "the record shown before is current again";
-  EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Random");
-  EXPECT_EQ(s.DatFile.GetInt(kFieldCNum, 0), 42) << "the buffer's colours are the record's";
+  EXPECT_EQ(s.core.DatRecordNo, 2) << "the record shown before is current again";
+  EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), "Random");
+  EXPECT_EQ(s.core.DatFile.GetInt(kFieldCNum, 0), 42) << "the buffer's colours are the record's";
   EXPECT_NE(random, kDefaultScheme) << "the random scheme stays";
   EXPECT_EQ(d.screen.Palette(), SchemePalette(random));
   // The name box shows the name it showed when Save was chosen.
@@ -397,7 +400,7 @@ TEST(ColorSchemes, ASaveTheDiskRefusesIsToldAndLeavesEverythingAsItWas) {
   ASSERT_EQ(file.size(), 6u);
   EXPECT_EQ(file[5].name, "Kept");
   EXPECT_EQ(file[5].colors, random);
-  EXPECT_EQ(s.DatRecordNo, 6);
+  EXPECT_EQ(s.core.DatRecordNo, 6);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "flow/shared_elements.h"
 #include "game/betting_menu.h"
 #include "game/game_loop.h"
+#include "golden_picture.h"
+#include "picture_facts.h"
 #include "platform/assets/assets.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/records/layouts.h"
@@ -96,20 +99,19 @@ TEST(OptionsScreen, ResetAndRecallPutTheScoreAsideAndBringItBack) {
     d.Click(kPlay);
     for (int i = 0; i < visits; ++i) RunOptions(*d.g);
     const GameState& s = d.g->s;
-    EXPECT_EQ(s.Bankroll, c.bankroll);
-    EXPECT_EQ(s.ScoreSaved, c.score_saved);
-    EXPECT_EQ(s.SavedBankroll, c.saved);
-    EXPECT_EQ(s.DatRecordNo, c.record);
-    EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.record))
+    EXPECT_EQ(s.core.Bankroll, c.bankroll);
+    EXPECT_EQ(s.options.ScoreSaved, c.score_saved);
+    EXPECT_EQ(s.options.SavedBankroll, c.saved);
+    EXPECT_EQ(s.core.DatRecordNo, c.record);
+    EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), "Scheme " + std::to_string(c.record))
         << "the buffer holds the scheme's record again";
     EXPECT_EQ(deal::ReadSettings(d.dir.path).bankroll, c.bankroll)
         << "record 1 holds the score shown, saved as it changed";
 
-    // The money display shows the score.
-    deal::Reference ref;
-    ref.g.s.Bankroll = c.bankroll;
-    ShowMoney(ref.g);
-    EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), deal::kMoneyBox), 0);
+    // The money display shows the score (all of them under $1,000.00: no comma).
+    char money[40];
+    std::snprintf(money, sizeof money, "You Have $%.2f", c.bankroll);
+    EXPECT_EQ(facts::MoneyMisses(facts::IndexesOf(d.screen.Pixels()), money), 0) << money;
   }
 }
 
@@ -133,19 +135,15 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
     d.Click(kPlay);
     RunOptions(*d.g);
     ASSERT_EQ(m.frames.size(), 2u);
-    EXPECT_EQ(d.g->s.SoundOff, c.button.top == kSound.top ? 1 : 0);
-    EXPECT_EQ(d.g->s.HelpOff, c.button.top == kHelp.top ? 0 : 1);
+    EXPECT_EQ(d.g->s.core.SoundOff, c.button.top == kSound.top ? 1 : 0);
+    EXPECT_EQ(d.g->s.core.HelpOff, c.button.top == kHelp.top ? 0 : 1);
     EXPECT_GT(Differing(m.frames[0], m.frames[1], c.caption), 20) << "the caption changed";
     EXPECT_EQ(Differing(m.frames[0], m.frames[1], c.caption, false), 0)
         << "nothing else on the screen changed";
 
-    deal::Reference ref;
-    ref.screen.FillRect(2, c.caption.left, c.caption.top, c.caption.right - c.caption.left + 1,
-                        c.caption.bottom - c.caption.top + 1);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, c.caption.left, c.caption.top, c.caption.right,
-                        c.caption.bottom, Text(c.new_caption), 0, 0);
-    EXPECT_EQ(Differing(ref.screen.Pixels(), m.frames[1], c.caption), 0);
+    // The new caption in colour 5, centred in the area, on the button's face colour.
+    EXPECT_EQ(facts::CaptionMisses(facts::IndexesOf(m.frames[1]), c.caption, c.new_caption, 5, 2),
+              0);
   }
 }
 
@@ -153,7 +151,7 @@ TEST(OptionsScreen, SoundAndHelpRedrawOnlyTheirOwnCaption) {
 
 TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   DealGame d(100);
-  d.g->s.DatFile.SetText(kFieldCName, "Autumn");
+  d.g->s.core.DatFile.SetText(kFieldCName, "Autumn");
   DrawOptionsScreen(*d.g);
   const Framebuffer fb = d.screen.Pixels();
 
@@ -166,20 +164,16 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
       {kReset, "Reset"},   {kSound, "Sound On"}, {kEditor, "Color Editor"}, {kRecall, "Recall"},
       {kHelp, "Help Off"}, {kPlay, "Play Game"}, {kRandom, "Random"},       {kSave, "Save Color"},
   };
-  deal::Reference ref;
   for (const Button& b : buttons) {
     SCOPED_TRACE(b.caption);
     EXPECT_EQ(d.Pixel(b.box.left, b.box.MidY()), 5) << "outline";
     EXPECT_EQ(d.Pixel(b.box.left + 1, b.box.MidY()), 15) << "light left edge";
     EXPECT_EQ(d.Pixel(b.box.right - 1, b.box.MidY()), 0) << "dark right edge";
     EXPECT_EQ(d.Pixel(b.box.left + 3, b.box.top + 3), 2) << "face";
-    ref.screen.FillRect(2, b.box.left, b.box.top, b.box.right - b.box.left + 1,
-                        b.box.bottom - b.box.top + 1);
-    SetTextColor(ref.g.screen, 5);
-    DrawCenteredCaption(ref.g.screen, b.box.left, b.box.top, b.box.right, b.box.bottom,
-                        Text(b.caption), 0, 0);
+    // Inside the bevel: the face, and the caption centred in the button.
     const Box inside{b.box.left + 2, b.box.top + 2, b.box.right - 2, b.box.bottom - 2};
-    EXPECT_EQ(Differing(ref.screen.Pixels(), fb, inside), 0) << "the caption";
+    EXPECT_EQ(facts::CaptionMisses(facts::IndexesOf(fb), b.box, inside, b.caption, 5, 2), 0)
+        << "the caption";
   }
 
   // The card back in its place, cut at (118, 327): 71 x 96 of its pixels show.
@@ -208,10 +202,11 @@ TEST(OptionsScreen, TheButtonsCardBackHeadingsAndSelectorAreWhereTheyBelong) {
   ASSERT_NE(selector, nullptr);
   EXPECT_EQ(selector->width, 177);
   EXPECT_EQ(selector->height, 32);
-  ref.rt.DrawPicture(*selector, 413, 253, 588, 284);
-  ref.screen.FillRect(2, 436, 259, 131, 21);
-  DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text("Autumn"), 0, 0);
-  EXPECT_EQ(Differing(ref.screen.Pixels(), fb, {413, 253, 588, 284}), 0);
+  const Box name_face{436, 259, 566, 279};
+  EXPECT_EQ(facts::PictureMisses(facts::IndexesOf(fb), *selector, 413, 253, name_face), 0);
+  EXPECT_EQ(
+      facts::CaptionMisses(facts::IndexesOf(fb), {435, 258, 567, 280}, name_face, "Autumn", 5, 2),
+      0);
   EXPECT_EQ(d.Pixel(589, 260), d.Pixel(592, 260)) << "nothing right of the clip";
   EXPECT_GT(CountColor(d.screen.Pixels(), 5, {436, 259, 566, 279}), 20) << "the name is there";
 }
@@ -260,14 +255,14 @@ TEST(OptionsScreen, TheFirstHeadingStandsInsideThePanelClearOfItsFrameAndTheCard
   // On the screen those gaps show the panel's face and nothing else: the frame's row, then face
   // down to the heading; the card's right column, then face across to the heading.
   for (int x = ink.left; x <= ink.right; ++x) {
-    EXPECT_EQ(d.Pixel(x, kFrame.top), d.g->s.ShadowColor) << "the frame at x " << x;
+    EXPECT_EQ(d.Pixel(x, kFrame.top), ShadowColor) << "the frame at x " << x;
     for (int y = kFrame.top + 1; y < ink.top; ++y) {
-      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor) << "above the heading at " << x << "," << y;
+      ASSERT_EQ(d.Pixel(x, y), FillColor) << "above the heading at " << x << "," << y;
     }
   }
   for (int y = std::max(ink.top, kCard.top); y <= ink.bottom; ++y) {
     for (int x = kCard.right + 1; x < ink.left; ++x) {
-      ASSERT_EQ(d.Pixel(x, y), d.g->s.FillColor)
+      ASSERT_EQ(d.Pixel(x, y), FillColor)
           << "between the card back and the heading at " << x << "," << y;
     }
   }
@@ -279,14 +274,14 @@ TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
     Box box;
     bool (*done)(DealGame&);
   } cases[] = {
-      {"Reset", kReset, [](DealGame& d) { return d.g->s.ScoreSaved == 1; }},
-      {"Recall", kRecall, [](DealGame& d) { return d.g->s.ScoreSaved == 1; }},
-      {"Sound", kSound, [](DealGame& d) { return d.g->s.SoundOff == 1; }},
-      {"Help", kHelp, [](DealGame& d) { return d.g->s.HelpOff == 0; }},
+      {"Reset", kReset, [](DealGame& d) { return d.g->s.options.ScoreSaved == 1; }},
+      {"Recall", kRecall, [](DealGame& d) { return d.g->s.options.ScoreSaved == 1; }},
+      {"Sound", kSound, [](DealGame& d) { return d.g->s.core.SoundOff == 1; }},
+      {"Help", kHelp, [](DealGame& d) { return d.g->s.core.HelpOff == 0; }},
       {"Random", kRandom,
-       [](DealGame& d) { return d.g->s.DatFile.GetText(kFieldCName) == "Random"; }},
-      {"right arrow", kRight, [](DealGame& d) { return d.g->s.DatRecordNo == 4; }},
-      {"left arrow", kLeft, [](DealGame& d) { return d.g->s.DatRecordNo == 2; }},
+       [](DealGame& d) { return d.g->s.core.DatFile.GetText(kFieldCName) == "Random"; }},
+      {"right arrow", kRight, [](DealGame& d) { return d.g->s.core.DatRecordNo == 4; }},
+      {"left arrow", kLeft, [](DealGame& d) { return d.g->s.core.DatRecordNo == 2; }},
       {"card back", kCardBack, [](DealGame& d) { return d.CountLog(" wait 1500") == 1; }},
   };
   for (const Case& c : cases) {
@@ -294,16 +289,16 @@ TEST(OptionsScreen, ThePanelTakesEachButtonInsideItsBoxAndNothingBesideIt) {
     const Box& b = c.box;
     for (const deal::Point p : {deal::Point{b.left, b.top}, deal::Point{b.right, b.bottom}}) {
       DealGame d(100);
-      d.g->s.DatRecordNo = d.rt.MoveToRecord(d.g->s.DatFile, RecordMove::To, 3);
-      d.rt.ReloadRecord(d.g->s.DatFile);
+      d.g->s.core.DatRecordNo = d.rt.MoveToRecord(d.g->s.core.DatFile, RecordMove::To, 3);
+      d.rt.ReloadRecord(d.g->s.core.DatFile);
       d.Click(p.x, p.y);
       d.Click(kPlay);
       RunOptions(*d.g);
       EXPECT_TRUE(c.done(d)) << "a click at " << p.x << "," << p.y;
     }
     DealGame d(100);
-    d.g->s.DatRecordNo = d.rt.MoveToRecord(d.g->s.DatFile, RecordMove::To, 3);
-    d.rt.ReloadRecord(d.g->s.DatFile);
+    d.g->s.core.DatRecordNo = d.rt.MoveToRecord(d.g->s.core.DatFile, RecordMove::To, 3);
+    d.rt.ReloadRecord(d.g->s.core.DatFile);
     for (const deal::Point p :
          {deal::Point{b.left - 1, b.top}, deal::Point{b.right + 1, b.bottom},
           deal::Point{b.left, b.top - 1}, deal::Point{b.right, b.bottom + 1}}) {
@@ -336,18 +331,17 @@ TEST(OptionsScreen, EscKeysAndStrayClicksDoNothingOnlyPlayGameLeaves) {
     EXPECT_EQ(Differing(m.frames[0], m.frames[i], deal::kWholeScreen), 0) << "input " << i;
   }
   EXPECT_EQ(d.CountLog(" tone 500 10"), 4) << "a click for each key and for Play Game";
-  EXPECT_EQ(s.Bankroll, 42.25);
-  EXPECT_EQ(s.DatRecordNo, 1);
-  EXPECT_EQ(s.SoundOff, 0);
-  EXPECT_EQ(s.HelpOff, 1);
-  EXPECT_EQ(s.ScoreSaved, 0);
+  EXPECT_EQ(s.core.Bankroll, 42.25);
+  EXPECT_EQ(s.core.DatRecordNo, 1);
+  EXPECT_EQ(s.core.SoundOff, 0);
+  EXPECT_EQ(s.core.HelpOff, 1);
+  EXPECT_EQ(s.options.ScoreSaved, 0);
   EXPECT_EQ(d.screen.Palette(), palette);
 
   // Leaving takes the options away: the lower panel is the card table's again.
-  deal::Reference ref;
-  ref.g.s.ScreenWidth = kScreenWidth;
-  DrawGameFrame(ref.g);
-  EXPECT_EQ(Differing(ref.screen.Pixels(), d.screen.Pixels(), {33, 212, 606, 339}), 0);
+  EXPECT_EQ(golden::Differing(d.screen.Pixels(), d.screen.Palette(), {33, 212, 606, 339},
+                              "card_table_lower_panel"),
+            0);
 }
 
 TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) {
@@ -358,7 +352,7 @@ TEST(OptionsScreen, AfterTheCreditsTheClicksAreLowUntilTheScreenIsEnteredAgain) 
   RunOptions(*d.g);
   EXPECT_EQ(d.CountLog(" wait 1500"), 1) << "the credits box stayed a moment";
   EXPECT_EQ(d.Pixel(2, 2), 1) << "the screen around the card table";
-  EXPECT_EQ(d.g->s.FirstShow, 1);
+  EXPECT_EQ(d.g->s.draw.FirstShow, 1);
 
   d.Click(kRandom);
   d.Click(kPlay);
@@ -404,19 +398,19 @@ TEST(OptionsScreen, AfterTheCreditsOrTheEditorTheUpperPanelIsBackAsItWas) {
 TEST(OptionsScreen, TheHelpTipComesOnceWithItsThreePages) {
   DealGame d(100);
   GameState& s = d.g->s;
-  s.HelpOff = 0;
+  s.core.HelpOff = 0;
   ResetTips(*d.g);
   for (int page = 0; page < 3; ++page) d.Press(kEsc);
   d.Click(kPlay);
   RunOptions(*d.g);
-  EXPECT_EQ(s.TipShown.Get(4), 1);
-  EXPECT_EQ(s.HelpOff, 0) << "the other tips are still due";
+  EXPECT_EQ(s.help.TipShown.Get(4), 1);
+  EXPECT_EQ(s.core.HelpOff, 0) << "the other tips are still due";
   EXPECT_EQ(d.Pixel(kSave.left + 3, kSave.top + 3), 3) << "the options were left";
 
   // The second time the panel takes the first input at once.
   d.Click(kPlay);
   RunOptions(*d.g);
-  EXPECT_EQ(s.TipShown.Get(4), 1);
+  EXPECT_EQ(s.help.TipShown.Get(4), 1);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::array<int16_t, 5> ColorsOf(int32_t r) {
 // Records 2 to 5 ("Scheme 2" .. "Scheme 5") get colours of their own, and `extra` schemes
 // "Extra 6", "Extra 7", ... follow them; record 1 stays as the fixture made it.
 void PrepareSchemes(DealGame& d, int extra = 0) {
-  RecordFile& f = d.g->s.DatFile;
+  RecordFile& f = d.g->s.core.DatFile;
   for (int32_t r = 2; r <= 5; ++r) {
     f.MoveTo(r);
     ASSERT_EQ(f.Reload(), kRecordDone);
@@ -112,13 +112,13 @@ void PrepareSchemes(DealGame& d, int extra = 0) {
 // last record, the colours stay).
 void Show(DealGame& d, int32_t n) {
   GameState& s = d.g->s;
-  const int32_t count = s.DatFile.Count();
-  s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::To, n > count ? count : n);
-  ASSERT_EQ(d.rt.ReloadRecord(s.DatFile), kRecordDone);
+  const int32_t count = s.core.DatFile.Count();
+  s.core.DatRecordNo = d.rt.MoveToRecord(s.core.DatFile, RecordMove::To, n > count ? count : n);
+  ASSERT_EQ(d.rt.ReloadRecord(s.core.DatFile), kRecordDone);
   LoadSchemeColors(*d.g);
   if (n > count) {
-    s.DatRecordNo = d.rt.MoveToRecord(s.DatFile, RecordMove::Next);
-    EXPECT_EQ(d.rt.ReloadRecord(s.DatFile), kRecordNoRecord);
+    s.core.DatRecordNo = d.rt.MoveToRecord(s.core.DatFile, RecordMove::Next);
+    EXPECT_EQ(d.rt.ReloadRecord(s.core.DatFile), kRecordNoRecord);
   }
 }
 
@@ -189,8 +189,8 @@ TEST(SchemeRemover, ListsTheSchemesFromRecordTwoWithTheirSwatches) {
   EXPECT_GT(m.Count(8, 108, 31, 531, 62), 50) << "the title's face";
   EXPECT_EQ(m.At({120, 300}), 15);
   EXPECT_EQ(m.palette[0], 0);
-  EXPECT_EQ(m.palette[2], s.SchemeColor2);
-  EXPECT_EQ(m.palette[8], s.SchemeColor4);
+  EXPECT_EQ(m.palette[2], s.core.SchemeColor2);
+  EXPECT_EQ(m.palette[8], s.core.SchemeColor4);
   EXPECT_EQ(m.palette[15], 63);
 
   // Four rows, records 2 to 5: each a name and three swatches showing values 1, 2 and 4.
@@ -239,7 +239,7 @@ TEST(SchemeRemover, RemovesTheSchemeClickedAfterYes) {
   EXPECT_EQ(NamesOnDisk(d.dir.path),
             (std::vector<std::string>{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5"}));
   EXPECT_EQ(RecordOneOnDisk(d.dir.path), record_one);
-  EXPECT_EQ(d.g->s.DatFile.Count(), 4);
+  EXPECT_EQ(d.g->s.core.DatFile.Count(), 4);
   EXPECT_FALSE(HasTemporaries(d.dir.path / "TALVO.DAT"));
 
   // The question was up when "Yes" was clicked: the message line written, the alert heard.
@@ -310,15 +310,15 @@ TEST(SchemeRemover, NoAndEscChangeNothing) {
     Show(d, 3);
     const GameState& s = d.g->s;
     const std::string before = ReadAll(d.dir.path / "TALVO.DAT");
-    const std::vector<uint8_t> buffer = s.DatFile.Buffer();
+    const std::vector<uint8_t> buffer = s.core.DatFile.Buffer();
     const auto scheme = deal::SchemeOf(s);
     Queue(d, c.steps);
     RunEditor(d);
     EXPECT_EQ(ReadAll(d.dir.path / "TALVO.DAT"), before);
-    EXPECT_EQ(s.DatFile.Count(), 5);
-    EXPECT_EQ(s.DatRecordNo, 3);
-    EXPECT_EQ(s.DatFile.Position(), 3);
-    EXPECT_EQ(s.DatFile.Buffer(), buffer);
+    EXPECT_EQ(s.core.DatFile.Count(), 5);
+    EXPECT_EQ(s.core.DatRecordNo, 3);
+    EXPECT_EQ(s.core.DatFile.Position(), 3);
+    EXPECT_EQ(s.core.DatFile.Buffer(), buffer);
     EXPECT_EQ(deal::SchemeOf(s), scheme);
     EXPECT_EQ(d.screen.Palette(), SchemePalette(s));
     EXPECT_EQ(d.CountLog("tone 600 25"), c.questions);
@@ -363,12 +363,12 @@ TEST(SchemeRemover, TheShownRecordIsFollowedToItsNewNumber) {
     Queue(d, {K(kEsc)});
     RunEditor(d);
 
-    EXPECT_EQ(s.DatFile.Count(), 5 - static_cast<int>(c.removals.size()));
-    EXPECT_EQ(s.DatRecordNo, c.record_after);
-    EXPECT_EQ(s.DatFile.Position(), c.record_after);
-    EXPECT_EQ(s.DatFile.GetText(kFieldCName), c.name_after);
-    if (c.record_after <= s.DatFile.Count()) {
-      EXPECT_EQ(s.DatFile.Buffer(), s.DatFile.RecordBytes(c.record_after)) << "read";
+    EXPECT_EQ(s.core.DatFile.Count(), 5 - static_cast<int>(c.removals.size()));
+    EXPECT_EQ(s.core.DatRecordNo, c.record_after);
+    EXPECT_EQ(s.core.DatFile.Position(), c.record_after);
+    EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), c.name_after);
+    if (c.record_after <= s.core.DatFile.Count()) {
+      EXPECT_EQ(s.core.DatFile.Buffer(), s.core.DatFile.RecordBytes(c.record_after)) << "read";
     }
     EXPECT_EQ(deal::SchemeOf(s), expected_scheme);
     EXPECT_EQ(d.screen.Palette(), SchemePalette(s));
@@ -421,13 +421,13 @@ TEST(SchemeRemover, WithNoSchemeLeftOnlyDoneRemains) {
   EXPECT_GT(empty.Count(0, 128, 104, 511, 225), 50);
   EXPECT_EQ(empty.At({kOnlyDone.x, 278}), 2) << "Done's face, in the middle";
   EXPECT_EQ(empty.At({225, 285}), 15) << "no Remove button";
-  EXPECT_EQ(d.g->s.DatRecordNo, 1);
+  EXPECT_EQ(d.g->s.core.DatRecordNo, 1);
 }
 
 TEST(SchemeRemover, AFileWithOnlyTheSettingsRecordOffersNothing) {
   DealGame d;
   GameState& s = d.g->s;
-  for (int k = 0; k < 4; ++k) ASSERT_EQ(s.DatFile.Remove(2), kRecordDone);
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(s.core.DatFile.Remove(2), kRecordDone);
   Show(d, 1);
   const std::string before = ReadAll(d.dir.path / "TALVO.DAT");
   std::vector<Moment> moments;
@@ -437,8 +437,8 @@ TEST(SchemeRemover, AFileWithOnlyTheSettingsRecordOffersNothing) {
   EXPECT_EQ(moments.size(), 8u) << "every input taken, and Done ended the editor";
   EXPECT_EQ(d.CountLog("tone 600 25"), 0) << "no question";
   EXPECT_EQ(ReadAll(d.dir.path / "TALVO.DAT"), before);
-  EXPECT_EQ(s.DatFile.Count(), 1);
-  EXPECT_EQ(s.DatRecordNo, 1);
+  EXPECT_EQ(s.core.DatFile.Count(), 1);
+  EXPECT_EQ(s.core.DatRecordNo, 1);
 }
 
 // --- Pages
@@ -523,7 +523,7 @@ int RemoveRefused(DealGame& d) {
       seen = true;
     }
   };
-  const std::vector<uint8_t> buffer = s.DatFile.Buffer();
+  const std::vector<uint8_t> buffer = s.core.DatFile.Buffer();
   Queue(d, {K(kDown), K(kDelete), K('y'), K(kEnter) /* closes the window */, K(kEsc)});
   RunEditor(d);
   if (!seen) return 10;
@@ -535,8 +535,9 @@ int RemoveRefused(DealGame& d) {
   if (after.palette[kSwatchEntries[1][0]] != ColorsOf(3)[0]) return 15;  // the list's colours
   if (after.At({128, Row(1).y}) != 0) return 16;           // "Scheme 3" still there and picked
   if (after.Count(0, 116, 256, 524, 270) < 30) return 17;  // "Nothing was removed."
-  if (s.DatStatus != kRecordIoError) return 18;
-  if (s.DatFile.Count() != 5 || s.DatRecordNo != 1 || s.DatFile.Buffer() != buffer) return 19;
+  if (s.core.DatStatus != kRecordIoError) return 18;
+  if (s.core.DatFile.Count() != 5 || s.core.DatRecordNo != 1 || s.core.DatFile.Buffer() != buffer)
+    return 19;
   if (d.screen.Palette() != SchemePalette(s)) return 20;
   return 0;
 }
@@ -615,15 +616,15 @@ TEST(SchemeRemover, ASchemeAnotherCopyRemovedFirstIsToldAndTheListReadAgain) {
   EXPECT_TRUE(sorry) << "the player is told";
   const std::vector<std::string> expected{"Scheme 1", "Scheme 2", "Scheme 4", "Scheme 5", "Other"};
   EXPECT_EQ(NamesOnDisk(d.dir.path), expected) << "nothing else removed";
-  ASSERT_EQ(d.g->s.DatFile.Count(), 5);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.g->s.DatFile.RecordBytes(5).data())),
+  ASSERT_EQ(d.g->s.core.DatFile.Count(), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.g->s.core.DatFile.RecordBytes(5).data())),
             "Other");
   // After the window: the list read again, "Scheme 4" where "Scheme 3" stood, a message under it.
   ASSERT_EQ(moments.size(), 5u);
   const Moment& after = moments[4];
   EXPECT_EQ(after.palette[kSwatchEntries[1][0]], ColorsOf(4)[0]);
   EXPECT_GT(after.Count(0, 116, 256, 524, 270), 30) << "\"Scheme 3\" was already removed.";
-  EXPECT_EQ(d.g->s.DatRecordNo, 1);
+  EXPECT_EQ(d.g->s.core.DatRecordNo, 1);
 }
 
 // The options screen shows "Scheme 4" when the other copy removes it; the colour editor, opened
@@ -637,10 +638,10 @@ TEST(SchemeRemover, TheShownSchemeRemovedByAnotherCopyGivesWayToTheNext) {
   Queue(d, {K(kEsc)});
   RunEditor(d);
   GameState& s = d.g->s;
-  EXPECT_EQ(s.DatFile.Count(), 5);
-  EXPECT_EQ(s.DatRecordNo, 4);
-  EXPECT_EQ(s.DatFile.GetText(kFieldCName), "Scheme 5");
-  EXPECT_EQ(s.SchemeColor1, ColorsOf(5)[0]);
+  EXPECT_EQ(s.core.DatFile.Count(), 5);
+  EXPECT_EQ(s.core.DatRecordNo, 4);
+  EXPECT_EQ(s.core.DatFile.GetText(kFieldCName), "Scheme 5");
+  EXPECT_EQ(s.core.SchemeColor1, ColorsOf(5)[0]);
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ struct GridGame {
         screen(backend),
         rt(screen, std::filesystem::temp_directory_path()),
         g(rt) {
-    SetConstants(g.s);
     CreateLists(g.s);
     screen.FillRect(kBackground, 0, 0, kScreenWidth, kScreenHeight);
     SetTextColor(g.screen, kCaptionColor);
@@ -66,14 +65,14 @@ struct GridGame {
                    .outline_color = 0,
                    .corners = 0},
                   style);
-    for (int i = 1; i <= 12; ++i) g.s.Captions.Put(i, Text("$" + std::to_string(i)));
+    for (int i = 1; i <= 12; ++i) g.s.draw.Captions.Put(i, Text("$" + std::to_string(i)));
   }
 
   // The twelve-cell menu: two columns from (20,40)-(120,60), gaps 11 and 3.
   int16_t Run(int16_t count, int16_t wait, std::vector<int16_t> pressed = {}) {
     int16_t chosen = -7;
-    RunButtonGrid(g.ForProcs(), style, count, g.s.Captions, 20, 40, 120, 60, 2, 11, 3, chosen, wait,
-                  pressed);
+    RunButtonGrid(g.ForProcs(), style, count, g.s.draw.Captions, 20, 40, 120, 60, 2, 11, 3, chosen,
+                  wait, pressed);
     return chosen;
   }
 
@@ -177,7 +176,7 @@ TEST(RunButtonGrid, LaysOutTwelveCellsInTwoColumns) {
 
   // Every cell exactly as the bevel and caption procedures draw it, and nothing else.
   GridGame ref;
-  for (int i = 1; i <= 12; ++i) DrawCellByHand(ref.g, MenuCell(i), ref.g.s.Captions.Get(i));
+  for (int i = 1; i <= 12; ++i) DrawCellByHand(ref.g, MenuCell(i), ref.g.s.draw.Captions.Get(i));
   EXPECT_EQ(t.screen.Pixels(), ref.screen.Pixels());
   EXPECT_GT(Count(t.screen.Pixels(), MenuCell(12), kCaptionColor), 0u) << "caption \"$12\" shown";
 
@@ -194,8 +193,8 @@ TEST(RunButtonGrid, CountZeroDrawsNothing) {
 
 TEST(RunButtonGrid, CellsBeyondTheCaptionListShowNoCaption) {
   GridGame t;
-  t.g.s.Captions.Create(52);
-  for (int i = 1; i <= 3; ++i) t.g.s.Captions.Put(i, Text("Cap"));
+  t.g.s.draw.Captions.Create(52);
+  for (int i = 1; i <= 3; ++i) t.g.s.draw.Captions.Put(i, Text("Cap"));
   t.Run(5, 0);
   for (int i = 1; i <= 5; ++i) {
     const size_t ink = Count(t.screen.Pixels(), MenuCell(i), kCaptionColor);
@@ -210,10 +209,11 @@ TEST(RunButtonGrid, CellsBeyondTheCaptionListShowNoCaption) {
 
 TEST(RunButtonGrid, CaptionIsCutAtTheInnerBoxRightAndBottomOnly) {
   GridGame t;
-  t.g.s.Captions.Put(1, Text("A CAPTION FAR WIDER THAN ITS CELL"));
+  t.g.s.draw.Captions.Put(1, Text("A CAPTION FAR WIDER THAN ITS CELL"));
   int16_t chosen = 1;
   // One cell (100,100)-(140,114), two rings: the caption may reach (138,112) and no further.
-  RunButtonGrid(t.g.ForProcs(), t.style, 1, t.g.s.Captions, 100, 100, 140, 114, 1, 0, 0, chosen, 0);
+  RunButtonGrid(t.g.ForProcs(), t.style, 1, t.g.s.draw.Captions, 100, 100, 140, 114, 1, 0, 0,
+                chosen, 0);
   int leftmost = kScreenWidth;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -298,7 +298,7 @@ TEST(RunButtonGrid, PointerAtXZeroNeverPicks) {
   t.backend.PushKey(kEnter);
   t.backend.PushPress(80, 10);
   int16_t chosen = 0;
-  RunButtonGrid(t.g.ForProcs(), t.style, 2, t.g.s.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
+  RunButtonGrid(t.g.ForProcs(), t.style, 2, t.g.s.draw.Captions, 0, 0, 50, 20, 2, 5, 0, chosen, 1);
   EXPECT_EQ(chosen, 2);
 }
 
@@ -370,7 +370,7 @@ TEST(RunButtonGrid, PressedCellsAreDrawnPressedIn) {
   t.Run(12, 0, {3, 8});
   GridGame hand;
   for (int i = 1; i <= 12; ++i) {
-    DrawCellByHand(hand.g, MenuCell(i), hand.g.s.Captions.Get(i), i == 3 || i == 8 ? 1 : 0);
+    DrawCellByHand(hand.g, MenuCell(i), hand.g.s.draw.Captions.Get(i), i == 3 || i == 8 ? 1 : 0);
   }
   for (int i = 1; i <= 12; ++i) {
     EXPECT_TRUE(SameArea(t.screen.Pixels(), hand.screen.Pixels(), MenuCell(i))) << "cell " << i;
@@ -416,7 +416,7 @@ TEST(RunButtonGrid, CellsDrawnAgainComeOutAsDrawnAnew) {
         t->screen.FillRect((x + round) % 16, x, 0, 1, kScreenHeight);
       SetTextColor(t->screen, r.caption_color);
       t->screen.SetFrame(r.frame);
-      t->g.s.Captions.Put(1, Text(r.first_caption));
+      t->g.s.draw.Captions.Put(1, Text(r.first_caption));
     }
     drawn.Run(12, 0, {4});
     SetBevelObserver([](const Screen&, const BevelDraw&) {});

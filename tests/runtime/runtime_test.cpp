@@ -101,6 +101,48 @@ TEST(RuntimeFilesTest, EveryCallThatReadsOrChangesTheDiskRunsBetweenFilesBeginAn
   }
 }
 
+// A backend that is the machine alone, as a new one starts out: no storage and no observer. Nothing
+// waits and no input comes.
+class MachineOnlyBackend : public Backend {
+ public:
+  uint64_t NowMs() override { return 0; }
+  uint32_t Ticks() override { return 0; }
+  void Present(const Framebuffer&, const EgaPalette&, PointerView, std::span<const Rect>) override {
+  }
+  std::optional<InputEvent> NextInput(InputFilter, uint64_t) override { return std::nullopt; }
+  void Tone(int, int) override {}
+  void Wait(int) override {}
+  bool HasMouse() override { return true; }
+  void Console(std::string_view) override {}
+};
+
+// Without a storage the files in the game's folder are the files themselves: every call reads and
+// changes them there, and the screen loads its palette with no one to tell.
+TEST(RuntimeFilesTest, ABackendOfTheMachineAloneKeepsTheFilesInTheFolder) {
+  TempDir dir("runtime-machine");
+  const std::vector<uint8_t> empty(SettingsLayout().record_size, 0);
+  ASSERT_EQ(RecordFile::Create(dir.path / "TALVO.DAT", SettingsLayout(), {empty, empty}),
+            kRecordDone);
+  MachineOnlyBackend backend;
+  Screen screen(backend);
+  Runtime rt(screen, dir.path);
+  RecordFile file;
+  ASSERT_EQ(rt.OpenRecordFile(file, "TALVO.DAT", SettingsLayout()), kRecordDone);
+  file.MoveFirst();
+  EXPECT_EQ(rt.AppendRecord(file), kRecordDone);
+  EXPECT_EQ(rt.RemoveRecord(file, 1), kRecordDone);
+  EXPECT_EQ(rt.AppendRecord(file), kRecordDone);
+  EXPECT_EQ(rt.RefreshRecordFile(file), kRecordDone);
+  EXPECT_EQ(file.Count(), 3);
+  RecordFile on_disk;
+  ASSERT_EQ(on_disk.Open(dir.path / "TALVO.DAT", SettingsLayout()), kRecordDone);
+  EXPECT_EQ(on_disk.Count(), 3);
+  EgaPalette grey;
+  grey.fill(56);
+  screen.LoadPalette(grey);
+  EXPECT_EQ(screen.Palette(), grey);
+}
+
 // The start's try of a save (TryWritingRecordFile) runs between FilesBegin and FilesEnd as a
 // change, so that a backend that keeps the files elsewhere (the browser's storage) says whether it
 // could keep one: when it cannot, the try fails too, with a reason of its own. What the disk says

@@ -164,69 +164,36 @@ void ExpectRandomScheme(const std::array<int16_t, 5>& c, const std::string& what
 
 constexpr int kWelcomeSoundTop = 197, kWelcomeHelpTop = 221;
 
-// The caption of the welcome screen's button at that top (85 x 17 pixels).
+// The caption of the welcome screen's button at that top (85 x 17 pixels), on its button plate:
+// golden pictures of it show each caption.
 Box WelcomeCaption(int top) {
   return {280, top, 364, top + 16};
 }
 
-// A caption on the welcome screen's button plate, in the button at that top.
-void DrawWelcomeButton(Reference& ref, int top, const char* caption) {
-  if (const Picture* plate = FindPicture("button_plate")) {
-    const Rect box = ref.rt.SetPixelWindow(275, 192, 368, 265);
-    ref.rt.DrawPicture(*plate, box.left, box.top, box.right, box.bottom);
-  }
-  SetTextColor(ref.g.screen, 5);
-  const Box b = WelcomeCaption(top);
-  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
-}
-
-// The options screen's help button (225,291)-(306,309) with its caption.
-void DrawOptionsHelpButton(Reference& ref, const char* caption) {
+// The pixels of the options screen's help button (225,291)-(306,309) that do not show the caption
+// centred in colour 5 on the button's face (colour 2) inside its outline and bevel.
+int HelpButtonMisses(const Shot& shot, const char* caption) {
   const Box& b = kHelp;
-  DrawBevelBox(ref.g.screen, b.left, b.top, b.right, b.bottom,
-               {.outline = 1,
-                .style = 1,
-                .depth = 1,
-                .outline_color = 5,
-                .fill_color = 2,
-                .shadow_color = 15,
-                .light_color = 0,
-                .corners = 0});
-  SetTextColor(ref.g.screen, 5);
-  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, Text(caption), 0, 0);
+  return facts::CaptionMisses(ColorsOf(shot), b, {b.left + 2, b.top + 2, b.right - 2, b.bottom - 2},
+                              caption, Shown(5), Shown(2));
 }
 
-// The scheme's name in the options screen's name box, as the options loop shows it.
+// The pixels of the options screen's name box that do not show the scheme's name as the options
+// loop shows it: centred in the box (435,258)-(567,280) and a pixel higher, colour 5 on its face
+// (colour 2) inside the frame.
 constexpr Box kNameBox{436, 259, 566, 279};
 int NameBoxDiffering(const Shot& shot, const std::string& name, const EgaPalette& palette) {
-  Reference ref;
-  const Box& b = kNameBox;
-  ref.screen.FillRect(2, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-  SetTextColor(ref.g.screen, 5);
-  DrawCenteredCaption(ref.g.screen, 435, 258, 567, 280, Text(name), 0, -1);
-  return ref.Differing(shot, kNameBox, palette);
+  return facts::CaptionMisses(ColorsOf(shot), {435, 258, 567, 280}, kNameBox, name,
+                              Shown(5, palette), Shown(2, palette), -1);
 }
 
 // The credits panel of the opening (101,46)-(552,303): the board, the four aces face up and, with
-// sound on, the prompt under them.
+// sound on, the prompt under them, as the golden pictures of it show them.
 constexpr Box kCreditsPanel{101, 46, 552, 303};
-int CreditsDiffering(const Shot& shot, bool prompt) {
-  Reference ref;
-  const Box& b = kCreditsPanel;
-  SetTextColor(ref.g.screen, 0);
-  DrawFramedPanel(ref.g.screen, b.left, b.top, b.right, b.bottom, 0, 1, 15, 0);
-  ref.g.s.FirstShow = 2;  // the credits' place of the four cards
-  RunCredits(ref.g);
-  ref.g.s.CardsFaceDown = 0;
-  for (int suit = 0; suit < 4; ++suit) {
-    ListPut(ref.g.s.DrawnCards, suit + 1, static_cast<int16_t>(13 * suit + 13));
-  }
-  DrawCardRow(ref.g);
-  if (prompt) {
-    DrawTextInBox(ref.g.screen, FindFont("Helv Narrow 8pt"), 305, 503, 288, 225,
-                  Text("PRESS [ESC] OR YOUR RETURN KEY TO STOP"));
-  }
-  return ref.Differing(shot, kCreditsPanel);
+// `expected` false: the panel is expected to differ from that picture.
+int CreditsDiffering(const Shot& shot, bool prompt, bool expected = true) {
+  return golden::Differing(RgbOf(shot), deal::kDefaultSchemePalette, kCreditsPanel,
+                           prompt ? "credits_panel_prompt" : "credits_panel", expected);
 }
 
 // The help windows: over the menus, over the options screen and over the card picker.
@@ -256,6 +223,10 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   // Tip 0 stands over the welcome screen: around its window nothing has changed, no card back yet.
   const Shot welcome = ShotOf("welcome"), tip0 = ShotOf("tip0");
   ASSERT_TRUE(welcome.ok && tip0.ok);
+  EXPECT_EQ(golden::Differing(RgbOf(welcome), deal::kDefaultSchemePalette,
+                              WelcomeCaption(kWelcomeHelpTop), "welcome_help_on"),
+            0)
+      << "the first start shows help on";
   EXPECT_EQ(Differing(tip0, welcome, kCentreWindow, false), 0);
   EXPECT_GT(Differing(tip0, welcome, kCentreWindow, true), 1000) << "the help window is up";
 
@@ -299,29 +270,20 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   EXPECT_EQ(log[x + 3].event, "input key 1 27");
   EXPECT_EQ(log[x + 4].event, "tone 500 10");
 
-  // Tip 6 says so, alone in its window.
+  // Tip 6 says so, alone in its window: the text in black on white, from (245, 157).
   {
-    Reference ref;
-    ref.screen.FillRect(15, 180, 93, 475 - 180 + 1, 250 - 93 + 1);
-    SetTextColor(ref.g.screen, 0);
-    ref.screen.SetTextAttribute(0);
-    ref.screen.SetFont(FindFont("Draftman 12 B"));
-    ref.screen.DrawText("HELP IS NOW SET TO OFF!", 176 + 69, 56 + 101);
     const Shot tip6 = ShotOf("tip6");
     ASSERT_TRUE(tip6.ok);
-    EXPECT_EQ(ref.Differing(tip6, {180, 93, 475, 250}), 0);
+    EXPECT_EQ(facts::TextMisses(ColorsOf(tip6), {180, 93, 475, 250}, *FindFont("Draftman 12 B"),
+                                "HELP IS NOW SET TO OFF!", {245, 157}, Shown(0), Shown(15)),
+              0);
   }
 
   // The options screen drawn again shows "Help Off".
   const Shot options = ShotOf("options");
   ASSERT_TRUE(options.ok);
-  {
-    Reference off, on;
-    DrawOptionsHelpButton(off, "Help Off");
-    DrawOptionsHelpButton(on, "Help On");
-    EXPECT_EQ(off.Differing(options, kHelp), 0);
-    EXPECT_GT(on.Differing(options, kHelp), 0);
-  }
+  EXPECT_EQ(HelpButtonMisses(options, "Help Off"), 0);
+  EXPECT_GT(HelpButtonMisses(options, "Help On"), 0);
   EXPECT_EQ(log.back().event, "exit 0");
 
   // Quit keeps help off; the schemes stay as they were.
@@ -339,20 +301,20 @@ TEST_F(FirstStartScenario, EveryTipOnceThenHelpSwitchesItselfOffForGood) {
   EXPECT_EQ(Count(second, "input key "), 1);
   EXPECT_EQ(Count(second, "input click "), 12);
   {
-    Reference off, on;
-    DrawWelcomeButton(off, kWelcomeHelpTop, "Help Off");
-    DrawWelcomeButton(on, kWelcomeHelpTop, "Help On");
     const Shot shot = ShotOf("welcome", "second");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, WelcomeCaption(kWelcomeHelpTop)), 0);
-    EXPECT_GT(on.Differing(shot, WelcomeCaption(kWelcomeHelpTop)), 0);
+    const Box caption = WelcomeCaption(kWelcomeHelpTop);
+    EXPECT_EQ(
+        golden::Differing(RgbOf(shot), deal::kDefaultSchemePalette, caption, "welcome_help_off"),
+        0);
+    EXPECT_GT(golden::Differing(RgbOf(shot), deal::kDefaultSchemePalette, caption,
+                                "welcome_help_on", false),
+              0);
   }
   {
-    Reference off;
-    DrawOptionsHelpButton(off, "Help Off");
     const Shot shot = ShotOf("options", "second");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, kHelp), 0);
+    EXPECT_EQ(HelpButtonMisses(shot, "Help Off"), 0);
   }
   dat = ReadDatRecords(Dat());
   ASSERT_FALSE(dat.empty());
@@ -368,11 +330,11 @@ TEST_F(FirstStartScenario, SoundOffPlaysTheWholeGameInSilence) {
   EXPECT_EQ(Count(log, "tone "), 0) << "not even the click of switching sound off";
 
   {
-    Reference off;
-    DrawWelcomeButton(off, kWelcomeSoundTop, "Sound Off");
     const Shot shot = ShotOf("welcome");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(off.Differing(shot, WelcomeCaption(kWelcomeSoundTop)), 0);
+    EXPECT_EQ(golden::Differing(RgbOf(shot), deal::kDefaultSchemePalette,
+                                WelcomeCaption(kWelcomeSoundTop), "welcome_sound_off"),
+              0);
   }
 
   // The opening after tip 0: the four aces turned up a second apart and a second's pause, no song.
@@ -382,7 +344,7 @@ TEST_F(FirstStartScenario, SoundOffPlaysTheWholeGameInSilence) {
   const Shot credits = ShotOf("credits");
   ASSERT_TRUE(credits.ok);
   EXPECT_EQ(CreditsDiffering(credits, false), 0) << "the credits with the aces, no prompt";
-  EXPECT_GT(CreditsDiffering(credits, true), 0);
+  EXPECT_GT(CreditsDiffering(credits, true, false), 0);
 
   // The deal wins; its four cards are turned up, and the fanfare's four notes are silent pauses.
   const Deal deal = DealOf(log);
@@ -625,17 +587,12 @@ TEST_F(FirstStartScenario, SaveColorTakesNamesOfUpTo20Characters) {
   EXPECT_EQ(log[second_enter + 3].event, "input key 32 68") << "the D of Dusk";
 
   {
-    Reference ref;
-    ref.rt.PushSaveBuffer(24, 5);
-    ref.rt.PushFrame(29, 51, 33, 74);
-    ref.screen.OpenWindowArea(29, 51, 24, 5);
-    SetTextColor(ref.g.screen, 0);
-    ref.screen.SetTextAttribute(0);
-    ref.screen.SetFont(FindFont("Helv Narrow 8pt"));
-    ref.screen.DrawText("Text too big!  Please limit\r     to 20 characters!", 32, 12);
+    // "Text too big!  Please limit" over "to 20 characters!" in its window, as the golden picture
+    // shows it.
     const Shot shot = ShotOf("too_big");
     ASSERT_TRUE(shot.ok);
-    EXPECT_EQ(ref.Differing(shot, {408, 232, 599, 271}, palettes[2]), 0);
+    EXPECT_EQ(golden::Differing(RgbOf(shot), palettes[2], {408, 232, 599, 271}, "too_big_window"),
+              0);
   }
   const Shot first = ShotOf("first_saved"), second = ShotOf("second_saved");
   ASSERT_TRUE(first.ok && second.ok);

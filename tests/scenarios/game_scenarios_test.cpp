@@ -128,29 +128,19 @@ TEST_F(GameScenario, OneDealEndToEnd) {
     EXPECT_EQ(after_draw, (std::vector<std::string>{"tone 200 200", "tone 100 300"}));
   }
 
-  // The banner of the results, and the money on the menu after them.
-  Reference ref;
-  ref.screen.FillRect(3, 0, 0, kScreenWidth, kScreenHeight);
-  SetTextColor(ref.g.screen, 0);
-  Text style;
-  PackCellStyle({.style = 1,
-                 .depth = 2,
-                 .fill_color = 8,
-                 .shadow_color = 15,
-                 .light_color = 0,
-                 .outline = 1,
-                 .outline_color = 0,
-                 .corners = 0},
-                style);
-  List<Text> banner;
-  banner.Create(1);
-  banner.Put(1, Text("You Won ") + ValueToText(won, NumberKind::Real, 2, kTextMoney));
-  int16_t chosen = 0;
-  // Two tickets: the panel from y 73 to 149, the banner under it.
-  RunButtonGrid(ref.g.ForProcs(), style, 1, banner, 106, 149, 381, 170, 1, -1, -1, chosen, 0);
+  // The banner of the results, and the money on the menu after them. Two tickets: the panel from
+  // y 73 to 149, the banner under it to y 170, outlined in colour 0, the text centred on its grey
+  // face inside the outline and the bevel.
   const Shot results = ReadShot(ShotFile("results"));
   ASSERT_TRUE(results.ok);
-  EXPECT_EQ(ref.Differing(results, {106, 149, 381, 170}), 0) << banner.Get(1).view();
+  const std::string banner =
+      "You Won " + std::string(ValueToText(won, NumberKind::Real, 2, kTextMoney).view());
+  EXPECT_EQ(facts::CaptionMisses(ColorsOf(results), {106, 149, 381, 170}, {109, 152, 378, 167},
+                                 banner, Shown(0), Shown(8)),
+            0)
+      << banner;
+  EXPECT_EQ(facts::LineMisses(ColorsOf(results), 106, 170, 381, 170, Shown(0)), 0)
+      << "the banner's foot";
 
   const Shot menu = ReadShot(ShotFile("menu"));
   ASSERT_TRUE(menu.ok);

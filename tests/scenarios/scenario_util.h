@@ -1,7 +1,7 @@
 // What the whole-game scenarios share: where the programs and the scripts are, a fresh game folder
-// with talvo-headless run on it, the program's log, its screenshots, a screen of our own to draw
-// what a region of a shot should show, and the deal worked out with the game's own rules: the card
-// under a click, the cards the clock draws and what the tickets win.
+// with talvo-headless run on it, the program's log, its screenshots and the facts read from them,
+// and the deal worked out: the card under a click, the cards the clock draws and what the tickets
+// win by the payout table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "deal_fixture.h"
+#include "golden_picture.h"
+#include "payout_table.h"
+#include "picture_facts.h"
 #include "platform/headless/headless_backend.h"
 #include "procs/random_numbers.h"
 #include "procs/text_helpers.h"
@@ -97,16 +101,15 @@ inline std::array<int16_t, 4> DrawnCards(uint32_t clock, uint64_t draw_ms) {
   return drawn;
 }
 
-// What the tickets (their picks in suit order) won: F(m) x wager x (6 - tickets) each, for m
-// matching suits, F = 0, 1, 5, 50, 5000.
+// What the tickets (their picks in suit order) won, each by the payout table for its matching
+// suits.
 inline double Winnings(const std::vector<std::array<int16_t, 4>>& tickets,
                        const std::array<int16_t, 4>& drawn, double wager) {
-  static constexpr double kFactor[5] = {0, 1, 5, 50, 5000};
   double won = 0;
   for (const auto& ticket : tickets) {
     int m = 0;
     for (int i = 0; i < 4; ++i) m += ticket[i] == drawn[i];
-    won += kFactor[m] * wager * (6 - static_cast<int>(tickets.size()));
+    won += TicketPays(m, wager, static_cast<int>(tickets.size()));
   }
   return won;
 }
@@ -147,17 +150,18 @@ inline int Differing(const Shot& a, const Shot& b, const deal::Box& box, bool in
                            [&](int x, int y) { return !SameColor(a.at(x, y), b.at(x, y)); });
 }
 
-// A screen of our own, to draw what a region of a shot should show.
-struct Reference : deal::Reference {
-  // The pixels of the box that differ from the shot, seen through the palette (the default
-  // scheme's unless told).
-  int Differing(const Shot& shot, const deal::Box& box,
-                const EgaPalette& palette = deal::kDefaultSchemePalette) const {
-    return deal::CountPixels(box, true, [&](int x, int y) {
-      return !SameColor(EgaToRgb(palette[screen.PixelAt(x, y)]), shot.at(x, y));
-    });
-  }
-};
+// A shot's colours, for the facts read from a picture; and the colour a palette entry shows in a
+// shot (the default scheme's palette unless told).
+inline facts::ColorAt ColorsOf(const Shot& shot) {
+  return [&shot](int x, int y) { return facts::RgbNumber(shot.at(x, y)); };
+}
+inline int Shown(int index, const EgaPalette& palette = deal::kDefaultSchemePalette) {
+  return facts::Shows(palette, index);
+}
+// A shot's colours one pixel at a time, for the golden pictures.
+inline std::function<Rgb(int, int)> RgbOf(const Shot& shot) {
+  return [&shot](int x, int y) { return shot.at(x, y); };
+}
 
 // The money display's text for the bankroll: "You Have $1,234.50", the commas from $1,000.00 on.
 inline Text MoneyText(double bankroll) {
@@ -165,11 +169,9 @@ inline Text MoneyText(double bankroll) {
                                          bankroll > 999.99 ? kTextMoney | kTextComma : kTextMoney);
 }
 
-// The pixels of the shot's money display that differ from the display showing the bankroll.
+// The pixels of the shot's money display that do not show the bankroll as they should.
 inline int MoneyDiffering(const Shot& shot, double bankroll) {
-  Reference ref;
-  deal::DrawMoneyBox(ref, MoneyText(bankroll));
-  return ref.Differing(shot, deal::kMoneyBox);
+  return facts::MoneyMisses(ColorsOf(shot), MoneyText(bankroll).view(), Shown(0), Shown(8));
 }
 
 // --- The fixture ---------------------------------------------------------------------------------

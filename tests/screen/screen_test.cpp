@@ -174,12 +174,23 @@ TEST_F(ScreenTest, TextMatchesAPixelByPixelRenderingInEveryFontAndClip) {
   struct Case {
     int x, y;
     std::optional<Rect> clip;  // absolute; none = the whole screen
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {10, 10, std::nullopt},        {601, 100, std::nullopt},
       {633, 200, std::nullopt},      {-5, -4, std::nullopt},
       {3, 340, std::nullopt},        {50, 50, Rect{53, 52, 80, 60}},
       {50, 50, Rect{0, 0, 61, 349}}, {50, 50, Rect{57, 0, 639, 349}},
   };
+  // A text cut by the clip at every column of its width from the left and from the right, and at
+  // every row from the top and from the bottom (each cut falls at another place in a word of it).
+  for (int cut = 0; cut < 90; ++cut) {
+    cases.push_back({50, 50, Rect{50 + cut, 0, 639, 349}});
+    cases.push_back({50, 50, Rect{0, 0, 50 + cut, 349}});
+  }
+  for (int cut = 0; cut < 16; ++cut) {
+    cases.push_back({50, 50, Rect{0, 50 + cut, 639, 349}});
+    cases.push_back({50, 50, Rect{0, 0, 639, 50 + cut}});
+  }
   for (const Font* font : AllFonts()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << font->name << " at " << c.x << "," << c.y);
@@ -286,6 +297,34 @@ TEST_F(ScreenTest, PicturesGoDownPixelForPixelWhereverTheyAreCut) {
   }
 }
 
+TEST_F(ScreenTest, EveryPictureOfTheGameGoesDownPixelForPixelWhereverItsBoxEnds) {
+  // The game's pictures go down as the runs that show of the part their box takes, each part
+  // worked out once and the last few kept: every picture, whole, cut a column or a row short (as
+  // the cards' boxes cut them), at every right edge (so that runs of every length are copied), and
+  // again in parts it drew before and had since let go.
+  for (const Picture* p : AllPictures()) {
+    SCOPED_TRACE(p->name);
+    Patterned(screen);
+    auto draw = [&](int left, int top, int right, int bottom) {
+      SCOPED_TRACE(testing::Message()
+                   << "at " << left << "," << top << " to " << right << "," << bottom);
+      const Framebuffer expected = ReferencePicture(screen.Pixels(), *p, left, top,
+                                                    Rect{left, top, right, bottom}, kScreenRect);
+      screen.DrawPicture(*p, left, top, right, bottom);
+      ASSERT_EQ(screen.Pixels(), expected);
+    };
+    const int w = p->width, h = p->height;
+    for (int round = 0; round < 2; ++round) {
+      draw(30, 20, 30 + w - 1, 20 + h - 1);
+      draw(31, 21, 31 + w - 2, 21 + h - 2);
+      draw(30, 20, 30 + w + 50, 20 + h + 50);
+      for (int right = 30; right < 30 + w; ++right) draw(30, 20, right, 20 + h - 1);
+      draw(-3, -2, 600, 300);                                       // off the top-left corner
+      draw(kScreenWidth - w + 3, kScreenHeight - h + 2, 900, 900);  // off the bottom-right one
+    }
+  }
+}
+
 TEST_F(ScreenTest, TextLaidOutOnceComesOutTheSameInEveryColourAndPlace) {
   // The second and later drawings of a text reuse its first layout: over a screen of many colours,
   // in another colour, in another frame and font, each is what the glyphs make one by one.
@@ -315,6 +354,57 @@ TEST_F(ScreenTest, TextLaidOutOnceComesOutTheSameInEveryColourAndPlace) {
         color = (color + 5) % 16;
       }
     }
+  }
+  screen.SetFrame(kScreenRect);
+}
+
+TEST_F(ScreenTest, EdgesAreTheFourLinesInTurnWhereverTheyAreCut) {
+  // A box's edges are its top and left lines in one colour, then its bottom and right ones in the
+  // other, each clipped: boxes whole on the screen, one or two pixels across, cut by the clip or
+  // the screen on each side, in a frame, and empty.
+  struct Case {
+    Rect box;  // frame-relative
+    Rect frame;
+    std::optional<Rect> clip;  // frame-relative
+  } cases[] = {
+      {{10, 10, 60, 40}, kScreenRect, {}},
+      {{10, 10, 10, 40}, kScreenRect, {}},  // one pixel wide: the right edge covers the left
+      {{10, 10, 60, 10}, kScreenRect, {}},  // one pixel high
+      {{10, 10, 11, 11}, kScreenRect, {}},
+      {{20, 20, 20, 20}, kScreenRect, {}},
+      {{0, 0, 639, 349}, kScreenRect, {}},  // the whole screen
+      {{-5, -5, 30, 30}, kScreenRect, {}},  // off the top-left corner
+      {{620, 340, 700, 400}, kScreenRect, {}},
+      {{10, 10, 60, 40}, kScreenRect, Rect{20, 0, 639, 349}},     // the clip cuts the left edge off
+      {{10, 10, 60, 40}, kScreenRect, Rect{0, 0, 59, 349}},       // and the right one
+      {{10, 10, 60, 40}, kScreenRect, Rect{0, 11, 639, 39}},      // the top and the bottom
+      {{10, 10, 60, 40}, kScreenRect, Rect{200, 200, 300, 300}},  // all of it
+      {{10, 10, 60, 40}, Rect{100, 50, 400, 300}, {}},
+      {{-10, 10, 60, 40}, Rect{100, 50, 400, 300}, {}},  // cut by the frame
+      {{10, 10, 9, 40}, kScreenRect, {}},                // empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.box.left << "," << c.box.top << " to " << c.box.right << "," << c.box.bottom
+                 << " in " << c.frame.left << "," << c.frame.top << (c.clip ? " clipped" : ""));
+    HeadlessBackend b;
+    Screen lines(b);
+    for (Screen* s : {&screen, &lines}) {
+      s->SetFrame(kScreenRect);
+      Patterned(*s);
+      s->SetFrame(c.frame);
+      if (c.clip) s->SetClipRect(c.clip->left, c.clip->top, c.clip->right, c.clip->bottom);
+    }
+    screen.DrawEdges(c.box, 14, 2);
+    if (!c.box.Empty()) {
+      const Rect& r = c.box;
+      lines.FillBox(14, Rect{r.left, r.top, r.right, r.top});
+      lines.FillBox(14, Rect{r.left, r.top, r.left, r.bottom});
+      lines.FillBox(2, Rect{r.left, r.bottom, r.right, r.bottom});
+      lines.FillBox(2, Rect{r.right, r.top, r.right, r.bottom});
+    }
+    EXPECT_EQ(screen.Pixels(), lines.Pixels());
+    screen.ClearClipRect();
   }
   screen.SetFrame(kScreenRect);
 }
@@ -362,6 +452,43 @@ TEST_F(PreparedTest, APreparedPictureIsWhatItsDrawingsMadeOverAnyScreen) {
   EXPECT_TRUE(screen.DrawPrepared(*picture));
   EXPECT_EQ(screen.Pixels(), Straight());
   EXPECT_EQ(picture->box, (Rect{20, 10, 141, 105}));
+}
+
+TEST_F(PreparedTest, ShortAndLongRunsSideBySideComeOutAsDrawnAtEveryColumn) {
+  // A prepared picture copies runs of eight pixels and more whole and puts shorter ones down as
+  // masked words: runs of every length from 1 to 20, each starting at every column of a word,
+  // short ones in the same words as long ones, with a caption's glyphs beside them, put down over
+  // a screen of many colours, are what the drawings make there.
+  auto draw = [](Screen& s) {
+    int y = 0;
+    for (int length = 1; length <= 20; ++length) {
+      for (int start = 0; start < 8; ++start, ++y) {
+        const int left = 16 + start;
+        s.FillRect((length + start) % 16, left, y, length, 1);
+        // Another run after a gap of one to three pixels, short or long in turn.
+        const int gap = 1 + (y % 3);
+        s.FillRect((length + 7) % 16, left + length + gap, y, y % 2 == 0 ? 3 : 11, 1);
+      }
+    }
+    s.SetGlyphMode(1);
+    s.SetWindowColors({0, 15, 9, 7, 0, 0, 0, 0});
+    s.SetFont(FindFont("KVLSystem GU 8"));
+    s.DrawText("Jack", 61, 4);
+    s.SelectSystemFont();
+  };
+  ASSERT_TRUE(screen.BeginPrepared(Rect{0, 0, 200, 200}));
+  draw(screen);
+  const std::optional<PreparedPicture> picture = screen.EndPrepared();
+  ASSERT_TRUE(picture.has_value());
+  ASSERT_FALSE(picture->spans.empty());
+  ASSERT_FALSE(picture->masked.empty());
+  Patterned(screen);
+  ASSERT_TRUE(screen.DrawPrepared(*picture));
+  HeadlessBackend b;
+  Screen straight(b);
+  Patterned(straight);
+  draw(straight);
+  EXPECT_EQ(screen.Pixels(), straight.Pixels());
 }
 
 TEST_F(PreparedTest, WhatShowsOrReadsTheScreenMeanwhileLeavesNoPictureAndTheScreenRight) {

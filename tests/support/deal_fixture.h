@@ -1,8 +1,7 @@
 // A whole game context for the betting game's tests: the headless screen, both data files made in a
 // folder of the test's own and opened as start-up opens them, TALVO.DAT read back from the disk,
 // the colour schemes and the palettes they make, the game state set up as start-up leaves it, the
-// places on the screen the player clicks, and ways to compare a region of the screen with what
-// another screen shows there.
+// places on the screen the player clicks, and ways to compare a region of one screen with another.
 #pragma once
 
 #include <fcntl.h>
@@ -63,14 +62,15 @@ inline constexpr EgaPalette kDefaultSchemePalette = SchemePalette(kDefaultScheme
 
 // The scheme in use.
 inline Scheme SchemeOf(const GameState& s) {
-  return {s.SchemeColor1, s.SchemeColor2, s.SchemeColor3, s.SchemeColor4, s.SchemeColor5};
+  return {s.core.SchemeColor1, s.core.SchemeColor2, s.core.SchemeColor3, s.core.SchemeColor4,
+          s.core.SchemeColor5};
 }
 inline void SetScheme(GameState& s, const Scheme& c) {
-  s.SchemeColor1 = c[0];
-  s.SchemeColor2 = c[1];
-  s.SchemeColor3 = c[2];
-  s.SchemeColor4 = c[3];
-  s.SchemeColor5 = c[4];
+  s.core.SchemeColor1 = c[0];
+  s.core.SchemeColor2 = c[1];
+  s.core.SchemeColor3 = c[2];
+  s.core.SchemeColor4 = c[3];
+  s.core.SchemeColor5 = c[4];
 }
 
 // --- The data files ---------------------------------------------------------------------------
@@ -198,11 +198,10 @@ struct Box {
 // no finishing key, the first show done, the screen's width.
 inline void SetUpLikeStartUp(GameState& s) {
   CreateLists(s);
-  SetConstants(s);
-  s.ButtonCount = s.DeckSize;
-  s.FinishKey = -1;
-  s.FirstShow = 1;
-  s.ScreenWidth = kScreenWidth;
+  s.picker.ButtonCount = DeckSize;
+  s.picker.FinishKey = -1;
+  s.draw.FirstShow = 1;
+  s.core.ScreenWidth = kScreenWidth;
 }
 
 // The game as start-up leaves it for the game loop: lists made, constants set, both files open and
@@ -217,18 +216,18 @@ struct DealGame {
     g = std::make_unique<Game>(rt);
     GameState& s = g->s;
     SetUpLikeStartUp(s);
-    EXPECT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-    EXPECT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
-    s.SongRecordNo = rt.MoveToRecord(s.SongFile, RecordMove::First);
-    s.DatRecordNo = rt.MoveToRecord(s.DatFile, RecordMove::First);
-    rt.ReloadRecord(s.DatFile);
-    EXPECT_EQ(s.DatFile.GetReal(kFieldSre), 100.0);
-    s.StartBankroll = 100.0;  // as the start reads it, for "Recall"
-    s.Bankroll = bankroll;    // as if the file held it
-    s.SoundOff = sound_off;
+    EXPECT_EQ(rt.OpenRecordFile(s.core.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    EXPECT_EQ(rt.OpenRecordFile(s.core.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    s.core.SongRecordNo = rt.MoveToRecord(s.core.SongFile, RecordMove::First);
+    s.core.DatRecordNo = rt.MoveToRecord(s.core.DatFile, RecordMove::First);
+    rt.ReloadRecord(s.core.DatFile);
+    EXPECT_EQ(s.core.DatFile.GetReal(kFieldSre), 100.0);
+    s.core.StartBankroll = 100.0;  // as the start reads it, for "Recall"
+    s.core.Bankroll = bankroll;    // as if the file held it
+    s.core.SoundOff = sound_off;
     // Help off, unless a test asks for it: the help windows would take the clicks meant for the
     // game.
-    s.HelpOff = 1;
+    s.core.HelpOff = 1;
     ResetTips(*g);
     SetScheme(s, kDefaultScheme);
     ApplySchemePalette(*g);
@@ -348,23 +347,9 @@ inline int CountColor(const Framebuffer& fb, int color, const Box& box) {
   return CountPixels(box, true, [&](int x, int y) { return fb[y * kScreenWidth + x] == color; });
 }
 
-// A second, blank screen to draw what a region should show: lists made, constants set.
-struct Reference : TestGame {
-  Reference() {
-    CreateLists(g.s);
-    SetConstants(g.s);
-  }
-};
-
-// The money display of the betting screen, and what it shows drawn as the game draws it: colour 8
-// behind, the text in colour 0 centred in the caption font.
+// The money display of the betting screen: colour 8 behind, the text in colour 0 centred in the
+// caption font.
 inline constexpr Box kMoneyBox{457, 154, 593, 185};
-inline void DrawMoneyBox(Reference& ref, const Text& text) {
-  const Box& b = kMoneyBox;
-  ref.screen.FillRect(8, b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
-  SetTextColor(ref.g.screen, 0);
-  DrawCenteredCaption(ref.g.screen, b.left, b.top, b.right, b.bottom, text, 0, 0);
-}
 
 }  // namespace deal
 }  // namespace talvo

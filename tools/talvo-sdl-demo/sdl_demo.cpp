@@ -222,7 +222,6 @@ int main(int argc, char** argv) {
             uint8_t first = palette[1];
             for (int i = 1; i < 15; ++i) palette[i] = palette[i + 1];
             palette[15] = first;
-            backend->PaletteLoaded(palette);
           }
           break;
       }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "platform/quit_signal.h"
 
@@ -126,7 +127,7 @@ void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
   inputs_.push_back({ev, at, moves_.back().seq});
 }
 
-void HeadlessBackend::LogLine(const std::string& event) {
+void HeadlessBackend::LogLine(std::string_view event) {
   // Made in one piece: a deal logs some fifty lines.
   char time[24];
   const auto end = std::to_chars(time, time + sizeof time, now_).ptr;
@@ -150,10 +151,10 @@ void HeadlessBackend::ScreenClosed(const Framebuffer& fb, const EgaPalette& pale
   palette_ = &final_palette_;
 }
 
-void HeadlessBackend::PaletteLoaded(const EgaPalette& palette) {
+void HeadlessBackend::LogObserver::PaletteLoaded(const EgaPalette& palette) {
   std::string line = "palette";
   for (uint8_t v : palette) line += " " + std::to_string(v);
-  LogLine(line);
+  backend_.LogLine(line);
 }
 
 void HeadlessBackend::Console(std::string_view text) {
@@ -169,7 +170,12 @@ void HeadlessBackend::Console(std::string_view text) {
 void HeadlessBackend::Tone(int freq_hz, int ms) {
   if (QuitSignalled()) throw PlayerQuit{};
   QuitIfDue();
-  LogLine("tone " + std::to_string(freq_hz) + " " + std::to_string(ms));
+  // "tone FREQ MS", made in place: a deal sounds some thirty. An int takes 11 characters at most.
+  char line[32] = "tone ";
+  char* end = std::to_chars(line + 5, line + 16, freq_hz).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, line + sizeof line, ms).ptr;
+  LogLine(std::string_view(line, static_cast<size_t>(end - line)));
   AdvanceWithin(now_ + static_cast<uint64_t>(std::max(ms, 0)));
 }
 
@@ -278,11 +284,33 @@ std::string HeadlessBackend::Describe(const InputEvent& ev) {
   return "input";
 }
 
-void HeadlessBackend::InputIgnored(const InputEvent& ev) {
+void HeadlessBackend::LogObserver::InputIgnored(const InputEvent& ev) {
   // "input click 10 20" becomes "stale click 10 20": the input was read and not acted on.
   std::string line = Describe(ev);
   line.replace(0, std::string_view("input").size(), "stale");
-  LogLine(line);
+  backend_.LogLine(line);
+}
+
+bool HeadlessBackend::AdmitOne() {
+  const auto input =
+      std::find_if(inputs_.begin(), inputs_.end(), [](const Pending& p) { return !p.answer; });
+  const bool input_came = input != inputs_.end() && input->at <= now_;
+  const bool move_came = !moves_.empty() && moves_.front().at <= now_;
+  if (!input_came && !move_came) return false;
+  Pending p;
+  // A click's move goes before its press: they share their place in the script.
+  if (move_came && (!input_came || moves_.front().seq <= input->seq)) {
+    p = moves_.front();
+    moves_.pop_front();
+  } else {
+    p = *input;
+    inputs_.erase(input);
+  }
+  p.event.at = p.at;
+  // An input the full keyboard dropped will never be read: it counts as taken, for the shots.
+  const std::optional<uint64_t> dropped = queue_.Push(p.event, p.counts ? p.seq : kClickMove);
+  if (dropped && *dropped != kClickMove) MarkTaken(*dropped);
+  return true;
 }
 
 std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_t deadline_ms) {
@@ -295,54 +323,46 @@ std::optional<InputEvent> HeadlessBackend::NextInput(InputFilter filter, uint64_
   };
   for (;;) {
     QuitIfDue();
-    // Pointer moves come first when they arrived before the next wanted input. A script read as
-    // the game goes is read on to the next wanted input (or its end), so that every move before
-    // that is queued too.
-    if (reader_ && std::none_of(inputs_.begin(), inputs_.end(), wanted)) {
-      for (size_t queued = inputs_.size(); ReadMore(); queued = inputs_.size()) {
-        if (inputs_.size() > queued && wanted(inputs_.back())) break;
-      }
-    }
-    auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
-    // The game asks: the player answers a moment later (a click's move comes with its press).
-    if (next != inputs_.end() && next->answer) {
-      next->answer = false;
-      next->at = now_ + kAnswerMs;
-      for (Pending& m : moves_) {
-        if (m.answer && m.seq == next->seq) {
-          m.answer = false;
-          m.at = next->at;
+    if (!queue_.Holds(filter)) {
+      // A script read as the game goes is read on to the next wanted input (or its end), so that
+      // every move before that is there too.
+      if (reader_ && std::none_of(inputs_.begin(), inputs_.end(), wanted)) {
+        for (size_t queued = inputs_.size(); ReadMore(); queued = inputs_.size()) {
+          if (inputs_.size() > queued && wanted(inputs_.back())) break;
         }
       }
+      // The game asks: the player answers a moment later (a click's move comes with its press).
+      const auto next = std::find_if(inputs_.begin(), inputs_.end(), wanted);
+      if (next != inputs_.end() && next->answer) {
+        next->answer = false;
+        next->at = now_ + kAnswerMs;
+        for (Pending& m : moves_) {
+          if (m.answer && m.seq == next->seq) {
+            m.answer = false;
+            m.at = next->at;
+          }
+        }
+      }
+      if (!moves_.empty() && moves_.front().answer && moves_.front().counts) {
+        moves_.front().answer = false;
+        moves_.front().at = now_ + kAnswerMs;
+      }
+      while (!queue_.Holds(filter) && AdmitOne()) {
+      }
     }
-    if (!moves_.empty() && moves_.front().answer && moves_.front().counts) {
-      moves_.front().answer = false;
-      moves_.front().at = now_ + kAnswerMs;
-    }
-    const bool move_due =
-        !moves_.empty() && moves_.front().at <= now_ &&
-        (next == inputs_.end() || moves_.front().seq <= next->seq || next->at > now_);
-    if (move_due) {
-      Pending p = moves_.front();
-      moves_.pop_front();
-      if (p.counts) MarkTaken(p.seq);
-      LogLine(Describe(p.event));
-      p.event.at = p.at;
-      return p.event;
-    }
-    if (next != inputs_.end() && next->at <= now_) {
-      Pending p = *next;
-      inputs_.erase(next);
-      MarkTaken(p.seq);
-      LogLine(Describe(p.event));
-      p.event.at = p.at;
-      return p.event;
+    uint64_t seq = 0;
+    if (std::optional<InputEvent> event = queue_.Take(filter, &seq)) {
+      if (seq != kClickMove) MarkTaken(static_cast<size_t>(seq));
+      LogLine(Describe(*event));
+      return event;
     }
     // Nothing has arrived yet: the clock moves on to the next arrival, or to the deadline.
     if (deadline_ms <= now_) return std::nullopt;
     uint64_t arrival = kForever;
     if (!moves_.empty()) arrival = moves_.front().at;
-    if (next != inputs_.end()) arrival = std::min(arrival, next->at);
+    const auto input =
+        std::find_if(inputs_.begin(), inputs_.end(), [](const Pending& p) { return !p.answer; });
+    if (input != inputs_.end()) arrival = std::min(arrival, input->at);
     // The script's quit is still to come, like an input: the wait ends there.
     if (quit_at_) arrival = std::min(arrival, *quit_at_);
     if (arrival == kForever) {

@@ -11,9 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/file_storage.h"
+#include "platform/input_queue.h"
+#include "platform/screen_observer.h"
 
 namespace talvo {
 
@@ -64,7 +68,10 @@ Key KeyForChar(char c);
 // Reached when the script has run out and the game waits for input: the test's way to stop.
 struct ScriptEnded {};
 
-class HeadlessBackend : public Backend {
+// The script's player types an input at its time, and the keyboard (InputQueue, with the PC's
+// rule for a full buffer) takes it in once it has come and the game reads: a script may type
+// faster than the game reads (a `type` line is all its keys at once) and loses no key.
+class HeadlessBackend : public Backend, public FileStorage {
  public:
   struct Options {
     bool mouse = true;
@@ -78,21 +85,26 @@ class HeadlessBackend : public Backend {
   // is about to reach are held. Throws ScriptError for a bad line, before anything runs. Input
   // pushed by Push* or Answer* comes after what has been read of the script by then.
   HeadlessBackend(ScriptReader script, Options options);
+  // The log's observer holds on to the backend it logs for.
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   uint64_t NowMs() override { return now_; }
   uint32_t Ticks() override { return start_ticks_ + MsToTicks(now_); }
   void Present(const Framebuffer& fb, const EgaPalette& palette, PointerView pointer,
                std::span<const Rect> changed) override;
-  void PaletteLoaded(const EgaPalette& palette) override;
   void ScreenClosed(const Framebuffer& fb, const EgaPalette& palette) override;
   std::optional<InputEvent> NextInput(InputFilter filter, uint64_t deadline_ms) override;
-  // Logged as "stale click X Y", "stale rclick X Y" or "stale key SCAN CHAR".
-  void InputIgnored(const InputEvent& event) override;
   void Tone(int freq_hz, int ms) override;
   void Wait(int ms) override;
   bool HasMouse() override { return options_.mouse; }
   void Console(std::string_view text) override;
-  // The script's `hide MS` calls it (logged as "hide"), as a web page does when it is hidden.
+  // What the screen did, in the log: "palette V0 ... V15" for a palette load, and "stale click X
+  // Y", "stale rclick X Y" or "stale key SCAN CHAR" for an input read and not acted on.
+  ScreenObserver* Observer() override { return &observer_; }
+  // The files are the folder's own; the script's `hide MS` calls `keep` (logged as "hide"), as a
+  // web page does when it is hidden.
+  FileStorage* Storage() override { return this; }
   void SetKeepOnSuddenEnd(std::function<void()> keep) override { keep_ = std::move(keep); }
 
   // Queues more input for tests that drive the game directly. Push*: it arrives now, typed ahead of
@@ -110,7 +122,7 @@ class HeadlessBackend : public Backend {
 
   // The event log, one line per event, each starting with the virtual time in milliseconds.
   const std::vector<std::string>& Log() const { return log_; }
-  void LogLine(const std::string& event);
+  void LogLine(std::string_view event);
   // Called for every log line as it is made (the harness streams them to its file).
   std::function<void(const std::string&)> on_log;
   // Whether Log() keeps every line, as the tests that read it need. The harness keeps none: its
@@ -148,6 +160,12 @@ class HeadlessBackend : public Backend {
   void QuitIfDue();
   void AdvanceWithin(uint64_t t);  // to t, or to the quit when it comes first (then throws)
   void TakeDueShots();
+  // Hands the keyboard the next input the script's player has made by now, in the script's order
+  // (a pointer move that has come goes ahead of an input still to come, and an answer the game
+  // has not asked for yet lets those after it go ahead); false when nothing more has come.
+  bool AdmitOne();
+  // The queue's input number for a click's own move, which is no input of the script's by itself.
+  static constexpr uint64_t kClickMove = UINT64_MAX;
   void Stop();  // end of script: end.png, then ScriptEnded
   void MarkTaken(size_t seq);
   void QueueKey(Key key, uint64_t at);
@@ -155,11 +173,23 @@ class HeadlessBackend : public Backend {
   void QueuePress(int x, int y, int buttons, uint64_t at);
   static std::string Describe(const InputEvent& ev);
 
+  class LogObserver final : public ScreenObserver {
+   public:
+    explicit LogObserver(HeadlessBackend& backend) : backend_(backend) {}
+    void PaletteLoaded(const EgaPalette& palette) override;
+    void InputIgnored(const InputEvent& event) override;
+
+   private:
+    HeadlessBackend& backend_;
+  };
+  LogObserver observer_{*this};
+
   Options options_;
   uint64_t now_ = 0;
   uint32_t start_ticks_ = 0;
   std::optional<uint64_t> quit_at_;  // the script's `quit MS`, the earliest when it has several
   std::deque<Pending> inputs_;       // keys and presses in script order, with their arrival times
+  InputQueue queue_;                 // those that have come, waiting for the game to read them
   // Since when the game has waited with deadlines and nothing left to come (see NextInput).
   std::optional<uint64_t> out_of_input_since_;
   static constexpr uint64_t kOutOfInputMs = 60000;

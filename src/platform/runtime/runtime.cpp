@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/file_storage.h"
 #include "platform/keys.h"
 namespace talvo {
 
@@ -28,25 +29,26 @@ void ToggleFocusRing(Screen& screen, const Rect& r) {
 Runtime::Runtime(Screen& screen, std::filesystem::path game_dir)
     : screen_(screen), game_dir_(std::move(game_dir)) {}
 
-// --- Record files
-// ------------------------------------------------------------------------------------
+// --- Record files --------------------------------------------------------------------------------
 
 template <class Call>
 uint8_t Runtime::OnDisk(bool changes, Call call) {
-  Backend& backend = screen_.backend();
-  backend.FilesBegin();
+  // The files in the game's folder are the files themselves, unless the backend has a storage.
+  FileStorage* storage = screen_.backend().Storage();
+  if (storage == nullptr) return call();
+  storage->FilesBegin();
   // A call that ends by an exception (the player quitting while a write waits for the lock) has
   // changed nothing; the backend lets the other tabs in again all the same.
   struct Ending {
-    Backend& backend;
+    FileStorage& storage;
     bool ended = false;
     ~Ending() {
-      if (!ended) backend.FilesEnd(false);
+      if (!ended) storage.FilesEnd(false);
     }
-  } ending{backend};
+  } ending{*storage};
   const uint8_t status = call();
   ending.ended = true;
-  const bool kept = backend.FilesEnd(changes && status == kRecordDone);
+  const bool kept = storage->FilesEnd(changes && status == kRecordDone);
   return kept ? status : static_cast<uint8_t>(kRecordIoError);
 }
 
@@ -113,8 +115,7 @@ int32_t Runtime::MoveToRecord(RecordFile& file, RecordMove move, int32_t n) {
   return file.Position();
 }
 
-// --- Panels and input
-// ----------------------------------------------------------------------------------
+// --- Panels and input ----------------------------------------------------------------------------
 
 PanelChoice Runtime::RunPanel(const Panel& panel, int cell_row, int cell_col) {
   const int ox = cell_col * kCell;
@@ -219,8 +220,7 @@ InputResult Runtime::WaitForInput(bool keys_only, bool no_wait) {
   }
 }
 
-// --- Frames and windows
-// ----------------------------------------------------------------------------------
+// --- Frames and windows --------------------------------------------------------------------------
 
 void Runtime::PushFrame(int top_row, int left_col, int bottom_row, int right_col) {
   const Rect current = screen_.Frame();
@@ -250,8 +250,7 @@ Rect Runtime::SetPixelWindow(int left, int top, int right, int bottom) {
   return Rect{left, top, right, bottom}.Intersect(Rect{0, 0, f.right - f.left, f.bottom - f.top});
 }
 
-// --- Values as text
-// ---------------------------------------------------------------------------------------
+// --- Values as text ------------------------------------------------------------------------------
 
 void Runtime::DrawValueText(double value, int x, int y) {
   screen_.DrawText(ValueToText(value, NumberKind::Real, 0, 0).view(), x, y);

@@ -56,8 +56,9 @@ class Runtime {
   // The folder is opened once, by the first of these calls that finds it (or OpenGameFolder), and
   // every file is then found through that descriptor, never by the folder's name: a folder renamed
   // or swapped for a link while the game runs keeps every save (see platform/records/folder.h).
-  // Every call that reads the disk or changes it runs between the backend's FilesBegin and
-  // FilesEnd; a change the backend could not keep is a failed write (kRecordIoError).
+  // Every call that reads the disk or changes it runs between FilesBegin and FilesEnd of the
+  // backend's storage (file_storage.h), when it has one; a change the storage could not keep is a
+  // failed write (kRecordIoError).
   uint8_t OpenGameFolder(std::string* why = nullptr);
   // The folder opened (closed when it could not be opened).
   const Folder& GameFolder() const { return folder_; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/screen_observer.h"
 
 namespace talvo {
 
@@ -46,8 +47,47 @@ struct OpaqueRuns {
   std::vector<Run> runs;
   std::vector<uint32_t>
       row_start;  // row r's runs are runs[row_start[r]] up to runs[row_start[r + 1]]
+  // The runs that show of the part of the picture a drawing takes (its box, in the picture's own
+  // columns and rows), each as where it starts in the picture and on the screen (from the
+  // picture's top-left corner there) and its length; the last few parts drawn are kept, since the
+  // game puts its pictures down the same way again and again.
+  struct Piece {
+    uint32_t src;
+    int32_t dst;
+    uint32_t length;
+  };
+  struct Part {
+    Rect part;
+    std::vector<Piece> pieces;
+  };
+  mutable std::vector<Part> parts;
+  mutable size_t next_part = 0;  // the one to give way next, once there are kParts
+  static constexpr size_t kParts = 4;
+  int width = 0;
 
-  explicit OpaqueRuns(const Picture& p) {
+  const std::vector<Piece>& PiecesOf(const Rect& part) const {
+    for (const Part& p : parts) {
+      if (p.part == part) return p.pieces;
+    }
+    Part made{part, {}};
+    for (int y = part.top; y <= part.bottom; ++y) {
+      for (const Run& run : Row(y)) {
+        const int from = std::max<int>(run.first, part.left),
+                  to = std::min<int>(run.last, part.right);
+        if (from <= to) {
+          made.pieces.push_back({static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
+                                 static_cast<uint32_t>(to - from + 1)});
+        }
+      }
+    }
+    if (parts.size() < kParts) return parts.emplace_back(std::move(made)).pieces;
+    Part& old = parts[next_part];
+    next_part = (next_part + 1) % kParts;
+    old = std::move(made);
+    return old.pieces;
+  }
+
+  explicit OpaqueRuns(const Picture& p) : width(p.width) {
     row_start.reserve(static_cast<size_t>(p.height) + 1);
     for (int y = 0; y < p.height; ++y) {
       row_start.push_back(static_cast<uint32_t>(runs.size()));
@@ -57,8 +97,11 @@ struct OpaqueRuns {
           ++x;
           continue;
         }
+        // Most rows are one run from edge to edge: its end is looked for at once.
         const int from = x;
-        while (x < p.width && row[x] != Picture::kTransparent) ++x;
+        const void* gap =
+            std::memchr(row + x, Picture::kTransparent, static_cast<size_t>(p.width - x));
+        x = gap ? static_cast<int>(static_cast<const uint8_t*>(gap) - row) : p.width;
         runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(x - 1)});
       }
     }
@@ -92,7 +135,14 @@ const OpaqueRuns* OpaqueRunsOf(const Picture& picture) {
 struct TextStamp {
   Rect box;  // relative to the text's (x, y); empty when no glyph has a pixel
   int words_per_row = 0;
-  std::vector<uint64_t> words;
+  // The words that hold a glyph pixel, row by row: where each lies from the box's top-left corner
+  // on the screen, its row and its place in the row, and its mask.
+  struct Inked {
+    uint32_t at;
+    uint16_t row, word;
+    uint64_t mask;
+  };
+  std::vector<Inked> inked;
   // What the text tells the changed area, relative to (x, y) (see DrawText); no glyph when
   // last_pen is INT_MIN.
   int first_pen = INT_MAX, last_pen = INT_MIN, last_line_top = 0;
@@ -128,24 +178,20 @@ Screen::Screen(Backend& backend)
   if (!has_mouse_) ptr_x_ = ptr_y_ = 0;
 }
 
-// --- Pixels
-// ----------------------------------------------------------------------------------------
+// --- Pixels --------------------------------------------------------------------------------------
 
 void Screen::ClipChanged() {
   clip_abs_ = kWholeScreen.Intersect(frame_);
   if (clip_) clip_abs_ = clip_abs_.Intersect(*clip_);
 }
 
-void Screen::FillAbs(int color, const Rect& area) {
-  const Rect r = area.Intersect(Clip());
-  if (r.Empty()) return;
-  const auto c = static_cast<uint8_t>(color & 15);
-  const auto width = static_cast<size_t>(r.right - r.left + 1);
-  const int rows = r.bottom - r.top + 1;
-  uint8_t* row = &fb_[r.top * kScreenWidth + r.left];
-  // Most fills are the one-pixel lines of bevels and frames and the insides of small buttons: the
-  // rows are written with a few plain stores each (a string store costs more to start than such a
-  // row takes), and rows across the whole screen, one after another in memory, at once.
+namespace {
+
+// Rows of `width` pixels in colour c, from `row` on down. Most fills are the one-pixel lines of
+// bevels and frames and the insides of small buttons: the rows are written with a few plain stores
+// each (a string store costs more to start than such a row takes), and rows across the whole
+// screen, one after another in memory, at once.
+inline void FillRows(uint8_t* row, uint8_t c, size_t width, int rows) {
   if (width == static_cast<size_t>(kScreenWidth)) {
     std::memset(row, c, width * rows);
   } else if (width == 1) {
@@ -172,7 +218,43 @@ void Screen::FillAbs(int color, const Rect& area) {
   } else {
     for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
   }
+}
+
+}  // namespace
+
+void Screen::FillAbs(int color, const Rect& area) {
+  const Rect r = area.Intersect(Clip());
+  if (r.Empty()) return;
+  FillRows(&fb_[r.top * kScreenWidth + r.left], static_cast<uint8_t>(color & 15),
+           static_cast<size_t>(r.right - r.left + 1), r.bottom - r.top + 1);
   Drew(r);
+}
+
+void Screen::DrawEdges(const Rect& box, int top_left_color, int bottom_right_color) {
+  if (box.Empty()) return;
+  const Rect a{box.left + frame_.left, box.top + frame_.top, box.right + frame_.left,
+               box.bottom + frame_.top};
+  if (a.Intersect(Clip()) != a) {
+    // Cut somewhere: edge by edge, each clipped.
+    FillBox(top_left_color, Rect{box.left, box.top, box.right, box.top});
+    FillBox(top_left_color, Rect{box.left, box.top, box.left, box.bottom});
+    FillBox(bottom_right_color, Rect{box.left, box.bottom, box.right, box.bottom});
+    FillBox(bottom_right_color, Rect{box.right, box.top, box.right, box.bottom});
+    return;
+  }
+  drawings_ += 4;
+  // The same four lines in the same order, so that each corner takes the colour it always did:
+  // the top-left one the top's, the other three the bottom's or the right's.
+  const auto light = static_cast<uint8_t>(top_left_color & 15);
+  const auto dark = static_cast<uint8_t>(bottom_right_color & 15);
+  const auto width = static_cast<size_t>(a.right - a.left + 1);
+  const int rows = a.bottom - a.top + 1;
+  uint8_t* corner = &fb_[a.top * kScreenWidth + a.left];
+  FillRows(corner, light, width, 1);
+  FillRows(corner, light, 1, rows);
+  FillRows(corner + (rows - 1) * kScreenWidth, dark, width, 1);
+  FillRows(corner + (width - 1), dark, 1, rows);
+  Drew(a);
 }
 
 void Screen::ClearScreen(int first_row) {
@@ -250,7 +332,7 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   // run from edge to edge, and only their rounded corners let the table show through.
   const int first = box.left - ox, last = box.right - ox;  // the picture's columns that show
   if (const OpaqueRuns* runs = OpaqueRunsOf(picture)) {
-    PutRuns(picture.pixels, picture.width, *runs, ox, oy, box);
+    PutRuns(picture.pixels, *runs, ox, oy, box);
   } else {
     for (int y = box.top; y <= box.bottom; ++y) {
       const uint8_t* src = picture.pixels + (y - oy) * picture.width;
@@ -270,24 +352,66 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
   Drew(box);
 }
 
-void Screen::PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
-                     const Rect& box) {
-  const int first = box.left - ox, last = box.right - ox;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const uint8_t* src = pixels + (y - oy) * width;
-    // Where the picture's column 0 would be: off the screen when its corner is, and only columns
-    // from `first` on are reached from it.
-    const int row_at = y * kScreenWidth + ox;
-    for (const OpaqueRuns::Run& run : runs.Row(y - oy)) {
-      const int from = std::max<int>(run.first, first), to = std::min<int>(run.last, last);
-      if (from <= to)
-        std::memcpy(fb_.data() + (row_at + from), src + from, static_cast<size_t>(to - from + 1));
-    }
+namespace {
+
+// Copies a run of n pixels (n >= 1) from a picture to the screen with a few wide loads and stores,
+// overlapping at the end (the two never overlap each other): a card's rows are some seventy pixels,
+// which a call to memcpy takes longer to start on than this takes to copy.
+inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
+  // Each length by a few copies of a fixed size, the first from the run's start and the last
+  // ending at its end (overlapping in between): no loop for the runs the game's pictures have.
+  if (n < 4) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+    return;
+  }
+  if (n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+    return;
+  }
+  if (n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+    return;
+  }
+  if (n <= 32) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+    return;
+  }
+  if (n <= 64) {
+    std::memcpy(dst, src, 32);
+    std::memcpy(dst + n - 32, src + n - 32, 32);
+    return;
+  }
+  for (; n > 128; n -= 64, dst += 64, src += 64) std::memcpy(dst, src, 64);
+  // From 65 to 128 left: sixty-four, then the rest as the last 16, 32 or 64.
+  std::memcpy(dst, src, 64);
+  if (n <= 80) {
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n <= 96) {
+    std::memcpy(dst + n - 32, src + n - 32, 32);
+  } else {
+    std::memcpy(dst + n - 64, src + n - 64, 64);
   }
 }
 
-// --- Prepared pictures
-// ------------------------------------------------------------------------------
+}  // namespace
+
+void Screen::PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int oy,
+                     const Rect& box) {
+  // Where the picture's top-left corner is on the screen, which may be off it: only the pieces'
+  // places, which lie in the box, are reached from it.
+  const int corner = oy * kScreenWidth + ox;
+  for (const OpaqueRuns::Piece& piece :
+       runs.PiecesOf(Rect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy})) {
+    CopyRun(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length);
+  }
+}
+
+// --- Prepared pictures ---------------------------------------------------------------------------
 
 bool Screen::BeginPrepared(const Rect& area) {
   SpoilPrepared();
@@ -363,25 +487,57 @@ std::optional<PreparedPicture> Screen::EndPrepared() {
   PreparedPicture picture;
   picture.frame = preparing_->frame;
   picture.clip = preparing_->clip;
+  // Runs of eight pixels and more become spans; the pixels of shorter ones are gathered into the
+  // words they lie in, in the order of the words.
+  constexpr int kShortest = 8;
   for (int y = area.top; y <= area.bottom; ++y) {
-    for (int x = area.left; x <= area.right; x += 8) {
-      const auto at = static_cast<uint32_t>(y * kScreenWidth + x);
-      uint64_t pixels;
-      std::memcpy(&pixels, &fb_[at], 8);
-      const uint64_t mask = ~UndrawnBytes(pixels);
-      if (mask == 0) continue;
-      // A whole word right after a whole word goes into its run.
-      std::vector<PreparedPicture::Piece>& pieces = picture.pieces;
-      if (mask == ~uint64_t{0} && !pieces.empty() && pieces.back().mask == mask &&
-          pieces.back().at + 8 * pieces.back().count == at) {
-        ++pieces.back().count;
-      } else {
-        pieces.push_back({at, 1, mask});
+    const uint8_t* row = &fb_[y * kScreenWidth];
+    int first = INT_MAX, last = INT_MIN;  // drawn on in this row
+    // Eight pixels at a time where a word is not drawn on at all, or drawn on whole (the area is
+    // in whole words).
+    auto undrawn = [row](int x) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      return UndrawnBytes(word);
+    };
+    for (int x = area.left; x <= area.right;) {
+      if ((x & 7) == 0 && undrawn(x) == ~uint64_t{0}) {
+        x += 8;
+        continue;
       }
-      picture.words.push_back(pixels & mask);
-      const int first = x + std::countr_zero(mask) / 8, last = x + 7 - std::countl_zero(mask) / 8;
-      picture.box = picture.box.Union(Rect{first, y, last, y});
+      if (row[x] == kUndrawn) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x <= area.right) {
+        if ((x & 7) == 0 && undrawn(x) == 0) {
+          x += 8;
+        } else if (row[x] != kUndrawn) {
+          ++x;
+        } else {
+          break;
+        }
+      }
+      first = std::min(first, from);
+      last = x - 1;
+      const auto at = static_cast<uint32_t>(y * kScreenWidth + from);
+      const int length = x - from;
+      if (length >= kShortest) {
+        picture.spans.push_back({at, static_cast<uint32_t>(length)});
+        picture.pixels.insert(picture.pixels.end(), row + from, row + x);
+        continue;
+      }
+      for (int px = from; px < x; ++px) {
+        const auto word_at = static_cast<uint32_t>(y * kScreenWidth + (px & ~7));
+        const int byte = px & 7;
+        std::vector<PreparedPicture::Masked>& masked = picture.masked;
+        if (masked.empty() || masked.back().at != word_at) masked.push_back({word_at, 0, 0});
+        masked.back().mask |= uint64_t{0xFF} << (8 * byte);
+        masked.back().word |= uint64_t{row[px]} << (8 * byte);
+      }
     }
+    if (last >= first) picture.box = picture.box.Union(Rect{first, y, last, y});
   }
   SpoilPrepared();  // what was not drawn on comes back
   return picture;
@@ -391,24 +547,22 @@ bool Screen::DrawPrepared(const PreparedPicture& picture) {
   if (text_observer_ || picture.frame != frame_ || picture.clip != Clip()) return false;
   ++drawings_;
   uint8_t* fb = fb_.data();
-  const uint64_t* words = picture.words.data();
-  for (const PreparedPicture::Piece& p : picture.pieces) {
-    if (p.mask == ~uint64_t{0}) {
-      std::memcpy(fb + p.at, words, 8 * size_t{p.count});
-      words += p.count;
-      continue;
-    }
+  const uint8_t* pixels = picture.pixels.data();
+  for (const PreparedPicture::Span& span : picture.spans) {
+    CopyRun(fb + span.at, pixels, span.length);
+    pixels += span.length;
+  }
+  for (const PreparedPicture::Masked& m : picture.masked) {
     uint64_t word;
-    std::memcpy(&word, fb + p.at, 8);
-    word = (word & ~p.mask) | *words++;
-    std::memcpy(fb + p.at, &word, 8);
+    std::memcpy(&word, fb + m.at, 8);
+    word = (word & ~m.mask) | m.word;
+    std::memcpy(fb + m.at, &word, 8);
   }
   if (!picture.box.Empty()) Drew(picture.box);
   return true;
 }
 
-// --- Text
-// ------------------------------------------------------------------------------------------
+// --- Text ----------------------------------------------------------------------------------------
 
 void Screen::SetFont(const Font* font) {
   font_ = font ? font : &SystemFont();
@@ -527,11 +681,10 @@ void Screen::DrawText(std::string_view text, int x, int y) {
     const int ax = x + frame_.left, ay = y + frame_.top;
     const Rect box{stamp.box.left + ax, stamp.box.top + ay, stamp.box.right + ax,
                    stamp.box.bottom + ay};
-    // Whole words, when the text lies inside the clip and its last word still on the screen's
-    // row; glyph by glyph otherwise.
-    if (box.Empty() ||
-        (box.Intersect(clip) == box && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
-      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color);
+    // Whole words, cut to the clip, when all of the text's words lie on the screen's row; glyph
+    // by glyph otherwise.
+    if (box.Empty() || (box.left >= 0 && box.left + stamp.words_per_row * 8 <= kScreenWidth)) {
+      if (!box.Empty()) PutStamp(stamp, box.left, box.top, color, clip);
       if (stamp.last_pen != INT_MIN && font.ink_left <= font.ink_right) {
         Drew(Rect{stamp.first_pen + ax + font.ink_left, ay, stamp.last_pen + ax + font.ink_right,
                   stamp.last_line_top + ay + font.line_height - 1}
@@ -582,15 +735,15 @@ const TextStamp& Screen::StampOf(std::string_view text) {
   });
   if (!stamp.box.Empty()) {
     stamp.words_per_row = (stamp.box.right - stamp.box.left + 1 + 7) / 8;
-    stamp.words.assign(
-        static_cast<size_t>(stamp.words_per_row) * (stamp.box.bottom - stamp.box.top + 1), 0);
+    const int rows = stamp.box.bottom - stamp.box.top + 1;
+    std::vector<uint64_t> all_words(static_cast<size_t>(stamp.words_per_row) * rows, 0);
     LayOutText(text, x, y, [&](const Glyph& g, int pen_x, int line_top) {
       if (!g.bits) return;
       const Rect gb = glyph_box(g, pen_x, line_top);
       const int bytes_per_row = (g.width + 7) / 8;
       for (int row = 0; row < g.height; ++row) {
         uint64_t* words =
-            &stamp.words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
+            &all_words[static_cast<size_t>(gb.top + row - stamp.box.top) * stamp.words_per_row];
         for (int byte = 0; byte < bytes_per_row; ++byte) {
           const unsigned b = g.bits[row * bytes_per_row + byte];
           if (b == 0) continue;
@@ -604,24 +757,50 @@ const TextStamp& Screen::StampOf(std::string_view text) {
         }
       }
     });
+    for (int row = 0; row < rows; ++row) {
+      for (int w = 0; w < stamp.words_per_row; ++w) {
+        const uint64_t mask = all_words[static_cast<size_t>(row) * stamp.words_per_row + w];
+        if (mask == 0) continue;
+        stamp.inked.push_back({static_cast<uint32_t>(row * kScreenWidth + w * 8),
+                               static_cast<uint16_t>(row), static_cast<uint16_t>(w), mask});
+      }
+    }
   }
   return by_text.emplace(std::string(text), std::move(stamp)).first->second;
 }
 
-void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color) {
+void Screen::PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip) {
   const uint64_t colour_word = uint64_t{static_cast<uint8_t>(color & 15)} * 0x0101010101010101ull;
-  const uint64_t* words = stamp.words.data();
+  // The box's corner may lie above the screen: only the words inside the clip are reached from it.
+  const int corner = top * kScreenWidth + left;
+  auto put = [&](const TextStamp::Inked& e, uint64_t mask) {
+    uint8_t* at = fb_.data() + (corner + static_cast<int>(e.at));
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | (mask & colour_word);
+    std::memcpy(at, &word, 8);
+  };
   const int rows = stamp.box.bottom - stamp.box.top + 1;
-  uint8_t* row = fb_.data() + top * kScreenWidth + left;
-  for (int r = 0; r < rows; ++r, row += kScreenWidth, words += stamp.words_per_row) {
-    for (int w = 0; w < stamp.words_per_row; ++w) {
-      const uint64_t mask = words[w];
-      if (mask == 0) continue;
-      uint64_t word;
-      std::memcpy(&word, row + w * 8, 8);
-      word = (word & ~mask) | (mask & colour_word);
-      std::memcpy(row + w * 8, &word, 8);
-    }
+  const int words_per_row = stamp.words_per_row;
+  const int right = left + words_per_row * 8 - 1;
+  if (clip.left <= left && right <= clip.right && clip.top <= top &&
+      top + rows - 1 <= clip.bottom) {
+    for (const TextStamp::Inked& e : stamp.inked) put(e, e.mask);
+    return;
+  }
+  // Cut: only the rows inside the clip, and of each word the columns inside it.
+  const int row_first = std::max(top, clip.top) - top;
+  const int row_last = std::min(top + rows - 1, clip.bottom) - top;
+  if (row_first > row_last) return;
+  std::array<uint64_t, kScreenWidth / 8> columns;  // the words' bytes inside the clip
+  for (int w = 0; w < words_per_row; ++w) {
+    const int from = std::max(clip.left - (left + 8 * w), 0);
+    const int to = std::min(clip.right - (left + 8 * w), 7);
+    columns[w] = from > to ? 0 : (~uint64_t{0} >> (8 * (7 - to))) & (~uint64_t{0} << (8 * from));
+  }
+  for (const TextStamp::Inked& e : stamp.inked) {
+    if (e.row < row_first || e.row > row_last) continue;
+    if (const uint64_t mask = e.mask & columns[e.word]) put(e, mask);
   }
 }
 
@@ -678,8 +857,7 @@ void Screen::TellTextObserver(std::string_view text, int x, int y, int color, bo
   text_observer_(draw);
 }
 
-// --- Windows
-// ---------------------------------------------------------------------------------------
+// --- Windows -------------------------------------------------------------------------------------
 
 void Screen::PushSaveBuffer(int cols, int rows) {
   SaveBuffer b;
@@ -747,12 +925,11 @@ void Screen::SetFrame(const Rect& abs_frame) {
   ClipChanged();
 }
 
-// --- Palette, sound, time
-// ----------------------------------------------------------------------------
+// --- Palette, sound, time ------------------------------------------------------------------------
 
 void Screen::LoadPalette(const EgaPalette& palette) {
   for (size_t i = 0; i < palette.size(); ++i) palette_[i] = palette[i] & 63;
-  backend_.PaletteLoaded(palette_);
+  if (ScreenObserver* observer = backend_.Observer()) observer->PaletteLoaded(palette_);
   changed_.AddAll();  // every pixel shows in other colours
 }
 
@@ -792,8 +969,7 @@ void Screen::WaitMs(int ms) {
   backend_.Wait(ms);
 }
 
-// --- Keyboard and mouse
-// ----------------------------------------------------------------------------
+// --- Keyboard and mouse --------------------------------------------------------------------------
 
 std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms) {
   for (;;) {
@@ -808,7 +984,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
         if (!has_mouse_) continue;
         SetPointerAbs(ev->x, ev->y);  // the pointer went there all the same
         if (Unaimed(*ev, true)) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;
@@ -816,7 +992,7 @@ std::optional<Input> Screen::NextInput(InputFilter filter, uint64_t deadline_ms)
                      ptr_y_ - frame_.top};
       case InputEvent::Kind::Key:
         if (Unaimed(*ev, filter == InputFilter::KeysAndPresses && ChoosingKey(ev->key))) {
-          backend_.InputIgnored(*ev);
+          if (ScreenObserver* observer = backend_.Observer()) observer->InputIgnored(*ev);
           continue;
         }
         last_taken_ = *ev;

@@ -81,16 +81,22 @@ struct OpaqueRuns;
 struct PreparedPicture {
   Rect frame, clip;  // the frame it was drawn in, and where drawing reached (absolute)
   Rect box;          // absolute: the pixels it drew on lie in here
-  // What it drew, in eight-pixel words of the screen (each starting at a column that is a multiple
-  // of 8): pieces of one word drawn on in part, with 0xFF in each byte it drew on, and runs of
-  // words drawn on whole, each copied at once. The pieces' words follow one another in `words`.
-  struct Piece {
-    uint32_t at;     // where in the framebuffer
-    uint32_t count;  // words: 1 for a word drawn on in part
-    uint64_t mask;   // ~0 for a run of whole words
+  // What it drew, row by row: each run of eight pixels and more it drew on, copied at once (its
+  // pixels follow one another in `pixels`), and what it drew on in shorter runs (a text's glyphs),
+  // as eight-pixel words of the screen (each starting at a column that is a multiple of 8) with
+  // 0xFF in each byte it drew on.
+  struct Span {
+    uint32_t at;      // where in the framebuffer
+    uint32_t length;  // pixels
   };
-  std::vector<Piece> pieces;
-  std::vector<uint64_t> words;
+  struct Masked {
+    uint32_t at;
+    uint64_t mask;
+    uint64_t word;  // the pixels it drew, 0 in the others
+  };
+  std::vector<Span> spans;
+  std::vector<uint8_t> pixels;
+  std::vector<Masked> masked;
 };
 
 class Screen {
@@ -111,7 +117,10 @@ class Screen {
   void FillBox(int color, const Rect& box) {
     FillRect(color, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
   }
-  void DrawRect(int left, int top, int right, int bottom);     // outline in colour 0
+  void DrawRect(int left, int top, int right, int bottom);  // outline in colour 0
+  // The box's four edges, each a line one pixel wide: its top and then its left in the first
+  // colour, its bottom and then its right in the second (nothing when it is empty).
+  void DrawEdges(const Rect& box, int top_left_color, int bottom_right_color);
   void InvertRect(int left, int top, int right, int bottom);   // colour n becomes 15 - n
   void SetClipRect(int left, int top, int right, int bottom);  // 65535 edges mean no clipping
   void ClearClipRect();
@@ -196,9 +205,9 @@ class Screen {
   //     same key, or the same button at the same place (the window system's double click, see
   //     Backend::DoubleClickRule), again within the double-click time of the first, with nothing
   //     else pressed in between (a third press of the same kind goes the same way).
-  // Such a press is read and left alone (Backend::InputIgnored), even where the pointer now stands
-  // on a button. Keys that only move the pointer, and keys read as typed (the name editor, Esc or
-  // Enter stopping the song or the fanfare), are kept as type-ahead. A message window
+  // Such a press is read and left alone (ScreenObserver::InputIgnored), even where the pointer now
+  // stands on a button. Keys that only move the pointer, and keys read as typed (the name editor,
+  // Esc or Enter stopping the song or the fanfare), are kept as type-ahead. A message window
   // (TypeAhead::Drop) takes no key at all that was pressed before it was shown. Opening or closing
   // a window area is a new screen by itself: see OpenWindowArea.
   enum class TypeAhead { Keep, Drop };
@@ -232,8 +241,7 @@ class Screen {
  private:
   void FillAbs(int color, const Rect& r);  // absolute, clipped to the screen, frame and clip
   // Copies the runs of a picture whose top-left corner is at (ox, oy), within the box.
-  void PutRuns(const uint8_t* pixels, int width, const OpaqueRuns& runs, int ox, int oy,
-               const Rect& box);
+  void PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int oy, const Rect& box);
   // A prepared picture being drawn: the screen as it was before, under every pixel not drawn yet
   // (those hold kUndrawn meanwhile).
   static constexpr uint8_t kUndrawn = 0xFE;
@@ -253,7 +261,7 @@ class Screen {
   void DrawGlyph(const Glyph& g, int pen_x, int baseline, int color, const Rect& clip);
   // The text in the current font as a stamp (made at its first drawing), and a stamp put down.
   const TextStamp& StampOf(std::string_view text);
-  void PutStamp(const TextStamp& stamp, int left, int top, int color);
+  void PutStamp(const TextStamp& stamp, int left, int top, int color, const Rect& clip);
   void SetPointerAbs(int x, int y);  // confined to the limits
   template <class Place>
   void LayOutText(std::string_view text, int x, int y, Place place) const;

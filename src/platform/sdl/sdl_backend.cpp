@@ -29,7 +29,6 @@ namespace talvo {
 
 namespace {
 
-constexpr size_t kTypeAhead = 15;   // keys the BIOS buffer held; presses are kept as many
 constexpr int kToneSlackMs = 20;    // how much longer than asked a tone may take on a slow card
 constexpr int kTitleNoteMs = 2000;  // how long the title bar tells where a screen shot went
 
@@ -207,15 +206,21 @@ bool SdlBackend::Open(std::string* why_not) {
   SDL_StartTextInput();
   wake_event_ = SDL_RegisterEvents(1);
   start_ms_ = SDL_GetTicks64();
-  Redraw();  // black until the first frame
+  // Black until the first frame: under X the server paints it, else it is drawn and sent.
+  server_black_ = X11BlackBackground(window_, true);
+  if (server_black_) {
+    dirty_ = false;
+  } else {
+    Redraw();
+  }
 
   // A quit signal wakes the event wait at once, however long it was to sleep.
   if (QuitSignalFd() >= 0 && pipe2(stop_pipe_, O_CLOEXEC) == 0)
     quit_watcher_ = std::thread(WatchQuitSignal, QuitSignalFd(), stop_pipe_[0]);
 
-  // The sound card is opened meanwhile, off the game's thread: the first picture does not wait.
+  // The sound card is opened off the game's thread, once the first picture is on its way (Present):
+  // the first picture neither waits for it nor shares the machine with SDL's search for one.
   audio_ = std::make_unique<SdlAudio>(wake_event_);
-  audio_->Open();
   return true;
 }
 
@@ -283,8 +288,13 @@ void SdlBackend::Present(const Framebuffer& fb, const EgaPalette& palette, Point
   }
   shown_palette_ = palette;
   shown_pointer_ = pointer;
+  const bool first = !have_frame_;
   have_frame_ = true;
   Redraw(parts);
+  // The card is sought as soon as the first picture is sent, long before the player can ask for a
+  // tone (a tone asked for sooner waits for it): one that is slow to open, or to be found missing,
+  // is ready by then.
+  if (first) audio_->Open();
 }
 
 const WindowLayout& SdlBackend::Layout() {
@@ -305,11 +315,18 @@ const WindowLayout& SdlBackend::Layout() {
 
 void SdlBackend::Redraw(std::span<const Rect> only) {
   dirty_ = false;
+  if (server_black_ && !have_frame_) return;  // the X server paints it black, exposures and all
   // A new surface after every change of size (the old one is gone then).
   SDL_Surface* surface = DrawingSurface();
   if (surface == nullptr) {
     dirty_ = true;  // no room to draw in (SDL says why): the next present sends everything
     return;
+  }
+  if (server_black_) {
+    // The first frame goes in: from here on the window is ours to draw, and the server paints no
+    // black over it again.
+    X11BlackBackground(window_, false);
+    server_black_ = false;
   }
   if (surface->w != layout_pixels_w_ || surface->h != layout_pixels_h_) {
     layout_stale_ = true;
@@ -494,41 +511,6 @@ void SdlBackend::Pump(int64_t wait_ms) {
   CheckQuit();
 }
 
-void SdlBackend::Queue(const InputEvent& event) {
-  if (event.kind == InputEvent::Kind::Motion) {
-    // Only the latest position matters.
-    std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
-    inputs_.push_back(event);
-    return;
-  }
-  size_t same = std::count_if(inputs_.begin(), inputs_.end(),
-                              [&event](const InputEvent& e) { return e.kind == event.kind; });
-  if (same >= kTypeAhead && event.kind == InputEvent::Kind::Press) {
-    // The newest press is the one the player means now: the oldest makes room for it.
-    inputs_.erase(std::find_if(inputs_.begin(), inputs_.end(), [](const InputEvent& e) {
-      return e.kind == InputEvent::Kind::Press;
-    }));
-    --same;
-  }
-  if (same < kTypeAhead) inputs_.push_back(event);  // a full buffer drops the key, as the BIOS did
-}
-
-bool SdlBackend::Holds(InputFilter filter) const {
-  return std::any_of(inputs_.begin(), inputs_.end(), [filter](const InputEvent& e) {
-    return filter != InputFilter::KeysOnly || e.kind != InputEvent::Kind::Press;
-  });
-}
-
-std::optional<InputEvent> SdlBackend::Take(InputFilter filter) {
-  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
-    if (filter == InputFilter::KeysOnly && it->kind == InputEvent::Kind::Press) continue;
-    InputEvent event = *it;
-    inputs_.erase(it);
-    return event;
-  }
-  return std::nullopt;
-}
-
 uint64_t SdlBackend::EventTime(uint32_t timestamp) {
   // SDL stamps its events in milliseconds of SDL_GetTicks() (32 bits): how long ago that was.
   const uint32_t age = static_cast<uint32_t>(SDL_GetTicks()) - timestamp;
@@ -593,7 +575,7 @@ void SdlBackend::QueueKey(const Key& key, uint32_t timestamp) {
   event.kind = InputEvent::Kind::Key;
   event.key = key;
   event.at = EventTime(timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& e) {
@@ -633,7 +615,7 @@ void SdlBackend::HandleMotion(const SDL_MouseMotionEvent& e) {
   event.x = p.x;
   event.y = p.y;
   event.at = EventTime(e.timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
@@ -646,7 +628,7 @@ void SdlBackend::HandlePress(const SDL_MouseButtonEvent& e) {
   event.x = p.x;
   event.y = p.y;
   event.at = EventTime(e.timestamp);
-  Queue(event);
+  inputs_.Push(event);
 }
 
 DoubleClick SdlBackend::DoubleClickRule() {
@@ -685,7 +667,7 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
   // With nothing held that it could return, and time to wait, it goes straight to the wait, which
   // looks at what the window system holds before it sleeps: one look per event, not two.
   int64_t wait = 0;
-  if (!Holds(filter)) {
+  if (!inputs_.Holds(filter)) {
     const uint64_t now = NowMs();
     if (deadline_ms == kForever || now < deadline_ms) {
       audio_->Rest();
@@ -694,7 +676,7 @@ std::optional<InputEvent> SdlBackend::NextInput(InputFilter filter, uint64_t dea
   }
   for (;;) {
     Pump(wait);
-    if (auto event = Take(filter)) return event;
+    if (auto event = inputs_.Take(filter)) return event;
     uint64_t now = NowMs();
     if (deadline_ms != kForever && now >= deadline_ms) return std::nullopt;
     audio_->Rest();  // the game waits for the player now, sounding nothing
@@ -727,7 +709,7 @@ void SdlBackend::WarpPointer(int x, int y) {
   warp_wy_ = to.y;
   warped_ = true;
   // A motion still queued from before would move the game's pointer back.
-  std::erase_if(inputs_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Motion; });
+  inputs_.DropMotion();
   SDL_WarpMouseInWindow(window_, warp_wx_, warp_wy_);
 }
 

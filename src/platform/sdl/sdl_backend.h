@@ -24,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +33,8 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/file_storage.h"
+#include "platform/input_queue.h"
 #include "platform/sdl/sdl_layout.h"
 #include "platform/sdl/sdl_scaler.h"
 
@@ -63,7 +64,7 @@ struct SdlOptions {
 // card is no reason: tones are then silent waits of the same length.
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string* why_not);
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, public FileStorage {
  public:
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
@@ -85,6 +86,8 @@ class SdlBackend final : public Backend {
   // connection broken, with no blocking call of the game's to throw PlayerQuit from; `keep` saves
   // what quitting saves, then the program ends with exit code 0, as at SIGTERM. (A Wayland
   // compositor that goes away is SDL's quit event, which the next wait turns into PlayerQuit.)
+  // The files are the folder's own.
+  FileStorage* Storage() override { return this; }
   void SetKeepOnSuddenEnd(std::function<void()> keep) override;
 
   // The SDL drivers in use, for the program's log.
@@ -116,10 +119,7 @@ class SdlBackend final : public Backend {
   bool AwaitSoundCard();                              // false without one
   void QueueKey(const Key& key, uint32_t timestamp);  // with the time of SDL's stamp
   void CheckQuit();
-  void Queue(const InputEvent& event);
   uint64_t EventTime(uint32_t timestamp);  // an event's SDL timestamp in NowMs() terms
-  std::optional<InputEvent> Take(InputFilter filter);
-  bool Holds(InputFilter filter) const;  // whether Take would return one now
   // Draws the picture into the window's surface and sends the window system the parts of it that
   // show the screen rectangles given, or all of it when none are.
   void Redraw(std::span<const Rect> only = {});
@@ -148,12 +148,13 @@ class SdlBackend final : public Backend {
   EgaPalette shown_palette_{};
   PointerView shown_pointer_;
   bool dirty_ = true;
+  bool server_black_ = false;  // the X server paints the window black: no frame has been shown yet
   WindowLayout layout_;
   bool layout_stale_ = true;
   int layout_pixels_w_ = 0, layout_pixels_h_ = 0;  // SDL's size in pixels the layout was made for
 
   // Keys and presses in arrival order, and the latest motion among them.
-  std::deque<InputEvent> inputs_;
+  InputQueue inputs_;
   int text_scan_ = 0;       // scan code for the text of the key that just went down
   bool drop_text_ = false;  // the text of the key that just went down is not for the game
   bool warped_ = false;     // a warp's own motion event is still to come

@@ -69,6 +69,35 @@ bool X11SetTitle(SDL_Window* window, const char* utf8) {
 #endif
 }
 
+bool X11BlackBackground(SDL_Window* window, bool black) {
+#if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  if (black) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return false;
+    // With a true colour visual, SDL's own, black is pixel 0; otherwise the screen's black.
+    const Visual* visual = attributes.visual;
+    const bool true_colour =
+        visual != nullptr && (visual->c_class == TrueColor || visual->c_class == DirectColor);
+    XSetWindowBackground(display, xwindow, true_colour ? 0 : BlackPixelOfScreen(attributes.screen));
+    XClearWindow(display, xwindow);
+  } else {
+    XSetWindowBackgroundPixmap(display, xwindow, None);
+  }
+  XFlush(display);
+  return true;
+#else
+  (void)window;
+  (void)black;
+  return false;
+#endif
+}
+
 bool X11OnConnectionLost(SDL_Window* window, void (*lost)(const char* display_name)) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;

@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,10 +29,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/file_storage.h"
+#include "platform/input_queue.h"
 
 namespace talvo {
 
-class WebBackend final : public Backend {
+class WebBackend final : public Backend, public FileStorage {
  public:
   WebBackend();
   ~WebBackend() override;
@@ -50,6 +51,8 @@ class WebBackend final : public Backend {
   void Wait(int ms) override;
   bool HasMouse() override { return true; }
   void Console(std::string_view text) override;
+  // The folder's files are copies of those in the browser's storage.
+  FileStorage* Storage() override { return this; }
   void FilesBegin() override;
   bool FilesEnd(bool changed) override;
   void SetKeepOnSuddenEnd(std::function<void()> keep) override { keep_ = std::move(keep); }
@@ -78,7 +81,6 @@ class WebBackend final : public Backend {
   static int LeadOf(double sounding_ms, int ms);
   void Queue(const InputEvent& event);
   uint64_t EventTime(double event_ms) const;  // in NowMs() terms
-  std::optional<InputEvent> Take(InputFilter filter);
   // Colours the screen rectangle into the picture and sends it to the canvas.
   void Draw(const Rect& r);
 
@@ -88,7 +90,7 @@ class WebBackend final : public Backend {
   std::unique_ptr<std::array<uint32_t, kScreenWidth * kScreenHeight>> picture_;
   PointerView shown_pointer_;
   bool first_present_ = true;
-  std::deque<InputEvent> inputs_;
+  InputQueue inputs_;
   bool storage_ = false;     // the browser keeps the folder
   bool files_busy_ = false;  // between FilesBegin and FilesEnd
   bool keeping_ = false;     // inside KeepNow: nothing may wait

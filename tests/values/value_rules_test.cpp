@@ -44,6 +44,9 @@ TEST(StoreInteger, FloorsThenKeepsLow16Bits) {
       {3e9, -1},           // saturates to 0x7FFFFFFF (a wrap of 3e9 would give 24064)
       {-3e9, 0},           // saturates to 0x80000000
       {-2147483647.5, 0},  // floor reaches -2147483648 exactly
+      {-2147483648.0, 0},
+      {2147483646.5, -2},  // 0x7FFFFFFE
+      {-1e-300, -1},
       {1e300, -1},
       {kInf, -1},
       {-kInf, 0},
@@ -195,6 +198,33 @@ TEST(Text, CopyingStopsAtTerminatorCarriageReturnOrLineFeed) {
   const Text& alias = self;
   self = alias;  // a text copied onto itself is a copy too
   EXPECT_EQ(self.view(), "a");
+}
+
+TEST(Text, CopyingStopsWhereverTheStoppingCharacterFalls) {
+  // Copies go eight characters at a time: a zero, a carriage return or a line feed at any place
+  // ends them there, and a text of any length keeps its first 79 characters.
+  for (const char stop : {'\0', '\r', '\n'}) {
+    for (int at = 0; at <= 90; ++at) {
+      SCOPED_TRACE(testing::Message() << "stop " << int{stop} << " at " << at);
+      std::string from = Letters(at);
+      from += stop;
+      from += "tail";
+      const std::string want = Letters(std::min(at, 79));
+      EXPECT_EQ(Text(from).view(), want);
+      EXPECT_EQ(Text(Letters(at)).view(), want);
+      // From a text whose bytes hold the stop there, rewritten in place (one of 80 letters when
+      // it falls past them).
+      Text source;
+      std::memcpy(source.raw(), Letters(Text::kBytes).data(), Text::kBytes);
+      if (at < Text::kBytes) source.raw()[at] = stop;
+      Text copied("old contents");
+      copied = source;
+      EXPECT_EQ(copied.view(), want);
+      EXPECT_EQ(Text(source).view(), want);
+      EXPECT_EQ(std::count(copied.raw() + want.size(), copied.raw() + Text::kBytes, '\0'),
+                Text::kBytes - static_cast<long>(want.size()));
+    }
+  }
 }
 
 TEST(Text, AssigningFromPartOfItself) {

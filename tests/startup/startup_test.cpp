@@ -152,29 +152,29 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     int32_t record_at_menu = 0, song_record_at_menu = 0;
     backend.on_log = [&](const std::string& line) {
       if (line.find(" input ") == std::string::npos || record_at_menu != 0) return;
-      record_at_menu = g->s.DatRecordNo;
-      song_record_at_menu = g->s.SongRecordNo;
+      record_at_menu = g->s.core.DatRecordNo;
+      song_record_at_menu = g->s.core.SongRecordNo;
     };
     StartUp(*g);
 
     const GameState& s = g->s;
     EXPECT_EQ(CountIn(backend, "input click 305 182"), 1) << "the game ran and took the Quit";
-    EXPECT_EQ(s.Bankroll, 1234.25);
-    EXPECT_EQ(s.SoundOff, 1);
-    EXPECT_EQ(s.HelpOff, 0);
-    EXPECT_EQ((std::array<int16_t, 5>{s.SchemeColor1, s.SchemeColor2, s.SchemeColor3,
-                                      s.SchemeColor4, s.SchemeColor5}),
+    EXPECT_EQ(s.core.Bankroll, 1234.25);
+    EXPECT_EQ(s.core.SoundOff, 1);
+    EXPECT_EQ(s.core.HelpOff, 0);
+    EXPECT_EQ((std::array<int16_t, 5>{s.core.SchemeColor1, s.core.SchemeColor2, s.core.SchemeColor3,
+                                      s.core.SchemeColor4, s.core.SchemeColor5}),
               c.scheme);
     EXPECT_EQ(record_at_menu, c.record_no);
     EXPECT_EQ(song_record_at_menu, 1);
-    EXPECT_EQ(s.Scratch, 0);
-    EXPECT_EQ((std::array<int16_t, 6>{s.ScreenRows, s.ScreenCols, s.ScreenWidth, s.ScreenHeight,
-                                      s.ScreenColors, s.ScreenPlanes}),
-              (std::array<int16_t, 6>{43, 80, 640, 350, 16, 4}));
-    EXPECT_EQ(s.ButtonCount, 52);
-    EXPECT_EQ(s.FinishKey, -1);
-    EXPECT_EQ(s.CardBtnLeft.Room(), 56);
-    EXPECT_EQ(s.TipShown.Room(), 8);
+    EXPECT_EQ(
+        (std::array<int16_t, 6>{s.core.ScreenRows, s.core.ScreenCols, s.core.ScreenWidth,
+                                s.core.ScreenHeight, s.core.ScreenColors, s.core.ScreenPlanes}),
+        (std::array<int16_t, 6>{43, 80, 640, 350, 16, 4}));
+    EXPECT_EQ(s.picker.ButtonCount, 52);
+    EXPECT_EQ(s.picker.FinishKey, -1);
+    EXPECT_EQ(s.picker.CardBtnLeft.Room(), 56);
+    EXPECT_EQ(s.help.TipShown.Room(), 8);
 
     // The scheme's palette, then the standard one at exit, and a black screen.
     const std::vector<std::string> palettes = PalettesIn(backend);
@@ -185,8 +185,8 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
     EXPECT_EQ(palettes, (std::vector<std::string>{scheme_palette.str(), kStandardPalette}));
     const Framebuffer& fb = screen.Pixels();
     EXPECT_EQ(std::count(fb.begin(), fb.end(), 0), static_cast<long>(fb.size()));
-    EXPECT_FALSE(s.DatFile.IsOpen());
-    EXPECT_FALSE(s.SongFile.IsOpen());
+    EXPECT_FALSE(s.core.DatFile.IsOpen());
+    EXPECT_FALSE(s.core.SongFile.IsOpen());
     EXPECT_EQ(ReadAll(dir_ / "TALVO.DAT"), dat_before)
         << "quitting at once writes back the very record that was loaded";
   }
@@ -566,17 +566,17 @@ TEST_F(StartupTest, QuittingWritesRecordOneAtItsOwnTimeAndLeavesTheSongAlone) {
     Runtime rt(screen, dir.path);
     auto g = std::make_unique<Game>(rt);
     GameState& s = g->s;
-    ASSERT_EQ(rt.OpenRecordFile(s.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
-    ASSERT_EQ(rt.OpenRecordFile(s.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.core.SongFile, "TALVO.SNG", SongLayout()), kRecordDone);
+    ASSERT_EQ(rt.OpenRecordFile(s.core.DatFile, "TALVO.DAT", SettingsLayout()), kRecordDone);
     if (fifo_during_play) {
       fs::remove(dir.path / "TALVO.SNG");
       ASSERT_EQ(::mkfifo((dir.path / "TALVO.SNG").c_str(), 0644), 0);
     }
-    rt.MoveToRecord(s.DatFile, RecordMove::To, 6);  // the current scheme's record
-    rt.ReloadRecord(s.DatFile);
-    s.Bankroll = 0.25;
-    s.SoundOff = 1;
-    s.HelpOff = 1;
+    rt.MoveToRecord(s.core.DatFile, RecordMove::To, 6);  // the current scheme's record
+    rt.ReloadRecord(s.core.DatFile);
+    s.core.Bankroll = 0.25;
+    s.core.SoundOff = 1;
+    s.core.HelpOff = 1;
     // Run apart, so that a Quit caught on the FIFO fails the test instead of holding it: a writer
     // opened after the wait lets such an open go.
     auto quit = std::async(std::launch::async, [&] { return SaveAndCloseDataFiles(*g); });
@@ -586,8 +586,8 @@ TEST_F(StartupTest, QuittingWritesRecordOneAtItsOwnTimeAndLeavesTheSongAlone) {
       if (writer >= 0) ::close(writer);
     }
     EXPECT_EQ(quit.get(), kRecordDone);
-    EXPECT_FALSE(s.DatFile.IsOpen());
-    EXPECT_FALSE(s.SongFile.IsOpen());
+    EXPECT_FALSE(s.core.DatFile.IsOpen());
+    EXPECT_FALSE(s.core.SongFile.IsOpen());
 
     RecordFile dat;
     ASSERT_EQ(dat.Open(dir.path / "TALVO.DAT", SettingsLayout()), kRecordDone);

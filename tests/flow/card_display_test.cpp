@@ -19,17 +19,18 @@ constexpr int kBackground = 9;
 
 struct Cards : TestGame {
   Cards() {
-    SetConstants(g.s);
     CreateLists(g.s);
     Clear(kBackground);
   }
   void SetBox(const Rect& r) {
-    g.s.BoxLeft = static_cast<int16_t>(r.left);
-    g.s.BoxTop = static_cast<int16_t>(r.top);
-    g.s.BoxRight = static_cast<int16_t>(r.right);
-    g.s.BoxBottom = static_cast<int16_t>(r.bottom);
+    g.s.draw.Box.left = static_cast<int16_t>(r.left);
+    g.s.draw.Box.top = static_cast<int16_t>(r.top);
+    g.s.draw.Box.right = static_cast<int16_t>(r.right);
+    g.s.draw.Box.bottom = static_cast<int16_t>(r.bottom);
   }
-  Rect Box() const { return {g.s.BoxLeft, g.s.BoxTop, g.s.BoxRight, g.s.BoxBottom}; }
+  Rect Box() const {
+    return {g.s.draw.Box.left, g.s.draw.Box.top, g.s.draw.Box.right, g.s.draw.Box.bottom};
+  }
 };
 
 // A screen of the background with the cards' pictures (those the game has) drawn by hand, each at
@@ -55,23 +56,23 @@ bool HasCardPictures() {
 TEST(DrawCardPicture, NoCardDrawsNothingButStillClicks) {
   for (int16_t card : {0, -1, 53, 1000}) {
     Cards t;
-    t.g.s.PictureCard = card;
-    t.g.s.ClickPitch = 500;
+    t.g.s.draw.PictureCard = card;
+    t.g.s.draw.ClickPitch = 500;
     t.SetBox({460, 63, 530, 158});
     const Framebuffer before = t.screen.Pixels();
     DrawCardPicture(t.g);
     EXPECT_EQ(t.screen.Pixels(), before) << card;
     ASSERT_EQ(t.backend.Log().size(), 1u) << card;
     EXPECT_EQ(t.backend.Log()[0], "0 tone 100 10") << card;
-    EXPECT_EQ(t.g.s.ClickPitch, 100);
+    EXPECT_EQ(t.g.s.draw.ClickPitch, 100);
   }
 }
 
 TEST(DrawCardPicture, EveryCardAtTheBoxCutToIt) {
   for (int card = 1; card <= 52; ++card) {
     Cards t;
-    t.g.s.SoundOff = 1;
-    t.g.s.PictureCard = static_cast<int16_t>(card);
+    t.g.s.core.SoundOff = 1;
+    t.g.s.draw.PictureCard = static_cast<int16_t>(card);
     const Rect box{129, 228, 199, 323};  // 71 wide: the picture's last column is cut off
     t.SetBox(box);
     DrawCardPicture(t.g);
@@ -98,9 +99,10 @@ TEST(DrawCardPicture, ThePictureComesAfterThePause) {
   bool blank_during_wait = false;
   backend.on_wait = [&] { blank_during_wait = screen.Pixels() == blank; };
 
-  g.s.PictureCard = 27;
-  g.s.PauseMs = 1000;
-  g.s.BoxLeft = 159, g.s.BoxTop = 172, g.s.BoxRight = 229, g.s.BoxBottom = 267;
+  g.s.draw.PictureCard = 27;
+  g.s.draw.PauseMs = 1000;
+  g.s.draw.Box.left = 159, g.s.draw.Box.top = 172, g.s.draw.Box.right = 229,
+  g.s.draw.Box.bottom = 267;
   DrawCardPicture(g);
   EXPECT_EQ(backend.Log(), (std::vector<std::string>{"0 wait 1000", "1000 tone 100 10"}));
   EXPECT_EQ(screen.Pixels(), Expected({{27, {159, 172, 229, 267}}}));
@@ -125,10 +127,10 @@ TEST(DrawTicketRow, RowsStackTwentyTwoPixelsApartAroundTheOneTicketRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tickets) + " tickets, ticket " + std::to_string(c.ticket_no));
     Cards t;
-    t.g.s.Tickets = c.tickets;
-    t.g.s.TicketNo = c.ticket_no;
-    t.g.s.Picks.Put(1, 3);
-    t.g.s.PickSlot = 2;
+    t.g.s.menu.Tickets = c.tickets;
+    t.g.s.picker.TicketNo = c.ticket_no;
+    t.g.s.picker.Picks.Put(1, 3);
+    t.g.s.picker.PickSlot = 2;
     DrawTicketRow(t.g);
     const Rect first{460, c.top, 530, c.top + 95};
     EXPECT_EQ(t.screen.Pixels(), Expected({{3, first}}));
@@ -139,39 +141,39 @@ TEST(DrawTicketRow, RowsStackTwentyTwoPixelsApartAroundTheOneTicketRow) {
 TEST(DrawTicketRow, PicksFanOutTwentyPixelsApart) {
   Cards t;
   GameState& s = t.g.s;
-  s.Tickets = 1;
-  s.TicketNo = 1;
-  s.Picks.Put(1, 14);  // 2 of clubs
-  s.Picks.Put(2, 40);  // 2 of spades, over all of the 2 of clubs but its left strip
-  s.Picks.Put(3, 0);
-  s.Picks.Put(4, 0);
-  s.PickSlot = 3;
+  s.menu.Tickets = 1;
+  s.picker.TicketNo = 1;
+  s.picker.Picks.Put(1, 14);  // 2 of clubs
+  s.picker.Picks.Put(2, 40);  // 2 of spades, over all of the 2 of clubs but its left strip
+  s.picker.Picks.Put(3, 0);
+  s.picker.Picks.Put(4, 0);
+  s.picker.PickSlot = 3;
   DrawTicketRow(t.g);
   EXPECT_EQ(t.screen.Pixels(), Expected({{14, {460, 63, 530, 158}}, {40, {480, 63, 550, 158}}}));
   EXPECT_EQ(t.backend.Log(), (std::vector<std::string>{"0 tone 100 10", "10 tone 100 10"}))
       << "one click per pick, none for the empty slots";
-  EXPECT_EQ(s.PictureCard, 40);
-  EXPECT_EQ(s.BoxLeft, 500);
+  EXPECT_EQ(s.draw.PictureCard, 40);
+  EXPECT_EQ(s.draw.Box.left, 500);
 }
 
 TEST(DrawTicketRow, NoPicksDrawNothing) {
   Cards t;
-  t.g.s.Tickets = 3;
-  t.g.s.TicketNo = 3;
-  t.g.s.PickSlot = 1;
-  t.g.s.PictureCard = 7;
+  t.g.s.menu.Tickets = 3;
+  t.g.s.picker.TicketNo = 3;
+  t.g.s.picker.PickSlot = 1;
+  t.g.s.draw.PictureCard = 7;
   const Framebuffer before = t.screen.Pixels();
   DrawTicketRow(t.g);
   EXPECT_EQ(t.screen.Pixels(), before);
   EXPECT_TRUE(t.backend.Log().empty());
-  EXPECT_EQ(t.g.s.PictureCard, 7);
+  EXPECT_EQ(t.g.s.draw.PictureCard, 7);
   EXPECT_EQ(t.Box(), (Rect{460, 85, 530, 180}));
 }
 
 TEST(ClearTicketRow, PaintsTheWholeFanInColourThree) {
   Cards t;
-  t.g.s.Tickets = 2;
-  t.g.s.TicketNo = 2;  // the row at y 74
+  t.g.s.menu.Tickets = 2;
+  t.g.s.picker.TicketNo = 2;  // the row at y 74
   ClearTicketRow(t.g);
   size_t painted = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
