@@ -125,7 +125,9 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return nullptr;
   const Visual* v = attributes.visual;
-  // Four bytes a pixel, each colour one of them, as the scaler draws.
+  // Four bytes a pixel, each colour one of them, as the scaler draws; and no alpha channel, which
+  // the picture would leave at 0 (a compositor would show the window through).
+  if (attributes.depth != 24) return nullptr;
   auto whole_byte = [](unsigned long mask) {
     return mask == 0xFFul || mask == 0xFF00ul || mask == 0xFF0000ul || mask == 0xFF000000ul;
   };

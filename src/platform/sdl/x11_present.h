@@ -10,8 +10,8 @@
 // picture wait for a round trip of its own before it draws.
 //
 // It is used only for a window of SDL's x11 video driver whose server has MIT-SHM and lets this
-// process attach a segment (a server on another machine does not), in a 32-bit visual of 8-bit
-// channels; everywhere else, or when a segment cannot be made, the backend keeps SDL's window
+// process attach a segment (a server on another machine does not), in a visual of depth 24 kept in
+// 32 bits, 8 bits a channel; everywhere else, or when a segment cannot be made, the backend keeps SDL's window
 // surface. It makes its requests on SDL's own connection, from the game's thread, as SDL does.
 #pragma once
 
@@ -28,8 +28,8 @@ namespace talvo {
 class X11Present {
  public:
   // nullptr when the window cannot be shown this way (not an X window, no MIT-SHM, a visual other
-  // than 32 bits of 8-bit channels, a build without Xlib's shared memory extension); then nothing of
-  // the window has been changed.
+  // than depth 24 in 32 bits of 8-bit channels, a build without Xlib's shared memory extension);
+  // then nothing of the window has been changed.
   static std::unique_ptr<X11Present> Open(SDL_Window* window);
   ~X11Present();
   X11Present(const X11Present&) = delete;
