@@ -3,13 +3,14 @@
 # the web page too (Debian's Emscripten, with its own C APIs only, Chromium for its tests, eslint
 # for its JavaScript), and the Debian package (dpkg-dev for its flags and dependencies; the checks
 # of its desktop entry, metainfo and manual page); rsync, for the test that a backup sees every
-# save; XTEST's headers for the input-to-frame benchmark.
+# save; XTEST's headers for the input-to-frame benchmark; Xlib's and its extensions' headers, for
+# what the window asks of the X server itself and the picture it hands it through shared memory.
 # Runs as root, or through sudo.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libpng-dev libspeechd-dev
+  libsdl2-dev libx11-dev libxext-dev libpng-dev libspeechd-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool libxtst-dev
   clang libclang-rt-14-dev clang-format

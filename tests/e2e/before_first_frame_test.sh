@@ -30,7 +30,11 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 
-(cd "$work" && FIRST_FRAME_STOP=before LD_PRELOAD=$shim exec ./talvo >"$work/talvo.out" 2>&1) &
+# A sanitizer build's runtime must be the first library loaded: it goes before the shim.
+preload=$shim
+sanitizer=$(ldd "$talvo" | awk '/libasan/ { print $3 }')
+[ -z "$sanitizer" ] || preload="$sanitizer:$shim"
+(cd "$work" && FIRST_FRAME_STOP=before LD_PRELOAD=$preload exec ./talvo >"$work/talvo.out" 2>&1) &
 talvo_pid=$!
 find_talvo_window || exit 1
 # Stopped (state T) at its first picture, not yet sent.

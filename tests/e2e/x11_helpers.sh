@@ -12,13 +12,14 @@ xvfb_screen_for() {
 # start_xvfb: an Xvfb of our own on a display number it picks itself (the first free one; with
 # -displayfd the server takes it atomically, so test runs side by side never share one); exports
 # DISPLAY once the server answers. Its screen is 1280x1024 unless $xvfb_screen says otherwise
-# (WxHxDEPTH: a benchmark's bigger window).
+# (WxHxDEPTH: a benchmark's bigger window); $xvfb_args, when set, are more of the server's options.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
   # -noreset: the server would otherwise start afresh each time its last client leaves (the check
   # below, a test's xdotool), refusing connections for that moment.
-  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086  # $xvfb_args is a list of options
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset ${xvfb_args:-} 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take some seconds to bring the server up.
   for _ in $(seq 1 400); do [ -s "$number_file" ] && break; sleep 0.05; done

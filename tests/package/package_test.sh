@@ -45,6 +45,12 @@ for lib in libsdl2-2.0-0 libc6 libstdc++6; do
   [[ ", $depends" == *", $lib (>= "[0-9]* ]] && ok "Depends names $lib with its version" ||
     fail "Depends does not name $lib (>= ...)"
 done
+# Xlib and its extensions library (the window's size, title and shared memory under X), whose
+# packages give no version for it.
+for lib in libx11-6 libxext6; do
+  [[ ", $depends," == *", $lib,"* || ", $depends" == *", $lib ("* ]] && ok "Depends names $lib" ||
+    fail "Depends does not name $lib"
+done
 [[ "$depends" != *-dev* ]] && ok "Depends names no -dev package" || fail "Depends names a -dev package"
 
 # Every file of the package, with its owner and mode: the program, its data, the desktop files,

@@ -103,6 +103,23 @@ class WriteTest : public ::testing::Test {
   RecordFile file_;
 };
 
+// A dead copy's temporaries found at any write of a run, not only at its first: the folder is
+// listed afresh at every write (its listing kept open from one write to the next and read again),
+// so what appeared since the last write is seen, and the temporaries of another file are left.
+TEST_F(WriteTest, EveryWriteRemovesTheTemporariesLeftSinceTheLast) {
+  const fs::path other = folder_ / "TALVO.SNG.tmp.abcdef";
+  WriteBytes(other, "another file's");
+  for (const char* left :
+       {"TALVO.DAT.tmp.abcdef", "TALVO.DAT.tmp.zz9zz9", "TALVO.DAT.tmp.000000"}) {
+    SCOPED_TRACE(left);
+    WriteBytes(folder_ / left, "left by a copy that died");
+    ASSERT_TRUE(HasTemporaries(path_));
+    ASSERT_EQ(ChangeRecordOne(), kRecordDone);
+    EXPECT_FALSE(HasTemporaries(path_));
+    EXPECT_TRUE(fs::exists(other));
+  }
+}
+
 TEST_F(WriteTest, AWriteReplacesTheFileAndLeavesNoTemporary) {
   struct stat before {
   }, after{};
@@ -181,6 +198,24 @@ TEST_F(WriteTest, RefusedWhenTheDiskTakesOnlyPartOfTheFile) {
   ExpectDiskUnchanged();
   EXPECT_FALSE(HasTemporaries(path_));
   ExpectWritesWorkAgain();
+}
+
+// Whose the lock file is, is asked of the player the process is when it saves: a child that gives
+// up root after its parent saved (and so asked once) makes its own lock file and saves again beside
+// it, as the player it now is.
+TEST_F(WriteTest, AChildThatBecomesAnotherUserSavesAsThatUser) {
+  ASSERT_EQ(ChangeRecordOne(), kRecordDone);  // the parent's own save first
+  const fs::path lock = folder_ / "TALVO.DAT.lock";
+  ASSERT_TRUE(fs::remove(lock));
+  const int code = RunInChild([&] {
+    if (geteuid() != 0 || !BecomeUnprivileged()) return kSkipExit;
+    if (ChangeRecordOne() != kRecordDone) return 1;  // makes the lock file, the child's own
+    if (ChangeRecordOne() != kRecordDone) return 2;  // and takes it again
+    return 0;
+  });
+  fs::remove(lock);
+  if (code == kSkipExit) GTEST_SKIP() << "not root here: there is no other user to become";
+  EXPECT_EQ(code, 0) << "1: the first save refused; 2: the child's own lock file refused";
 }
 
 TEST_F(WriteTest, RefusedInAReadOnlyFolder) {

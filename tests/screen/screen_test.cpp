@@ -34,6 +34,20 @@ void FillRect(Screen& screen, int color) {
   screen.FillRect(color, 0, 0, kScreenWidth, kScreenHeight);
 }
 
+// Each way the screen has of filling and copying long rows in turn: the plain one, and 32 pixels
+// at a time where this processor can. Put back to the wide way, the program's own, when done.
+struct EachLanes {
+  std::vector<bool> ways() const {
+    std::vector<bool> w{false};
+    if (UseWideLanes(true)) w.push_back(true);
+    return w;
+  }
+  ~EachLanes() { UseWideLanes(true); }
+};
+const char* LanesName(bool wide) {
+  return wide ? "32 at a time" : "plain";
+}
+
 TEST_F(ScreenTest, FillRectIsClippedToTheScreenTheFrameAndTheClipRectangle) {
   screen.FillRect(5, -10, -10, 20, 20);  // off the top-left corner
   EXPECT_EQ(Count(5, {0, 0, 9, 9}), 100);
@@ -220,25 +234,33 @@ TEST_F(ScreenTest, FillsOfEveryWidthAndPlaceWriteTheirBoxAndNothingElse) {
   // Each width is written its own way (one pixel, two or four overlapping stores, words, whole
   // rows, the whole screen's width at once): each at the left edge, one pixel in, and against the
   // right edge, clipped or not.
+  // Rows of 64 and more go 32 pixels at a time where they can: four stores a turn, up to three
+  // more and the last ending at the row's end, so every width from 64 to 200 and those about each
+  // multiple of 128.
   std::vector<int> widths;
-  for (int w = 1; w <= 72; ++w) widths.push_back(w);
-  for (int w : {127, 128, 300, 639, 640}) widths.push_back(w);
-  for (int w : widths) {
-    for (int left : {0, 1, 5, kScreenWidth - w}) {
-      for (std::optional<Rect> clip :
-           {std::optional<Rect>{}, std::optional<Rect>{{3, 2, 600, 40}}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "width " << w << " at " << left << (clip ? " clipped" : ""));
-        Patterned(screen);
-        Framebuffer expected = screen.Pixels();
-        const Rect box = Rect{left, 7, left + w - 1, 26}.Intersect(clip.value_or(kScreenRect));
-        for (int y = box.top; y <= box.bottom; ++y) {
-          for (int x = box.left; x <= box.right; ++x) expected[y * kScreenWidth + x] = 11;
+  for (int w = 1; w <= 200; ++w) widths.push_back(w);
+  for (int w : {255, 256, 257, 383, 384, 385, 511, 512, 513, 600, 639, 640}) widths.push_back(w);
+  EachLanes lanes;
+  for (bool wide : lanes.ways()) {
+    UseWideLanes(wide);
+    SCOPED_TRACE(LanesName(wide));
+    for (int w : widths) {
+      for (int left : {0, 1, 5, kScreenWidth - w}) {
+        for (std::optional<Rect> clip :
+             {std::optional<Rect>{}, std::optional<Rect>{{3, 2, 600, 40}}}) {
+          SCOPED_TRACE(testing::Message()
+                       << "width " << w << " at " << left << (clip ? " clipped" : ""));
+          Patterned(screen);
+          Framebuffer expected = screen.Pixels();
+          const Rect box = Rect{left, 7, left + w - 1, 26}.Intersect(clip.value_or(kScreenRect));
+          for (int y = box.top; y <= box.bottom; ++y) {
+            for (int x = box.left; x <= box.right; ++x) expected[y * kScreenWidth + x] = 11;
+          }
+          if (clip) screen.SetClipRect(clip->left, clip->top, clip->right, clip->bottom);
+          screen.FillRect(11, left, 7, w, 20);
+          screen.ClearClipRect();
+          ASSERT_EQ(screen.Pixels(), expected);
         }
-        if (clip) screen.SetClipRect(clip->left, clip->top, clip->right, clip->bottom);
-        screen.FillRect(11, left, 7, w, 20);
-        screen.ClearClipRect();
-        ASSERT_EQ(screen.Pixels(), expected);
       }
     }
   }
@@ -302,25 +324,30 @@ TEST_F(ScreenTest, EveryPictureOfTheGameGoesDownPixelForPixelWhereverItsBoxEnds)
   // worked out once and the last few kept: every picture, whole, cut a column or a row short (as
   // the cards' boxes cut them), at every right edge (so that runs of every length are copied), and
   // again in parts it drew before and had since let go.
-  for (const Picture* p : AllPictures()) {
-    SCOPED_TRACE(p->name);
-    Patterned(screen);
-    auto draw = [&](int left, int top, int right, int bottom) {
-      SCOPED_TRACE(testing::Message()
-                   << "at " << left << "," << top << " to " << right << "," << bottom);
-      const Framebuffer expected = ReferencePicture(screen.Pixels(), *p, left, top,
-                                                    Rect{left, top, right, bottom}, kScreenRect);
-      screen.DrawPicture(*p, left, top, right, bottom);
-      ASSERT_EQ(screen.Pixels(), expected);
-    };
-    const int w = p->width, h = p->height;
-    for (int round = 0; round < 2; ++round) {
-      draw(30, 20, 30 + w - 1, 20 + h - 1);
-      draw(31, 21, 31 + w - 2, 21 + h - 2);
-      draw(30, 20, 30 + w + 50, 20 + h + 50);
-      for (int right = 30; right < 30 + w; ++right) draw(30, 20, right, 20 + h - 1);
-      draw(-3, -2, 600, 300);                                       // off the top-left corner
-      draw(kScreenWidth - w + 3, kScreenHeight - h + 2, 900, 900);  // off the bottom-right one
+  EachLanes lanes;
+  for (bool wide : lanes.ways()) {
+    UseWideLanes(wide);
+    SCOPED_TRACE(LanesName(wide));
+    for (const Picture* p : AllPictures()) {
+      SCOPED_TRACE(p->name);
+      Patterned(screen);
+      auto draw = [&](int left, int top, int right, int bottom) {
+        SCOPED_TRACE(testing::Message()
+                     << "at " << left << "," << top << " to " << right << "," << bottom);
+        const Framebuffer expected = ReferencePicture(screen.Pixels(), *p, left, top,
+                                                      Rect{left, top, right, bottom}, kScreenRect);
+        screen.DrawPicture(*p, left, top, right, bottom);
+        ASSERT_EQ(screen.Pixels(), expected);
+      };
+      const int w = p->width, h = p->height;
+      for (int round = 0; round < 2; ++round) {
+        draw(30, 20, 30 + w - 1, 20 + h - 1);
+        draw(31, 21, 31 + w - 2, 21 + h - 2);
+        draw(30, 20, 30 + w + 50, 20 + h + 50);
+        for (int right = 30; right < 30 + w; ++right) draw(30, 20, right, 20 + h - 1);
+        draw(-3, -2, 600, 300);                                       // off the top-left corner
+        draw(kScreenWidth - w + 3, kScreenHeight - h + 2, 900, 900);  // off the bottom-right one
+      }
     }
   }
 }
@@ -489,6 +516,36 @@ TEST_F(PreparedTest, ShortAndLongRunsSideBySideComeOutAsDrawnAtEveryColumn) {
   Patterned(straight);
   draw(straight);
   EXPECT_EQ(screen.Pixels(), straight.Pixels());
+}
+
+TEST_F(PreparedTest, LongRunsOfEveryLengthComeOutAsDrawnEitherWay) {
+  // The runs of a prepared picture are copied by a few copies of fixed sizes from their start and
+  // to their end, 32 pixels at a time where the processor can: every length from 8 to 300, one a
+  // row, each starting at another column of a word, over a screen of many colours, is what the
+  // fills make there, the plain way and the wide one.
+  auto draw = [](Screen& s) {
+    for (int length = 8; length <= 300; ++length) {
+      const int y = length - 8;
+      s.FillRect(length % 15 + 1, 3 + length % 8, y, length, 1);
+    }
+  };
+  EachLanes lanes;
+  for (bool wide : lanes.ways()) {
+    UseWideLanes(wide);
+    SCOPED_TRACE(LanesName(wide));
+    ASSERT_TRUE(screen.BeginPrepared(kScreenRect));
+    draw(screen);
+    const std::optional<PreparedPicture> picture = screen.EndPrepared();
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->spans.size(), 293u);
+    Patterned(screen);
+    ASSERT_TRUE(screen.DrawPrepared(*picture));
+    HeadlessBackend b;
+    Screen straight(b);
+    Patterned(straight);
+    draw(straight);
+    EXPECT_EQ(screen.Pixels(), straight.Pixels());
+  }
 }
 
 TEST_F(PreparedTest, WhatShowsOrReadsTheScreenMeanwhileLeavesNoPictureAndTheScreenRight) {

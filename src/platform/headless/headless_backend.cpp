@@ -128,14 +128,14 @@ void HeadlessBackend::QueuePress(int x, int y, int buttons, uint64_t at) {
 }
 
 void HeadlessBackend::LogLine(std::string_view event) {
-  // Made in one piece: a deal logs some fifty lines.
+  // Made in one piece, in the same buffer every time (a deal logs some fifty lines): only a line
+  // kept is a string of its own.
   char time[24];
   const auto end = std::to_chars(time, time + sizeof time, now_).ptr;
-  std::string line;
-  line.reserve(static_cast<size_t>(end - time) + 1 + event.size());
-  line.append(time, end).append(1, ' ').append(event);
+  std::string& line = line_;
+  line.assign(time, end).append(1, ' ').append(event);
   if (on_log) on_log(line);
-  if (keep_log) log_.push_back(std::move(line));
+  if (keep_log) log_.push_back(line);
 }
 
 void HeadlessBackend::Present(const Framebuffer& fb, const EgaPalette& palette, PointerView,

@@ -207,6 +207,7 @@ class HeadlessBackend : public Backend, public FileStorage {
   std::deque<Snap> snaps_;
   std::deque<uint64_t> hides_;  // the script's `hide MS` times, in order
   std::function<void()> keep_;
+  std::string line_;                    // the log line being made
   std::optional<ScriptReader> reader_;  // a script read as the game goes; none at its end
   uint64_t script_at_ = 0;              // the arrival time of the script's next input
   size_t seq_count_ = 0;

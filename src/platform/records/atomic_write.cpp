@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,22 @@ int Flush(int fd) {
 #endif
 }
 
+// The process's id, asked once and again in a child made by fork: it only makes the names of two
+// copies' temporaries less likely to meet (O_EXCL is what keeps them apart), and it cannot change
+// while the process lives.
+std::atomic<pid_t> g_process_id{0};
+pid_t ProcessId() {
+  static const bool asked_again_after_fork =
+      ::pthread_atfork(nullptr, nullptr, [] { g_process_id.store(0); }) == 0;
+  (void)asked_again_after_fork;
+  pid_t pid = g_process_id.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = ::getpid();
+    g_process_id.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
 // A name for a temporary of the file `name` in the folder that no file has yet, created with
 // O_EXCL (so never a link followed and never another copy's temporary): gives its descriptor, or -1
 // with errno set.
@@ -52,7 +69,7 @@ int CreateTemporary(const Folder& folder, std::string_view name, std::string& te
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^
+    uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(ProcessId()) << 40) ^
                  (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9ull;
@@ -248,15 +265,8 @@ uint8_t TryWriting(const Folder& folder, std::string_view name, std::string_view
 
 void RemoveLeftTemporaries(const Folder& folder, std::string_view name) {
   const std::string prefix = TempPrefix(name);
-  // A descriptor of its own for the listing, so that reading the folder moves no offset the
-  // folder's own descriptor shares.
-  const int listing = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
-  if (!entries) {
-    ::close(listing);
-    return;
-  }
+  DIR* entries = folder.Listing();
+  if (!entries) return;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view found = entry->d_name;
     if (found.size() != prefix.size() + 6 || !found.starts_with(prefix)) continue;
@@ -264,7 +274,6 @@ void RemoveLeftTemporaries(const Folder& folder, std::string_view name) {
     if (::fstatat(folder.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       ::unlinkat(folder.Fd(), entry->d_name, 0);
   }
-  ::closedir(entries);
 }
 
 std::filesystem::path TempPrefixFor(const std::filesystem::path& path) {

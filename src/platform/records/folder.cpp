@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -20,7 +22,26 @@ namespace talvo {
 using record_detail::Fail;
 
 Folder::Descriptor::~Descriptor() {
+  if (listing) ::closedir(listing);
   if (fd >= 0) ::close(fd);
+}
+
+DIR* Folder::Listing() const {
+  if (!fd_) return nullptr;
+  if (!fd_->listing) {
+    // Opened as the folder's own "." once, not at every listing: a stream rewound reads the
+    // directory as it is then, the same entries a stream opened then would read.
+    const int listing = ::openat(fd_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return nullptr;
+    fd_->listing = ::fdopendir(listing);
+    if (!fd_->listing) {
+      ::close(listing);
+      return nullptr;
+    }
+    return fd_->listing;
+  }
+  ::rewinddir(fd_->listing);
+  return fd_->listing;
 }
 
 uint8_t Folder::Open(const std::filesystem::path& path, Folder& folder, std::string* why) {
@@ -49,8 +70,29 @@ std::string UserName(uid_t uid) {
   return std::to_string(uid);
 }
 
+namespace {
+
+// The effective user, asked once: every save checks its lock file's owner against it, and the game
+// never changes its user. Asked again in a child made by fork, which may change its own before it
+// saves (as the tests' children that give up root do).
+constexpr uid_t kNotAsked = static_cast<uid_t>(-1);
+std::atomic<uid_t> g_player{kNotAsked};
+uid_t Player() {
+  static const bool asked_again_after_fork =
+      ::pthread_atfork(nullptr, nullptr, [] { g_player.store(kNotAsked); }) == 0;
+  (void)asked_again_after_fork;
+  uid_t player = g_player.load(std::memory_order_relaxed);
+  if (player == kNotAsked) {
+    player = ::geteuid();
+    g_player.store(player, std::memory_order_relaxed);
+  }
+  return player;
+}
+
+}  // namespace
+
 bool OwnedByThePlayer(uid_t owner) {
-  return owner == ::geteuid() || owner == 0;
+  return owner == Player() || owner == 0;
 }
 
 #ifndef __EMSCRIPTEN__

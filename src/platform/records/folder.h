@@ -12,6 +12,7 @@
 // folder, as ssh refuses such files (CheckFolderIsPlayers).
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -43,6 +44,12 @@ class Folder {
     fd_.reset();
     path_.clear();
   }
+  // A listing of the folder as it is now, from its first entry: a stream opened once on the folder
+  // (a descriptor of its own, so that reading it moves no offset the folder's descriptor has) and
+  // rewound at every call, which reads the folder afresh. Shared by every copy of this Folder;
+  // nullptr when closed or when the folder cannot be listed. One reader at a time: the game lists
+  // its folder only under a data file's lock.
+  DIR* Listing() const;
 
  private:
   struct Descriptor {
@@ -51,6 +58,7 @@ class Folder {
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor();
     int fd;
+    mutable DIR* listing = nullptr;
   };
   std::shared_ptr<const Descriptor> fd_;
   std::filesystem::path path_;

@@ -17,6 +17,14 @@
 #include "platform/keys.h"
 #include "platform/screen_observer.h"
 
+// Where the compiler can build for AVX2 (GCC and clang on x86-64), a copy of the fills and copies
+// of long rows that goes 32 pixels at a time, used where the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define TALVO_SCREEN_AVX2 1
+#include <immintrin.h>
+#define TALVO_AVX2 __attribute__((target("avx2")))
+#endif
+
 namespace talvo {
 
 namespace {
@@ -52,10 +60,13 @@ struct OpaqueRuns {
   // columns and rows), each as where it starts in the picture and on the screen (from the
   // picture's top-left corner there) and its length; the last few parts drawn are kept, since the
   // game puts its pictures down the same way again and again.
+  // A piece is that run on `rows` rows one under the other (the same columns, the same length):
+  // most of a card's rows are one such piece, so that its length is looked at once, not per row.
   struct Piece {
     uint32_t src;
     int32_t dst;
     uint32_t length;
+    uint32_t rows;
   };
   struct Part {
     Rect part;
@@ -75,10 +86,18 @@ struct OpaqueRuns {
       for (const Run& run : Row(y)) {
         const int from = std::max<int>(run.first, part.left),
                   to = std::min<int>(run.last, part.right);
-        if (from <= to) {
-          made.pieces.push_back({static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
-                                 static_cast<uint32_t>(to - from + 1)});
+        if (from > to) continue;
+        const Piece piece{static_cast<uint32_t>(y * width + from), y * kScreenWidth + from,
+                          static_cast<uint32_t>(to - from + 1), 1};
+        if (!made.pieces.empty()) {
+          Piece& last = made.pieces.back();
+          if (last.length == piece.length && last.src + last.rows * width == piece.src &&
+              last.dst + static_cast<int32_t>(last.rows) * kScreenWidth == piece.dst) {
+            ++last.rows;
+            continue;
+          }
         }
+        made.pieces.push_back(piece);
       }
     }
     if (parts.size() < kParts) return parts.emplace_back(std::move(made)).pieces;
@@ -192,6 +211,61 @@ namespace {
 // bevels and frames and the insides of small buttons: the rows are written with a few plain stores
 // each (a string store costs more to start than such a row takes), and rows across the whole
 // screen, one after another in memory, at once.
+#if defined(TALVO_SCREEN_AVX2)
+bool ProcessorHasAvx2() {
+  __builtin_cpu_init();  // this may run before main, with the other statics
+  return __builtin_cpu_supports("avx2");
+}
+bool g_wide_lanes = ProcessorHasAvx2();
+
+TALVO_AVX2 inline void Store32(uint8_t* at, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+TALVO_AVX2 inline void Copy32(uint8_t* dst, const uint8_t* src) {
+  Store32(dst, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+}
+
+// Rows of 64 pixels and more (and less than the screen's width) in colour c: 32 pixels a store,
+// four stores a turn, what is left under 128 by up to three more and the last 32 ending at the
+// row's end (overlapping the one before it). A call to memset costs as much again per row to
+// find its way to the same stores.
+TALVO_AVX2 void FillWideRows(uint8_t* row, uint8_t c, size_t width, int rows) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+  for (int y = 0; y < rows; ++y, row += kScreenWidth) {
+    size_t x = 0;
+    for (; x + 128 <= width; x += 128) {
+      Store32(row + x, v);
+      Store32(row + x + 32, v);
+      Store32(row + x + 64, v);
+      Store32(row + x + 96, v);
+    }
+    if (x + 32 < width) {
+      Store32(row + x, v);
+      if (x + 64 < width) {
+        Store32(row + x + 32, v);
+        if (x + 96 < width) Store32(row + x + 64, v);
+      }
+    }
+    Store32(row + width - 32, v);
+  }
+}
+#else
+constexpr bool g_wide_lanes = false;
+#endif
+
+}  // namespace
+
+bool UseWideLanes(bool wanted) {
+#if defined(TALVO_SCREEN_AVX2)
+  g_wide_lanes = wanted && ProcessorHasAvx2();
+#else
+  (void)wanted;
+#endif
+  return g_wide_lanes;
+}
+
+namespace {
+
 inline void FillRows(uint8_t* row, uint8_t c, size_t width, int rows) {
   if (width == static_cast<size_t>(kScreenWidth)) {
     std::memset(row, c, width * rows);
@@ -217,6 +291,12 @@ inline void FillRows(uint8_t* row, uint8_t c, size_t width, int rows) {
       std::memcpy(row + width - 8, &word, 8);
     }
   } else {
+#if defined(TALVO_SCREEN_AVX2)
+    if (g_wide_lanes) {
+      FillWideRows(row, c, width, rows);
+      return;
+    }
+#endif
     for (int y = 0; y < rows; ++y, row += kScreenWidth) std::memset(row, c, width);
   }
 }
@@ -399,6 +479,126 @@ inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
   }
 }
 
+// CopyRun on `rows` rows, `stride` apart in the picture, the copies its length takes chosen once.
+inline void CopyRows(uint8_t* dst, const uint8_t* src, size_t n, uint32_t rows, size_t stride) {
+  if (rows == 1 || n < 8 || n > 96) {  // as CopyRowsWide
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) CopyRun(dst, src, n);
+    return;
+  }
+  // The first copy from the start, the last to the end, as CopyRun makes them.
+  auto each_row = [&](size_t first, size_t last, auto copy) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      copy(dst, src, first);
+      copy(dst + n - last, src + n - last, last);
+    }
+  };
+  auto plain = [](uint8_t* d, const uint8_t* s, size_t size) {
+    switch (size) {
+      case 8:
+        std::memcpy(d, s, 8);
+        break;
+      case 16:
+        std::memcpy(d, s, 16);
+        break;
+      case 32:
+        std::memcpy(d, s, 32);
+        break;
+      default:
+        std::memcpy(d, s, 64);
+        break;
+    }
+  };
+  if (n <= 16) {
+    each_row(8, 8, plain);
+  } else if (n <= 32) {
+    each_row(16, 16, plain);
+  } else if (n <= 64) {
+    each_row(32, 32, plain);
+  } else if (n <= 80) {
+    each_row(64, 16, plain);
+  } else {
+    each_row(64, 32, plain);
+  }
+}
+
+#if defined(TALVO_SCREEN_AVX2)
+// CopyRun with the copies from 32 pixels on made 32 at a time.
+TALVO_AVX2 inline void CopyRunWide(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n < 4) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+    return;
+  }
+  if (n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+    return;
+  }
+  if (n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+    return;
+  }
+  if (n <= 32) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+    return;
+  }
+  if (n <= 64) {
+    Copy32(dst, src);
+    Copy32(dst + n - 32, src + n - 32);
+    return;
+  }
+  for (; n > 128; n -= 64, dst += 64, src += 64) {
+    Copy32(dst, src);
+    Copy32(dst + 32, src + 32);
+  }
+  // From 65 to 128 left: sixty-four, then the last 32 or 64.
+  Copy32(dst, src);
+  Copy32(dst + 32, src + 32);
+  if (n > 96) Copy32(dst + n - 64, src + n - 64);
+  Copy32(dst + n - 32, src + n - 32);
+}
+
+// The same run on `rows` rows, `stride` apart in the picture: the copies its length takes, chosen
+// once, on every row (runs of more than 96 pixels, which no picture of the game has on rows one
+// under the other, row by row).
+TALVO_AVX2 void CopyRowsWide(uint8_t* dst, const uint8_t* src, size_t n, uint32_t rows,
+                             size_t stride) {
+  if (rows == 1 || n <= 32 || n > 96) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride)
+      CopyRunWide(dst, src, n);
+  } else if (n <= 64) {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      Copy32(dst, src);
+      Copy32(dst + n - 32, src + n - 32);
+    }
+  } else {
+    for (uint32_t r = 0; r < rows; ++r, dst += kScreenWidth, src += stride) {
+      Copy32(dst, src);
+      Copy32(dst + 32, src + 32);
+      Copy32(dst + n - 32, src + n - 32);
+    }
+  }
+}
+
+TALVO_AVX2 void PutPiecesWide(uint8_t* fb, int corner, const uint8_t* pixels, size_t stride,
+                              const std::vector<OpaqueRuns::Piece>& pieces) {
+  for (const OpaqueRuns::Piece& piece : pieces) {
+    CopyRowsWide(fb + (corner + piece.dst), pixels + piece.src, piece.length, piece.rows, stride);
+  }
+}
+
+TALVO_AVX2 void PutSpansWide(uint8_t* fb, const PreparedPicture& picture) {
+  const uint8_t* pixels = picture.pixels.data();
+  for (const PreparedPicture::Span& span : picture.spans) {
+    CopyRunWide(fb + span.at, pixels, span.length);
+    pixels += span.length;
+  }
+}
+#endif
+
 }  // namespace
 
 void Screen::PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int oy,
@@ -406,9 +606,20 @@ void Screen::PutRuns(const uint8_t* pixels, const OpaqueRuns& runs, int ox, int 
   // Where the picture's top-left corner is on the screen, which may be off it: only the pieces'
   // places, which lie in the box, are reached from it.
   const int corner = oy * kScreenWidth + ox;
-  for (const OpaqueRuns::Piece& piece :
-       runs.PiecesOf(Rect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy})) {
-    CopyRun(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length);
+  const std::vector<OpaqueRuns::Piece>& pieces =
+      runs.PiecesOf(Rect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy});
+#if defined(TALVO_SCREEN_AVX2)
+  const auto stride = static_cast<size_t>(runs.width);
+  if (g_wide_lanes) {
+    PutPiecesWide(fb_.data(), corner, pixels, stride, pieces);
+    return;
+  }
+#else
+  const auto stride = static_cast<size_t>(runs.width);
+#endif
+  for (const OpaqueRuns::Piece& piece : pieces) {
+    CopyRows(fb_.data() + (corner + piece.dst), pixels + piece.src, piece.length, piece.rows,
+             stride);
   }
 }
 
@@ -548,10 +759,17 @@ bool Screen::DrawPrepared(const PreparedPicture& picture) {
   if (text_observer_ || picture.frame != frame_ || picture.clip != Clip()) return false;
   ++drawings_;
   uint8_t* fb = fb_.data();
-  const uint8_t* pixels = picture.pixels.data();
-  for (const PreparedPicture::Span& span : picture.spans) {
-    CopyRun(fb + span.at, pixels, span.length);
-    pixels += span.length;
+#if defined(TALVO_SCREEN_AVX2)
+  if (g_wide_lanes) {
+    PutSpansWide(fb, picture);
+  } else
+#endif
+  {
+    const uint8_t* pixels = picture.pixels.data();
+    for (const PreparedPicture::Span& span : picture.spans) {
+      CopyRun(fb + span.at, pixels, span.length);
+      pixels += span.length;
+    }
   }
   for (const PreparedPicture::Masked& m : picture.masked) {
     uint64_t word;

@@ -74,6 +74,11 @@ struct Input {
   int y = 0;
 };
 
+// Fills and copies of 64 pixels and more go 32 pixels at a time (AVX2) where the processor has it,
+// the same pixels either way. For tests, which hold them to the plain way to compare: wanted false,
+// the plain way; true, the wide one where there is one. Gives whether the wide way is taken now.
+bool UseWideLanes(bool wanted);
+
 struct TextStamp;  // a text laid out once, as the pixels it covers
 struct OpaqueRuns;
 

@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_layout.h"
+#include "platform/sdl/x11_present.h"
 #include "platform/sdl/x11_window.h"
 
 namespace talvo {
@@ -144,6 +145,7 @@ SdlBackend::~SdlBackend() {
     if (fd >= 0) close(fd);
   }
   audio_.reset();  // the sound card is let go before SDL shuts down
+  x11_.reset();    // and the window's shared memory before the window
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -189,7 +191,14 @@ bool SdlBackend::Open(std::string* why_not) {
   // From the window on, the X server going away ends the game as SIGTERM does (x11_window.h).
   g_game_thread = std::this_thread::get_id();
   X11OnConnectionLost(window_, OnDisplayLost);
-  if (SDL_GetWindowSurface(window_) == nullptr) {
+  // Under X the picture goes to the server through shared memory of our own, without waiting for
+  // an answer (x11_present.h), unless the player asked for a GPU renderer; anywhere else, or when
+  // the server takes no segment from us, through SDL's window surface.
+  const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  if (acceleration != nullptr &&
+      (SDL_strcmp(acceleration, "0") == 0 || SDL_strcasecmp(acceleration, "false") == 0))
+    x11_ = X11Present::Open(window_);
+  if (x11_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
     *why_not = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
@@ -225,6 +234,7 @@ std::string SdlBackend::AudioDriver() const {
 }
 
 std::string SdlBackend::RendererName() const {
+  if (x11_ != nullptr) return "X11 shared memory";
   // SDL keeps the renderer it shows a surface through as the window's renderer.
   SDL_Renderer* renderer = SDL_GetRenderer(window_);
   SDL_RendererInfo info{};
@@ -307,7 +317,7 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   dirty_ = false;
   if (server_black_ && !have_frame_) return;  // the X server paints it black, exposures and all
   // A new surface after every change of size (the old one is gone then).
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = DrawingSurface();
   if (surface == nullptr) {
     dirty_ = true;  // no room to draw in (SDL says why): the next present sends everything
     return;
@@ -329,7 +339,7 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   const bool fits = picture.x + picture.w <= surface->w && picture.y + picture.h <= surface->h;
   if (!have_frame_ || picture.w <= 0 || picture.h <= 0 || !fits) {
     SDL_FillRect(surface, nullptr, black);  // black until the first frame, or till it fits again
-    SDL_UpdateWindowSurface(window_);
+    SendToWindow({});
     return;
   }
   // The black bars round the 4:3 picture, and whatever of the surface the window does not show.
@@ -390,14 +400,35 @@ void SdlBackend::Redraw(std::span<const Rect> only) {
   }
   // The window system is sent only the parts that changed.
   if (!only.empty()) {
-    std::vector<SDL_Rect> rects;
-    for (const OutputRect& b : boxes) rects.push_back(SDL_Rect{b.x, b.y, b.w, b.h});
-    if (!rects.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-    }
+    if (!boxes.empty()) SendToWindow(boxes);
     return;
   }
-  SDL_UpdateWindowSurface(window_);
+  SendToWindow({});
+}
+
+SDL_Surface* SdlBackend::DrawingSurface() {
+  if (x11_ != nullptr) {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w <= 0 || h <= 0) return nullptr;  // nothing to draw in for now
+    if (SDL_Surface* surface = x11_->Surface(w, h)) return surface;
+    x11_.reset();  // no segment of this size to be had: SDL's window surface from now on
+  }
+  return SDL_GetWindowSurface(window_);
+}
+
+void SdlBackend::SendToWindow(std::span<const OutputRect> boxes) {
+  if (x11_ != nullptr) {
+    x11_->Send(boxes);
+    return;
+  }
+  if (boxes.empty()) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  std::vector<SDL_Rect> rects;
+  for (const OutputRect& b : boxes) rects.push_back(SDL_Rect{b.x, b.y, b.w, b.h});
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlBackend::ToggleFullscreen() {

@@ -10,7 +10,8 @@
 // at all: the sound card is let go while the game waits for the player with nothing sounding.
 //
 // The picture is drawn by our own scaler (sdl_scaler.h) into the window's surface, which SDL hands
-// to the window system as it is (X11: shared memory): no GPU renderer, no GL libraries, no
+// to the window system as it is, or under X into shared memory of our own that is handed to the X
+// server without waiting for its answer (x11_present.h): no GPU renderer, no GL libraries, no
 // textures. A player who wants the surface shown through a GPU renderer can still ask for one with
 // SDL_FRAMEBUFFER_ACCELERATION=1 (or a renderer's name), or SDL_RENDER_DRIVER=opengl.
 //
@@ -38,6 +39,7 @@
 #include "platform/sdl/sdl_scaler.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 struct SDL_TextInputEvent;
@@ -47,6 +49,7 @@ struct SDL_MouseButtonEvent;
 namespace talvo {
 
 class SdlAudio;
+class X11Present;
 
 // How the window starts, from the command line; the defaults are a plain `talvo`.
 struct SdlOptions {
@@ -90,8 +93,8 @@ class SdlBackend final : public Backend, public FileStorage {
   // The SDL drivers in use, for the program's log.
   std::string VideoDriver() const;
   std::string AudioDriver() const;  // empty without sound, and until the card first opens
-  // How the picture reaches the screen: "window surface", or the GPU renderer SDL shows the
-  // surface through when the player asked for one.
+  // How the picture reaches the screen: "X11 shared memory" (x11_present.h), "window surface", or
+  // the GPU renderer SDL shows the surface through when the player asked for one.
   std::string RendererName() const;
 
  private:
@@ -120,6 +123,11 @@ class SdlBackend final : public Backend, public FileStorage {
   // Draws the picture into the window's surface and sends the window system the parts of it that
   // show the screen rectangles given, or all of it when none are.
   void Redraw(std::span<const Rect> only = {});
+  // What Redraw draws into: the shared memory of x11_ when there is one, else SDL's window surface
+  // (nullptr when there is none: SDL says why).
+  SDL_Surface* DrawingSurface();
+  // Hands the window system these boxes of what was drawn, or all of it when none are given.
+  void SendToWindow(std::span<const OutputRect> boxes);
   void ToggleFullscreen();
   // Ctrl+F5: the frame last presented into options_.screenshot_dir (screenshot.h), and the title
   // bar says where for a moment, or why it failed.
@@ -130,6 +138,7 @@ class SdlBackend final : public Backend, public FileStorage {
   const WindowLayout& Layout();
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Present> x11_;  // under X, the picture's own way to the server
   PictureScaler scaler_;
   uint64_t start_ms_ = 0;
 
