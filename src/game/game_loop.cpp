@@ -27,8 +27,7 @@ void FillScreen(Game& g, int color) {
 // The hit rectangle of button k as the panel box.
 void PanelBoxOfButton(Game& g, int k) {
   GameState& s = g.s;
-  s.draw.Panel = Rect{ListGet(s.picker.CardBtnLeft, k), ListGet(s.picker.CardBtnTop, k),
-                      ListGet(s.picker.CardBtnRight, k), ListGet(s.picker.CardBtnBottom, k)};
+  s.draw.Panel = ListGet(s.picker.CardBtn, k);
 }
 
 // The completion button pressed three times, then its caption again, centred as it was drawn.
@@ -56,10 +55,7 @@ void FinishTicket(Game& g) {
   CopyList(s.picker.Picks, TicketPicks(s, s.picker.TicketNo));
 
   s.picker.ButtonCount = 52;
-  g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
+  g.rt.DeleteListElement(s.picker.CardBtn, kCompletionButton);
 
   for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
     SelectCardButton(g, ListGet(s.picker.Picks, Index));

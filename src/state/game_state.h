@@ -20,6 +20,12 @@
 
 namespace talvo {
 
+// A box in a list is four 2-byte coordinates.
+template <>
+constexpr int ListElementSize<Rect>() {
+  return 8;
+}
+
 // The game's constants.
 inline constexpr int16_t DeckSize = 52;        // number of cards
 inline constexpr int16_t PicksPerTicket = 4;   // cards on a ticket, one of each suit
@@ -120,8 +126,9 @@ struct PickerValues {
   int16_t PickSlot{};   // next free position in Picks (number of picks + 1)
   List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
       TicketPicks5;  // saved picks
-  // Box of each card button 1 to 52; entry 53 is the completion button.
-  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
+  // Hit box of each card button 1 to 52, the button and its caption; entry 53 is the completion
+  // button's while the ticket is complete.
+  List<Rect> CardBtn;
   int16_t ButtonCount{};   // buttons of the card picker: 52, or 53 with the completion button
   int16_t LastCard{};      // 52: a hit on a higher button number ends the ticket
   int16_t HitButton{};     // button under the mouse pointer or chosen, 0 = none
@@ -164,8 +171,8 @@ struct GameState {
   EditorValues editor;
 };
 
-// The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
-// the deck (room 56, so that entry 53 holds the completion button), Captions for 52 texts, Picks,
+// The lists as start-up creates them, all empty: CardBtn with room 56, for the 52 cards of the deck
+// and entry 53 the completion button, Captions for 52 texts, Picks,
 // DrawnCards and TicketPicks1 to TicketPicks5 for 4 integers each (room 8), TicketResult for 5
 // reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);
