@@ -76,10 +76,7 @@ void PlayDeal(Game& g) {
   GameState& s = g.s;
   // The grid's box (25, 10)-(565, 210) centred on the screen; its first card button sits 25 pixels
   // in and 10 down.
-  s.draw.Panel.left = 25;
-  s.draw.Panel.top = 10;
-  s.draw.OuterRight = 565;
-  s.draw.OuterBottom = 210;
+  s.draw.SetOuter(Rect{25, 10, 565, 210});
   CenterPanel(g);
   s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 25.0);
   s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 10.0);

@@ -77,11 +77,17 @@ struct DrawingValues {
   // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
   // cell area of a help window (BoxLeft .. BoxBottom).
   Rect Box{0, 0, 0, 0};
-  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button)
-  // and the right and bottom of the outer panel that shares its left and top: the outer panel is
-  // Panel.left, Panel.top to OuterRight, OuterBottom.
+  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button).
   Rect Panel{0, 0, 0, 0};
-  int16_t OuterRight{}, OuterBottom{};
+  // The outer panel: a title's box, a framed panel, the results' table and banner. Wherever it is
+  // set or moved (SetOuter), the current panel box takes its left and top as well, and a screen
+  // that goes on with the panel box finds them there.
+  Rect Outer{0, 0, 0, 0};
+  void SetOuter(const Rect& box) {
+    Outer = box;
+    Panel.left = box.left;
+    Panel.top = box.top;
+  }
   // Button grid captions: menu captions, card captions, result rows. The betting menu leaves the
   // card captions here for the picker's grid.
   List<Text> Captions;
