@@ -116,7 +116,7 @@ void PointAtPanel(Game& g) {
   MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
-void DrawCardRow(Game& g) {
+void DrawCardRow(Game& g, int16_t PauseMs) {
   GameState& s = g.s;
   s.draw.ClickPitch = 100;
   const bool table = s.draw.FirstShow == 1;
@@ -124,7 +124,6 @@ void DrawCardRow(Game& g) {
   const int16_t step = table ? kTableStep : kCreditsStep;
   s.draw.Box = first;
   for (int16_t Index = 1; Index <= 4; Index = AddStored(Index, 1)) {
-    s.draw.PictureCard = s.draw.DrawnCards.Get(Index);
     FrameCard(g);
     if (s.draw.CardsFaceDown == 1) {
       static const Picture* const back = FindPicture(kCardBackName);
@@ -133,7 +132,7 @@ void DrawCardRow(Game& g) {
                          s.draw.Box.bottom);
       PlayClick(g);
     } else {
-      DrawCardPicture(g);
+      DrawCardPicture(g, s.draw.DrawnCards.Get(Index), PauseMs);
     }
     s.draw.Box.left = AddStored(s.draw.Box.left, step);
     s.draw.Box.right = AddStored(s.draw.Box.right, step);
@@ -159,11 +158,10 @@ void FrameCard(Game& g) {
 
 void RevealCardRow(Game& g) {
   GameState& s = g.s;
-  s.draw.PauseMs = 1000;
+  constexpr int16_t PauseMs = 1000;
   s.draw.CardsFaceDown = 0;
-  DrawCardRow(g);
-  g.screen.WaitMs(s.draw.PauseMs);
-  s.draw.PauseMs = 0;
+  DrawCardRow(g, PauseMs);
+  g.screen.WaitMs(PauseMs);
 }
 
 void TitleText(Game& g, const Text& Title) {

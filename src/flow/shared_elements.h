@@ -24,9 +24,11 @@ void DrawGameFrame(Game& g);        // the card table: two framed panels and the
 void DrawLowerTablePanel(Game& g);  // its lower panel alone (the row of cards, or the options)
 void ClearTableArea(Game& g);       // (61,20)-(436,203) in the panel colour 3
 void PointAtPanel(Game& g);         // the pointer to the middle of the outer panel
-void DrawCardRow(Game& g);          // the four cards of DrawnCards, face down or up (CardsFaceDown)
-void FrameCard(Game& g);            // the frame around the card box BoxLeft .. BoxBottom
-void RevealCardRow(Game& g);        // the four cards turned face up, one second apart
+// The four cards of DrawnCards, face down or up (CardsFaceDown); face up, each after a pause of
+// PauseMs milliseconds.
+void DrawCardRow(Game& g, int16_t PauseMs = 0);
+void FrameCard(Game& g);      // the frame around the card box BoxLeft .. BoxBottom
+void RevealCardRow(Game& g);  // the four cards turned face up, one second apart
 
 // Title embossed in "Beach 18 B" in the outer panel's box: a dark copy one pixel right and down, a
 // light one one pixel left and up, the grey face on the box. The text colour is left at 0 and the

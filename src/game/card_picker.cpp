@@ -116,13 +116,12 @@ void LayOutCardGrid(Game& g) {
     const Text ItemText = s.draw.Captions.Get(n);
     int16_t CaptionLen = 0;
     TextLength(ItemText, CaptionLen);
-    s.picker.ButtonRaised = 1;
     if (!prepared) {
       DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.Panel.top + 11.0),
                     StoreInteger(s.draw.Panel.left + 20.0 + 12.0 * CaptionLen),
                     StoreInteger(s.draw.Panel.top - 1.0), StoreInteger(s.draw.Panel.left + 20.0),
                     ItemText);
-      DrawCardButton(g);
+      DrawCardButton(g, true);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
@@ -193,8 +192,7 @@ void TogglePick(Game& g) {
     if (picked == card) {
       // Picked before: dropped.
       SelectCardButton(g, card);
-      s.picker.ButtonRaised = 1;
-      DrawCardButton(g);
+      DrawCardButton(g, true);
       ClearTicketRow(g);
       g.rt.DeleteListElement(s.picker.Picks, PickScan);
       g.rt.InsertListElement(s.picker.Picks, s.picker.PickSlot);
@@ -202,8 +200,7 @@ void TogglePick(Game& g) {
     } else if (picked > SuitBase && picked <= SuitBase + 13) {
       // The suit's earlier pick gives way to this card.
       SelectCardButton(g, picked);
-      s.picker.ButtonRaised = 1;
-      DrawCardButton(g);
+      DrawCardButton(g, true);
       g.rt.DeleteListElement(s.picker.Picks, PickScan);
       s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
       ClearTicketRow(g);
@@ -211,7 +208,6 @@ void TogglePick(Game& g) {
   }
 
   if (to_place) {
-    s.draw.PictureCard = card;
     s.picker.Picks.Put(s.picker.PickSlot, card);
     s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   } else {
@@ -302,11 +298,11 @@ void MoveCursorKey(Game& g, int16_t KeyScan) {
   s.picker.CursorButton = k;
 }
 
-void DrawCardButton(Game& g) {
+void DrawCardButton(Game& g, bool raised) {
   GameState& s = g.s;
   const Rect box{s.draw.Panel.left, s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom};
   FillUnlessNoFill(g.screen, box, kButtonFill);
-  if (s.picker.ButtonRaised == 1) {
+  if (raised) {
     DrawBoxEdges(g.screen, box, 15, 0);
   } else {
     DrawBoxEdges(g.screen, box, 0, 15);
@@ -315,8 +311,7 @@ void DrawCardButton(Game& g) {
 
 void MarkCardButton(Game& g) {
   GameState& s = g.s;
-  s.picker.ButtonRaised = 0;
-  DrawCardButton(g);
+  DrawCardButton(g, false);
   // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
   const Rect inner{StoreInteger(s.draw.Panel.left + 2.0), StoreInteger(s.draw.Panel.top + 2.0),
                    StoreInteger(s.draw.Panel.right - 3.0), StoreInteger(s.draw.Panel.bottom - 3.0)};
@@ -334,8 +329,7 @@ void DrawCompletionButton(Game& g) {
     s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 1.0);
     s.draw.Panel.right = StoreInteger(s.draw.Panel.right - 1.0);
     s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom - 1.0);
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
   }
   DrawCompletionCaption(g);
 

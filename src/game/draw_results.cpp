@@ -110,7 +110,6 @@ Text AddUpWinnings(Game& g) {
   for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
     g.rt.DeleteListElement(s.picker.Picks, Index);
   }
-  s.draw.PictureCard = 0;
 
   s.results.Winnings = 0;
   for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {

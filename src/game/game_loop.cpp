@@ -32,14 +32,11 @@ void PanelBoxOfButton(Game& g, int k) {
 
 // The completion button pressed three times, then its caption again, centred as it was drawn.
 void FlashCompletionButton(Game& g) {
-  GameState& s = g.s;
   for (int i = 0; i < 3; ++i) {
     PanelBoxOfButton(g, kCompletionButton);
-    s.picker.ButtonRaised = 0;
-    DrawCardButton(g);
+    DrawCardButton(g, false);
     PanelBoxOfButton(g, kCompletionButton);
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
   }
   PanelBoxOfButton(g, kCompletionButton);
   DrawCompletionCaption(g);
@@ -59,8 +56,7 @@ void FinishTicket(Game& g) {
 
   for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
     SelectCardButton(g, ListGet(s.picker.Picks, Index));
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
     ListPut(s.picker.Picks, Index, int16_t{0});
   }
   for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {

@@ -71,8 +71,8 @@ struct GameCore {
 };
 
 // What the drawing procedures of every screen are handed: the boxes they draw in, the captions of a
-// button grid, the card picture and the row of cards on the table, the click's pitch. A screen sets
-// them just before it calls one; a few are left for the next screen on purpose (see ClickPitch).
+// button grid, the row of cards on the table, the click's pitch. A screen sets them just before it
+// calls one; a few are left for the next screen on purpose (see ClickPitch).
 struct DrawingValues {
   // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
   // cell area of a help window (BoxLeft .. BoxBottom).
@@ -95,8 +95,6 @@ struct DrawingValues {
   // at the pitch the screen before left until it sets its own, so the betting menu's first click is
   // the card row's 100 Hz (500 after a help window), the welcome screen's the 0 of the start.
   int16_t ClickPitch{};
-  int16_t PauseMs{};      // length of a pause in milliseconds: 250, 1000 or 0
-  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
   // The row of four cards: where it stands (FirstShow 1 the card table, any other value the
   // credits), whether it shows card backs (CardsFaceDown 1) and which cards (the four drawn cards,
   // one of each suit, or the four aces of the credits).
@@ -140,8 +138,9 @@ struct PickerValues {
   int16_t HitButton{};     // button under the mouse pointer or chosen, 0 = none
   int16_t CursorButton{};  // button at which the keyboard cursor stands
   int16_t FinishKey{};     // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
-  int16_t ButtonRaised{};  // 1 = draw the card button raised, 0 = pressed
-  Text TicketLabel;        // label of the ticket being drawn
+  // The completion button's caption, "Ticket" and the ticket's number: made when the button is
+  // drawn, and read again by the game loop when the button flashes as the ticket is finished.
+  Text TicketLabel;
   // 0 while the tickets' area still shows the money (a deal's first pick clears it), then 1.
   int16_t TicketsShown{};
 };

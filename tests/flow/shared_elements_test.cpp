@@ -305,7 +305,6 @@ TEST(DrawCardRow, FaceDownOnTheTableWithAClickEach) {
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(boxes, Repeat("card_back", 4)));
   EXPECT_EQ(t.Events(), Repeat("tone 100 10", 4));
   EXPECT_EQ(s.draw.ClickPitch, 100);
-  EXPECT_EQ(s.draw.PictureCard, 52) << "the last card handed on";
   EXPECT_EQ(s.draw.Box.left, 129 + 4 * 105);
   EXPECT_EQ(s.draw.Box.right, 199 + 4 * 105);
 }
@@ -365,7 +364,6 @@ TEST(RevealCardRow, EachCardASecondAfterTheLastAndASecondAtTheEnd) {
                                       "2010 tone 100 10", "2020 wait 1000", "3020 tone 100 10",
                                       "3030 wait 1000", "4030 tone 100 10", "4040 wait 1000"}));
   EXPECT_EQ(s.draw.CardsFaceDown, 0);
-  EXPECT_EQ(s.draw.PauseMs, 0);
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(RowBoxes({129, 228, 199, 323}, 105),
                                            {"card_1", "card_2", "card_3", "card_4"}));
 }

@@ -553,8 +553,7 @@ TEST_F(PickerTest, AFinishedTicketReturnsItsPicksInSuitOrder) {
     // Unmark for the next round, as the game loop does after a ticket.
     for (int16_t card : order) {
       SelectCardButton(t.g, card);
-      s().picker.ButtonRaised = 1;
-      DrawCardButton(t.g);
+      DrawCardButton(t.g, true);
     }
     ++runs;
   } while (std::next_permutation(order.begin(), order.end()));
