@@ -48,11 +48,11 @@ void StepRight(GameState& s) {
 
 }  // namespace
 
-void DrawCardPicture(Game& g) {
+void DrawCardPicture(Game& g, int16_t PictureCard, int16_t PauseMs) {
   GameState& s = g.s;
-  g.screen.WaitMs(s.draw.PauseMs);
-  if (s.draw.PictureCard >= 1 && s.draw.PictureCard <= kDeck) {
-    if (const Picture* picture = CardPicture(s.draw.PictureCard)) {
+  g.screen.WaitMs(PauseMs);
+  if (PictureCard >= 1 && PictureCard <= kDeck) {
+    if (const Picture* picture = CardPicture(PictureCard)) {
       g.rt.DrawPicture(*picture, s.draw.Box.left, s.draw.Box.top, s.draw.Box.right,
                        s.draw.Box.bottom);
     }
@@ -66,8 +66,7 @@ void DrawTicketRow(Game& g) {
   SetTicketRowBox(s);
   for (int16_t DrawSlot = 1; DrawSlot < s.picker.PickSlot;
        DrawSlot = StoreInteger(DrawSlot + 1.0)) {
-    s.draw.PictureCard = s.picker.Picks.Get(DrawSlot);
-    DrawCardPicture(g);
+    DrawCardPicture(g, s.picker.Picks.Get(DrawSlot), 0);
     StepRight(s);
   }
 }

@@ -188,10 +188,7 @@ void ShowTipWindow(Game& g) {
   g.screen.FillRect(2, 4, 2, 296, 33);  // the title band, (4,2)-(299,34)
   g.screen.FillRect(0, 4, 35, 296, 2);  // and the dark rule under it
 
-  s.draw.Panel.left = 117;
-  s.draw.Panel.top = 8;
-  s.draw.OuterRight = 286;
-  s.draw.OuterBottom = 32;
+  s.draw.SetOuter(Rect{117, 8, 286, 32});
   DrawShadowedTitle(g, Text("H E L P"));
 
   switch (s.help.TipNo) {

@@ -24,22 +24,18 @@ constexpr int16_t kCreditsStep = 88;
 
 // Moves the title box by d on all four sides.
 void MoveTitleBox(GameState& s, int d) {
-  s.draw.Panel.left = AddStored(s.draw.Panel.left, d);
-  s.draw.Panel.top = AddStored(s.draw.Panel.top, d);
-  s.draw.OuterRight = AddStored(s.draw.OuterRight, d);
-  s.draw.OuterBottom = AddStored(s.draw.OuterBottom, d);
+  const Rect& o = s.draw.Outer;
+  s.draw.SetOuter(Rect{AddStored(o.left, d), AddStored(o.top, d), AddStored(o.right, d),
+                       AddStored(o.bottom, d)});
 }
 
 void DrawTitleOnce(Game& g, const Font* font, const Text& Title) {
-  DrawTextInBox(g.screen, font, g.s.draw.OuterBottom, g.s.draw.OuterRight, g.s.draw.Panel.top,
-                g.s.draw.Panel.left, Title);
+  const Rect& o = g.s.draw.Outer;
+  DrawTextInBox(g.screen, font, o.bottom, o.right, o.top, o.left, Title);
 }
 
 void SetPanel(GameState& s, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  s.draw.Panel.left = left;
-  s.draw.Panel.top = top;
-  s.draw.OuterRight = right;
-  s.draw.OuterBottom = bottom;
+  s.draw.SetOuter(Rect{left, top, right, bottom});
 }
 
 }  // namespace
@@ -76,10 +72,11 @@ void DrawShadowedTitle(Game& g, const Text& Title) {
 
 void CenterPanel(Game& g) {
   GameState& s = g.s;
-  const int16_t PanelWidth =
-      StoreInteger(static_cast<double>(s.draw.OuterRight) - s.draw.Panel.left);
-  s.draw.Panel.left = StoreInteger((static_cast<double>(s.core.ScreenWidth) - PanelWidth) / 2);
-  s.draw.OuterRight = StoreInteger(static_cast<double>(s.draw.Panel.left) + PanelWidth);
+  Rect o = s.draw.Outer;
+  const int16_t PanelWidth = StoreInteger(static_cast<double>(o.right) - o.left);
+  o.left = StoreInteger((static_cast<double>(s.core.ScreenWidth) - PanelWidth) / 2);
+  o.right = StoreInteger(static_cast<double>(o.left) + PanelWidth);
+  s.draw.SetOuter(o);
 }
 
 void DrawGameFrame(Game& g) {
@@ -87,14 +84,14 @@ void DrawGameFrame(Game& g) {
   // The upper panel: the card table, and at its right the money or the tickets.
   SetPanel(s, 26, 10, 599, 210);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
-                  s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
+  DrawFramedPanel(g.screen, s.draw.Outer.left, s.draw.Outer.top, s.draw.Outer.right,
+                  s.draw.Outer.bottom, 0, FillColor, LightColor, ShadowColor);
   DrawLowerTablePanel(g);
   // The groove that divides the upper panel, ten pixels short of its top and bottom.
   SetPanel(s, 26, 10, 599, 210);
-  s.draw.Panel.top = AddStored(s.draw.Panel.top, 10);
-  s.draw.OuterBottom = AddStored(s.draw.OuterBottom, -10);
-  DrawGrooveLine(g.screen, 446, s.draw.Panel.top, 366, s.draw.OuterBottom, ShadowColor, LightColor,
+  const Rect& o = s.draw.Outer;
+  s.draw.SetOuter(Rect{o.left, AddStored(o.top, 10), o.right, AddStored(o.bottom, -10)});
+  DrawGrooveLine(g.screen, 446, s.draw.Outer.top, 366, s.draw.Outer.bottom, ShadowColor, LightColor,
                  1, 0);
   SetPanel(s, 26, 10, 599, 210);
 }
@@ -103,8 +100,8 @@ void DrawLowerTablePanel(Game& g) {
   GameState& s = g.s;
   SetPanel(s, 26, 212, 599, 339);
   CenterPanel(g);
-  DrawFramedPanel(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight,
-                  s.draw.OuterBottom, 0, FillColor, LightColor, ShadowColor);
+  DrawFramedPanel(g.screen, s.draw.Outer.left, s.draw.Outer.top, s.draw.Outer.right,
+                  s.draw.Outer.bottom, 0, FillColor, LightColor, ShadowColor);
 }
 
 void ClearTableArea(Game& g) {
@@ -113,14 +110,13 @@ void ClearTableArea(Game& g) {
 
 void PointAtPanel(Game& g) {
   const GameState& s = g.s;
-  const int16_t MouseX =
-      StoreInteger((static_cast<double>(s.draw.Panel.left) + s.draw.OuterRight) / 2);
-  const int16_t MouseY =
-      StoreInteger((static_cast<double>(s.draw.Panel.top) + s.draw.OuterBottom) / 2);
+  const Rect& o = s.draw.Outer;
+  const int16_t MouseX = StoreInteger((static_cast<double>(o.left) + o.right) / 2);
+  const int16_t MouseY = StoreInteger((static_cast<double>(o.top) + o.bottom) / 2);
   MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
-void DrawCardRow(Game& g) {
+void DrawCardRow(Game& g, int16_t PauseMs) {
   GameState& s = g.s;
   s.draw.ClickPitch = 100;
   const bool table = s.draw.FirstShow == 1;
@@ -128,7 +124,6 @@ void DrawCardRow(Game& g) {
   const int16_t step = table ? kTableStep : kCreditsStep;
   s.draw.Box = first;
   for (int16_t Index = 1; Index <= 4; Index = AddStored(Index, 1)) {
-    s.draw.PictureCard = s.draw.DrawnCards.Get(Index);
     FrameCard(g);
     if (s.draw.CardsFaceDown == 1) {
       static const Picture* const back = FindPicture(kCardBackName);
@@ -137,7 +132,7 @@ void DrawCardRow(Game& g) {
                          s.draw.Box.bottom);
       PlayClick(g);
     } else {
-      DrawCardPicture(g);
+      DrawCardPicture(g, s.draw.DrawnCards.Get(Index), PauseMs);
     }
     s.draw.Box.left = AddStored(s.draw.Box.left, step);
     s.draw.Box.right = AddStored(s.draw.Box.right, step);
@@ -149,7 +144,8 @@ void FrameCard(Game& g) {
   SetPanel(s, AddStored(s.draw.Box.left, -5), AddStored(s.draw.Box.top, -5),
            AddStored(s.draw.Box.right, 5), AddStored(s.draw.Box.bottom, 5));
   // Light above and left, dark below and right: the card sits on a raised ring.
-  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
+  DrawBevelBox(g.screen, s.draw.Outer.left, s.draw.Outer.top, s.draw.Outer.right,
+               s.draw.Outer.bottom,
                {.outline = 0,
                 .style = 1,
                 .depth = 1,
@@ -162,27 +158,24 @@ void FrameCard(Game& g) {
 
 void RevealCardRow(Game& g) {
   GameState& s = g.s;
-  s.draw.PauseMs = 1000;
+  constexpr int16_t PauseMs = 1000;
   s.draw.CardsFaceDown = 0;
-  DrawCardRow(g);
-  g.screen.WaitMs(s.draw.PauseMs);
-  s.draw.PauseMs = 0;
+  DrawCardRow(g, PauseMs);
+  g.screen.WaitMs(PauseMs);
 }
 
 void TitleText(Game& g, const Text& Title) {
   GameState& s = g.s;
   const Font* font = FindFont("Beach 18 B");
   SetTextColor(g.screen, ShadowColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom + 1.0),
-                StoreInteger(s.draw.OuterRight + 1.0), StoreInteger(s.draw.Panel.top + 1.0),
-                StoreInteger(s.draw.Panel.left + 1.0), Title);
+  const Rect& o = s.draw.Outer;
+  DrawTextInBox(g.screen, font, StoreInteger(o.bottom + 1.0), StoreInteger(o.right + 1.0),
+                StoreInteger(o.top + 1.0), StoreInteger(o.left + 1.0), Title);
   SetTextColor(g.screen, LightColor);
-  DrawTextInBox(g.screen, font, StoreInteger(s.draw.OuterBottom - 1.0),
-                StoreInteger(s.draw.OuterRight - 1.0), StoreInteger(s.draw.Panel.top - 1.0),
-                StoreInteger(s.draw.Panel.left - 1.0), Title);
+  DrawTextInBox(g.screen, font, StoreInteger(o.bottom - 1.0), StoreInteger(o.right - 1.0),
+                StoreInteger(o.top - 1.0), StoreInteger(o.left - 1.0), Title);
   SetTextColor(g.screen, TextGrey);
-  DrawTextInBox(g.screen, font, s.draw.OuterBottom, s.draw.OuterRight, s.draw.Panel.top,
-                s.draw.Panel.left, Title);
+  DrawTextInBox(g.screen, font, o.bottom, o.right, o.top, o.left, Title);
   SetTextColor(g.screen, 0);
 }
 

@@ -119,10 +119,7 @@ void DrawWelcomeScreen(Game& g) {
   GameState& s = g.s;
   DrawWelcomeFrame(g);
 
-  s.draw.Panel.left = 247;
-  s.draw.Panel.top = 37;
-  s.draw.OuterRight = 406;
-  s.draw.OuterBottom = 60;
+  s.draw.SetOuter(Rect{247, 37, 406, 60});
   DrawShadowedTitle(g, Text("W E L C O M E"));  // leaves the text colour 0
 
   g.screen.SetTextAttribute(0);

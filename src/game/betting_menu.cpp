@@ -45,10 +45,7 @@ void DrawBettingScreen(Game& g) {
   s.draw.CardsFaceDown = 1;
   DrawCardRow(g);
 
-  s.draw.Panel.left = 119;
-  s.draw.Panel.top = 20;
-  s.draw.OuterRight = 419;
-  s.draw.OuterBottom = 42;
+  s.draw.SetOuter(Rect{119, 20, 419, 42});
   TitleText(g, Text("S E L E C T  W A G E R  A N D  T I C K E T S"));
 
   DrawBevelBox(g.screen, 451, 33, 598, 190,

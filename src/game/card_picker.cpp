@@ -37,18 +37,16 @@ int16_t TicketRowTop(const GameState& s) {
 
 // Whether (x, y) lies inside hit rectangle k, all four bounds inclusive.
 bool InsideButton(const PickerValues& p, int16_t k, int16_t x, int16_t y) {
-  return x >= p.CardBtnLeft.Get(k) && x <= p.CardBtnRight.Get(k) && y >= p.CardBtnTop.Get(k) &&
-         y <= p.CardBtnBottom.Get(k);
+  return p.CardBtn.Get(k).Contains(x, y);
 }
 
 // The pointer onto button k: a card's button a little right of and below its middle, the
 // completion button in the middle of its width, 6 pixels below its top.
 void PointAtButton(Game& g, int16_t k) {
-  const PickerValues& p = g.s.picker;
-  const int16_t MouseX = k == kCompletionButton
-                             ? StoreInteger((p.CardBtnLeft.Get(k) + p.CardBtnRight.Get(k)) / 2.0)
-                             : StoreInteger(p.CardBtnLeft.Get(k) + 5.0);
-  const int16_t MouseY = StoreInteger(p.CardBtnTop.Get(k) + 6.0);
+  const Rect& button = g.s.picker.CardBtn.Get(k);
+  const int16_t MouseX = k == kCompletionButton ? StoreInteger((button.left + button.right) / 2.0)
+                                                : StoreInteger(button.left + 5.0);
+  const int16_t MouseY = StoreInteger(button.top + 6.0);
   MouseMoveTo(g.screen, MouseX, MouseY);
 }
 
@@ -56,8 +54,8 @@ void PointAtButton(Game& g, int16_t k) {
 
 void SelectCardButton(Game& g, int16_t card) {
   GameState& s = g.s;
-  s.draw.Panel.left = s.picker.CardBtnLeft.Get(card);
-  s.draw.Panel.top = s.picker.CardBtnTop.Get(card);
+  s.draw.Panel.left = s.picker.CardBtn.Get(card).left;
+  s.draw.Panel.top = s.picker.CardBtn.Get(card).top;
   s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
   s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
 }
@@ -106,10 +104,10 @@ void LayOutCardGrid(Game& g) {
     if (RowInColumn == kCardsPerColumn) {
       // The next suit's column: past the widest caption of the one before (its Ace), a button's
       // width and the column gap; back to the top row.
-      s.draw.Panel.left = StoreInteger(s.picker.CardBtnRight.Get(n - 1) +
+      s.draw.Panel.left = StoreInteger(s.picker.CardBtn.Get(n - 1).right +
                                        static_cast<double>(CardButtonSize) + CardColumnGap);
       s.draw.Panel.right = StoreInteger(s.draw.Panel.left + static_cast<double>(CardButtonSize));
-      s.draw.Panel.top = s.picker.CardBtnTop.Get(1);
+      s.draw.Panel.top = s.picker.CardBtn.Get(1).top;
       s.draw.Panel.bottom = StoreInteger(s.draw.Panel.top + static_cast<double>(CardButtonSize));
       RowInColumn = 0;
     }
@@ -118,20 +116,18 @@ void LayOutCardGrid(Game& g) {
     const Text ItemText = s.draw.Captions.Get(n);
     int16_t CaptionLen = 0;
     TextLength(ItemText, CaptionLen);
-    s.picker.ButtonRaised = 1;
     if (!prepared) {
       DrawTextInBox(g.screen, CaptionFont(), StoreInteger(s.draw.Panel.top + 11.0),
                     StoreInteger(s.draw.Panel.left + 20.0 + 12.0 * CaptionLen),
                     StoreInteger(s.draw.Panel.top - 1.0), StoreInteger(s.draw.Panel.left + 20.0),
                     ItemText);
-      DrawCardButton(g);
+      DrawCardButton(g, true);
     }
 
     // The hit rectangle takes in the button and its caption at 6 pixels a character.
-    s.picker.CardBtnLeft.Put(n, s.draw.Panel.left);
-    s.picker.CardBtnTop.Put(n, s.draw.Panel.top);
-    s.picker.CardBtnRight.Put(n, StoreInteger(s.draw.Panel.left + 20.0 + 6.0 * CaptionLen));
-    s.picker.CardBtnBottom.Put(n, StoreInteger(s.draw.Panel.top + 11.0));
+    s.picker.CardBtn.Put(n, Rect{s.draw.Panel.left, s.draw.Panel.top,
+                                 StoreInteger(s.draw.Panel.left + 20.0 + 6.0 * CaptionLen),
+                                 StoreInteger(s.draw.Panel.top + 11.0)});
 
     const double row_step = static_cast<double>(CardButtonSize) + CardRowGap;
     s.draw.Panel.top = StoreInteger(s.draw.Panel.top + row_step);
@@ -197,8 +193,7 @@ void TogglePick(Game& g) {
     if (picked == card) {
       // Picked before: dropped.
       SelectCardButton(g, card);
-      s.picker.ButtonRaised = 1;
-      DrawCardButton(g);
+      DrawCardButton(g, true);
       ClearTicketRow(g);
       g.rt.DeleteListElement(s.picker.Picks, PickScan);
       g.rt.InsertListElement(s.picker.Picks, s.picker.PickSlot);
@@ -206,8 +201,7 @@ void TogglePick(Game& g) {
     } else if (picked > SuitBase && picked <= SuitBase + 13) {
       // The suit's earlier pick gives way to this card.
       SelectCardButton(g, picked);
-      s.picker.ButtonRaised = 1;
-      DrawCardButton(g);
+      DrawCardButton(g, true);
       g.rt.DeleteListElement(s.picker.Picks, PickScan);
       s.picker.PickSlot = StoreInteger(s.picker.PickSlot - 1.0);
       ClearTicketRow(g);
@@ -215,7 +209,6 @@ void TogglePick(Game& g) {
   }
 
   if (to_place) {
-    s.draw.PictureCard = card;
     s.picker.Picks.Put(s.picker.PickSlot, card);
     s.picker.PickSlot = StoreInteger(s.picker.PickSlot + 1.0);
   } else {
@@ -251,10 +244,7 @@ void UpdateTicketDisplay(Game& g) {
   } else {
     s.picker.FinishKey = -1;
     s.picker.ButtonCount = kDeck;
-    g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
-    g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
-    g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
-    g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
+    g.rt.DeleteListElement(s.picker.CardBtn, kCompletionButton);
   }
 }
 
@@ -312,11 +302,11 @@ void MoveCursorKey(Game& g, int16_t KeyScan) {
                           s.picker.CardBtnRight.Get(k), s.picker.CardBtnBottom.Get(k)});
 }
 
-void DrawCardButton(Game& g) {
+void DrawCardButton(Game& g, bool raised) {
   GameState& s = g.s;
   const Rect box{s.draw.Panel.left, s.draw.Panel.top, s.draw.Panel.right, s.draw.Panel.bottom};
   FillUnlessNoFill(g.screen, box, kButtonFill);
-  if (s.picker.ButtonRaised == 1) {
+  if (raised) {
     DrawBoxEdges(g.screen, box, 15, 0);
   } else {
     DrawBoxEdges(g.screen, box, 0, 15);
@@ -325,8 +315,7 @@ void DrawCardButton(Game& g) {
 
 void MarkCardButton(Game& g) {
   GameState& s = g.s;
-  s.picker.ButtonRaised = 0;
-  DrawCardButton(g);
+  DrawCardButton(g, false);
   // The mark fills the button's inside: 2 pixels in at the left and top, 3 at the right and bottom.
   const Rect inner{StoreInteger(s.draw.Panel.left + 2.0), StoreInteger(s.draw.Panel.top + 2.0),
                    StoreInteger(s.draw.Panel.right - 3.0), StoreInteger(s.draw.Panel.bottom - 3.0)};
@@ -344,16 +333,12 @@ void DrawCompletionButton(Game& g) {
     s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 1.0);
     s.draw.Panel.right = StoreInteger(s.draw.Panel.right - 1.0);
     s.draw.Panel.bottom = StoreInteger(s.draw.Panel.bottom - 1.0);
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
   }
   DrawCompletionCaption(g);
 
   // Only the inside of the bevel counts as the button.
-  s.picker.CardBtnLeft.Put(kCompletionButton, s.draw.Panel.left);
-  s.picker.CardBtnTop.Put(kCompletionButton, s.draw.Panel.top);
-  s.picker.CardBtnRight.Put(kCompletionButton, s.draw.Panel.right);
-  s.picker.CardBtnBottom.Put(kCompletionButton, s.draw.Panel.bottom);
+  s.picker.CardBtn.Put(kCompletionButton, s.draw.Panel);
 }
 
 void DrawCompletionCaption(Game& g) {

@@ -19,9 +19,9 @@ void TogglePick(Game& g);           // a hit on card HitButton applied to Picks 
 void UpdateTicketDisplay(Game& g);  // sort, redraw the ticket's row, completion button on or off
 void SortPicks(Game& g);            // keeps Picks ascending
 void MoveCursorKey(Game& g, int16_t KeyScan);  // keyboard navigation by the key's scan code
-void DrawCardButton(Game& g);        // the button in the panel box, raised or sunken (ButtonRaised)
-void MarkCardButton(Game& g);        // sunken with the 6 x 6 mark of a picked card
-void DrawCompletionButton(Game& g);  // the completion button with its caption
+void DrawCardButton(Game& g, bool raised);     // the button in the panel box, raised or sunken
+void MarkCardButton(Game& g);                  // sunken with the 6 x 6 mark of a picked card
+void DrawCompletionButton(Game& g);            // the completion button with its caption
 
 // The panel box := the button of that card, (left, top) of its hit rectangle to 10 pixels right
 // and down (the hit rectangle itself also takes in the caption), for DrawCardButton and

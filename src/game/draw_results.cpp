@@ -23,13 +23,13 @@ constexpr int32_t kFanfareFirst = 139;
 
 constexpr char kSkull = static_cast<char>(0xE6);  // skull and crossbones of the caption font
 
-// The banner, a single cell in the box PanelLeft, PanelTop .. OuterRight, OuterBottom, showing
-// Captions[1]; with wait = 1 it stays until the player chooses it.
+// The banner, a single cell in the outer panel's box, showing Captions[1]; with wait = 1 it stays
+// until the player chooses it.
 void DrawBanner(Game& g, int16_t wait) {
   GameState& s = g.s;
   int16_t chosen = 0;
-  RunButtonGrid(g.ForProcs(), s.results.CellStyle, 1, s.draw.Captions, s.draw.Panel.left,
-                s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom, 1, -1, -1, chosen, wait);
+  RunButtonGrid(g.ForProcs(), s.results.CellStyle, 1, s.draw.Captions, s.draw.Outer.left,
+                s.draw.Outer.top, s.draw.Outer.right, s.draw.Outer.bottom, 1, -1, -1, chosen, wait);
 }
 
 // The matches: the picks stand in suit order, so slot i is the ticket's card of suit i - 1.
@@ -75,11 +75,10 @@ void FillResultsTable(Game& g) {
 // The results panel, one 20-pixel row per ticket and one for the heading.
 void DrawResultsTable(Game& g, int16_t lift) {
   GameState& s = g.s;
-  s.draw.Panel.left = 106;
-  s.draw.Panel.top = StoreInteger(82.0 - lift);
-  s.draw.OuterRight = 381;
-  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + (s.menu.Tickets + 1) * 20.0 + 16);
-  DrawBevelBox(g.screen, s.draw.Panel.left, s.draw.Panel.top, s.draw.OuterRight, s.draw.OuterBottom,
+  const int16_t top = StoreInteger(82.0 - lift);
+  s.draw.SetOuter(Rect{106, top, 381, StoreInteger(top + (s.menu.Tickets + 1) * 20.0 + 16)});
+  DrawBevelBox(g.screen, s.draw.Outer.left, s.draw.Outer.top, s.draw.Outer.right,
+               s.draw.Outer.bottom,
                {.outline = 1,
                 .style = 1,
                 .depth = 2,
@@ -111,7 +110,6 @@ Text AddUpWinnings(Game& g) {
   for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
     g.rt.DeleteListElement(s.picker.Picks, Index);
   }
-  s.draw.PictureCard = 0;
 
   s.results.Winnings = 0;
   for (int16_t Index = 1; Index <= 5; Index = StoreInteger(Index + 1.0)) {
@@ -126,8 +124,9 @@ Text AddUpWinnings(Game& g) {
 // skulls of a lost deal. `won` is the winnings as money text.
 void ShowResultBanner(Game& g, const Text& won) {
   GameState& s = g.s;
-  s.draw.Panel.top = s.draw.OuterBottom;
-  s.draw.OuterBottom = StoreInteger(s.draw.Panel.top + 21.0);
+  // Right under the table, as wide as it.
+  const Rect& table = s.draw.Outer;
+  s.draw.SetOuter(Rect{table.left, table.bottom, table.right, StoreInteger(table.bottom + 21.0)});
   PackCellStyle({.style = 1,
                  .depth = 2,
                  .fill_color = 8,
@@ -214,10 +213,7 @@ void DrawFourCards(Game& g) {
   GameState& s = g.s;
   ClearTableArea(g);
 
-  s.draw.Panel.left = 156;
-  s.draw.Panel.top = 96;
-  s.draw.OuterRight = 408;
-  s.draw.OuterBottom = 135;
+  s.draw.SetOuter(Rect{156, 96, 408, 135});
   DrawShadowedTitle(g, Text("G O O D  L U C K ! ! !"));
 
   for (int suit = 0; suit <= 3; ++suit) {
@@ -236,10 +232,7 @@ void ShowResults(Game& g) {
   // Everything moves up by 9 pixels for every ticket after the first, so the table stays centred.
   const int16_t lift = s.menu.Tickets > 1 ? StoreInteger(9.0 * (s.menu.Tickets - 1)) : int16_t{0};
 
-  s.draw.Panel.left = 113;
-  s.draw.Panel.top = StoreInteger(57.0 - lift);
-  s.draw.OuterRight = 413;
-  s.draw.OuterBottom = StoreInteger(79.0 - lift);
+  s.draw.SetOuter(Rect{113, StoreInteger(57.0 - lift), 413, StoreInteger(79.0 - lift)});
   TitleText(g, Text(". . . A N D  T H E  R E S U L T S  A R E . . ."));
 
   CountMatches(g);

@@ -27,20 +27,16 @@ void FillScreen(Game& g, int color) {
 // The hit rectangle of button k as the panel box.
 void PanelBoxOfButton(Game& g, int k) {
   GameState& s = g.s;
-  s.draw.Panel = Rect{ListGet(s.picker.CardBtnLeft, k), ListGet(s.picker.CardBtnTop, k),
-                      ListGet(s.picker.CardBtnRight, k), ListGet(s.picker.CardBtnBottom, k)};
+  s.draw.Panel = ListGet(s.picker.CardBtn, k);
 }
 
 // The completion button pressed three times, then its caption again, centred as it was drawn.
 void FlashCompletionButton(Game& g) {
-  GameState& s = g.s;
   for (int i = 0; i < 3; ++i) {
     PanelBoxOfButton(g, kCompletionButton);
-    s.picker.ButtonRaised = 0;
-    DrawCardButton(g);
+    DrawCardButton(g, false);
     PanelBoxOfButton(g, kCompletionButton);
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
   }
   PanelBoxOfButton(g, kCompletionButton);
   DrawCompletionCaption(g);
@@ -56,15 +52,11 @@ void FinishTicket(Game& g) {
   CopyList(s.picker.Picks, TicketPicks(s, s.picker.TicketNo));
 
   s.picker.ButtonCount = 52;
-  g.rt.DeleteListElement(s.picker.CardBtnLeft, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnTop, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnRight, kCompletionButton);
-  g.rt.DeleteListElement(s.picker.CardBtnBottom, kCompletionButton);
+  g.rt.DeleteListElement(s.picker.CardBtn, kCompletionButton);
 
   for (int16_t Index = 1; Index <= 4; Index = StoreInteger(Index + 1.0)) {
     SelectCardButton(g, ListGet(s.picker.Picks, Index));
-    s.picker.ButtonRaised = 1;
-    DrawCardButton(g);
+    DrawCardButton(g, true);
     ListPut(s.picker.Picks, Index, int16_t{0});
   }
   for (int16_t Index = 4; Index >= 1; Index = StoreInteger(Index - 1.0)) {
@@ -80,10 +72,7 @@ void PlayDeal(Game& g) {
   GameState& s = g.s;
   // The grid's box (25, 10)-(565, 210) centred on the screen; its first card button sits 25 pixels
   // in and 10 down.
-  s.draw.Panel.left = 25;
-  s.draw.Panel.top = 10;
-  s.draw.OuterRight = 565;
-  s.draw.OuterBottom = 210;
+  s.draw.SetOuter(Rect{25, 10, 565, 210});
   CenterPanel(g);
   s.draw.Panel.left = StoreInteger(s.draw.Panel.left + 25.0);
   s.draw.Panel.top = StoreInteger(s.draw.Panel.top + 10.0);

@@ -607,10 +607,8 @@ class SchemeRemover {
     static const Font* const title_font = FindFontOrSystem(kTitleFontName);
     const Text Title("C O L O R   E D I T O R");
     const int width = TextWidth(*title_font, Title.view());
-    s_.draw.Panel.left = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
-    s_.draw.Panel.top = kTitleTop;
-    s_.draw.OuterRight = StoreInteger(s_.draw.Panel.left + width + 2.0);
-    s_.draw.OuterBottom = kTitleBottom;
+    const int16_t left = StoreInteger(MidStored(kTitleBand.left, kTitleBand.right) - width / 2.0);
+    s_.draw.SetOuter(Rect{left, kTitleTop, StoreInteger(left + width + 2.0), kTitleBottom});
     DrawShadowedTitle(g_, Title);
 
     SetTextColor(g_.screen, kBlack);

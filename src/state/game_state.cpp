@@ -3,10 +3,7 @@
 namespace talvo {
 
 void CreateLists(GameState& s) {
-  s.picker.CardBtnLeft.Create(DeckSize);
-  s.picker.CardBtnTop.Create(DeckSize);
-  s.picker.CardBtnRight.Create(DeckSize);
-  s.picker.CardBtnBottom.Create(DeckSize);
+  s.picker.CardBtn.Create(56);  // room 56: a card button each, then the completion button
   s.draw.Captions.Create(52);
   s.picker.Picks.Create(4);
   s.draw.DrawnCards.Create(4);

@@ -20,6 +20,12 @@
 
 namespace talvo {
 
+// A box in a list is four 2-byte coordinates.
+template <>
+constexpr int ListElementSize<Rect>() {
+  return 8;
+}
+
 // The game's constants.
 inline constexpr int16_t DeckSize = 52;        // number of cards
 inline constexpr int16_t PicksPerTicket = 4;   // cards on a ticket, one of each suit
@@ -65,17 +71,23 @@ struct GameCore {
 };
 
 // What the drawing procedures of every screen are handed: the boxes they draw in, the captions of a
-// button grid, the card picture and the row of cards on the table, the click's pitch. A screen sets
-// them just before it calls one; a few are left for the next screen on purpose (see ClickPitch).
+// button grid, the row of cards on the table, the click's pitch. A screen sets them just before it
+// calls one; a few are left for the next screen on purpose (see ClickPitch).
 struct DrawingValues {
   // The working box: drawn, captioned, filled or hit-tested; also a picture's rectangle and the
   // cell area of a help window (BoxLeft .. BoxBottom).
   Rect Box{0, 0, 0, 0};
-  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button)
-  // and the right and bottom of the outer panel that shares its left and top: the outer panel is
-  // Panel.left, Panel.top to OuterRight, OuterBottom.
+  // The current panel box (PanelLeft .. PanelBottom; in the card picker the box of one card button).
   Rect Panel{0, 0, 0, 0};
-  int16_t OuterRight{}, OuterBottom{};
+  // The outer panel: a title's box, a framed panel, the results' table and banner. Wherever it is
+  // set or moved (SetOuter), the current panel box takes its left and top as well, and a screen
+  // that goes on with the panel box finds them there.
+  Rect Outer{0, 0, 0, 0};
+  void SetOuter(const Rect& box) {
+    Outer = box;
+    Panel.left = box.left;
+    Panel.top = box.top;
+  }
   // Button grid captions: menu captions, card captions, result rows. The betting menu leaves the
   // card captions here for the picker's grid.
   List<Text> Captions;
@@ -83,8 +95,6 @@ struct DrawingValues {
   // at the pitch the screen before left until it sets its own, so the betting menu's first click is
   // the card row's 100 Hz (500 after a help window), the welcome screen's the 0 of the start.
   int16_t ClickPitch{};
-  int16_t PauseMs{};      // length of a pause in milliseconds: 250, 1000 or 0
-  int16_t PictureCard{};  // card whose picture is drawn (1 to 52; any other value draws nothing)
   // The row of four cards: where it stands (FirstShow 1 the card table, any other value the
   // credits), whether it shows card backs (CardsFaceDown 1) and which cards (the four drawn cards,
   // one of each suit, or the four aces of the credits).
@@ -120,15 +130,17 @@ struct PickerValues {
   int16_t PickSlot{};   // next free position in Picks (number of picks + 1)
   List<int16_t> TicketPicks1, TicketPicks2, TicketPicks3, TicketPicks4,
       TicketPicks5;  // saved picks
-  // Box of each card button 1 to 52; entry 53 is the completion button.
-  List<int16_t> CardBtnLeft, CardBtnTop, CardBtnRight, CardBtnBottom;
+  // Hit box of each card button 1 to 52, the button and its caption; entry 53 is the completion
+  // button's while the ticket is complete.
+  List<Rect> CardBtn;
   int16_t ButtonCount{};   // buttons of the card picker: 52, or 53 with the completion button
   int16_t LastCard{};      // 52: a hit on a higher button number ends the ticket
   int16_t HitButton{};     // button under the mouse pointer or chosen, 0 = none
   int16_t CursorButton{};  // button at which the keyboard cursor stands
   int16_t FinishKey{};     // key character that ends a ticket: -1 none, 20 (Ctrl+T) when complete
-  int16_t ButtonRaised{};  // 1 = draw the card button raised, 0 = pressed
-  Text TicketLabel;        // label of the ticket being drawn
+  // The completion button's caption, "Ticket" and the ticket's number: made when the button is
+  // drawn, and read again by the game loop when the button flashes as the ticket is finished.
+  Text TicketLabel;
   // 0 while the tickets' area still shows the money (a deal's first pick clears it), then 1.
   int16_t TicketsShown{};
 };
@@ -164,8 +176,8 @@ struct GameState {
   EditorValues editor;
 };
 
-// The lists as start-up creates them, all empty: the four card-button box lists for the 52 cards of
-// the deck (room 56, so that entry 53 holds the completion button), Captions for 52 texts, Picks,
+// The lists as start-up creates them, all empty: CardBtn with room 56, for the 52 cards of the deck
+// and entry 53 the completion button, Captions for 52 texts, Picks,
 // DrawnCards and TicketPicks1 to TicketPicks5 for 4 integers each (room 8), TicketResult for 5
 // reals (room 6), TipShown for 5 integers (room 8).
 void CreateLists(GameState& s);

@@ -56,11 +56,10 @@ bool HasCardPictures() {
 TEST(DrawCardPicture, NoCardDrawsNothingButStillClicks) {
   for (int16_t card : {0, -1, 53, 1000}) {
     Cards t;
-    t.g.s.draw.PictureCard = card;
     t.g.s.draw.ClickPitch = 500;
     t.SetBox({460, 63, 530, 158});
     const Framebuffer before = t.screen.Pixels();
-    DrawCardPicture(t.g);
+    DrawCardPicture(t.g, card, 0);
     EXPECT_EQ(t.screen.Pixels(), before) << card;
     ASSERT_EQ(t.backend.Log().size(), 1u) << card;
     EXPECT_EQ(t.backend.Log()[0], "0 tone 100 10") << card;
@@ -72,10 +71,9 @@ TEST(DrawCardPicture, EveryCardAtTheBoxCutToIt) {
   for (int card = 1; card <= 52; ++card) {
     Cards t;
     t.g.s.core.SoundOff = 1;
-    t.g.s.draw.PictureCard = static_cast<int16_t>(card);
     const Rect box{129, 228, 199, 323};  // 71 wide: the picture's last column is cut off
     t.SetBox(box);
-    DrawCardPicture(t.g);
+    DrawCardPicture(t.g, static_cast<int16_t>(card), 0);
     ASSERT_EQ(t.screen.Pixels(), Expected({{card, box}})) << "card " << card;
     EXPECT_TRUE(t.backend.Log().empty()) << "silent with sound off";
   }
@@ -99,11 +97,9 @@ TEST(DrawCardPicture, ThePictureComesAfterThePause) {
   bool blank_during_wait = false;
   backend.on_wait = [&] { blank_during_wait = screen.Pixels() == blank; };
 
-  g.s.draw.PictureCard = 27;
-  g.s.draw.PauseMs = 1000;
   g.s.draw.Box.left = 159, g.s.draw.Box.top = 172, g.s.draw.Box.right = 229,
   g.s.draw.Box.bottom = 267;
-  DrawCardPicture(g);
+  DrawCardPicture(g, 27, 1000);
   EXPECT_EQ(backend.Log(), (std::vector<std::string>{"0 wait 1000", "1000 tone 100 10"}));
   EXPECT_EQ(screen.Pixels(), Expected({{27, {159, 172, 229, 267}}}));
   if (HasCardPictures()) {
@@ -152,7 +148,6 @@ TEST(DrawTicketRow, PicksFanOutTwentyPixelsApart) {
   EXPECT_EQ(t.screen.Pixels(), Expected({{14, {460, 63, 530, 158}}, {40, {480, 63, 550, 158}}}));
   EXPECT_EQ(t.backend.Log(), (std::vector<std::string>{"0 tone 100 10", "10 tone 100 10"}))
       << "one click per pick, none for the empty slots";
-  EXPECT_EQ(s.draw.PictureCard, 40);
   EXPECT_EQ(s.draw.Box.left, 500);
 }
 
@@ -161,12 +156,10 @@ TEST(DrawTicketRow, NoPicksDrawNothing) {
   t.g.s.menu.Tickets = 3;
   t.g.s.picker.TicketNo = 3;
   t.g.s.picker.PickSlot = 1;
-  t.g.s.draw.PictureCard = 7;
   const Framebuffer before = t.screen.Pixels();
   DrawTicketRow(t.g);
   EXPECT_EQ(t.screen.Pixels(), before);
   EXPECT_TRUE(t.backend.Log().empty());
-  EXPECT_EQ(t.g.s.draw.PictureCard, 7);
   EXPECT_EQ(t.Box(), (Rect{460, 85, 530, 180}));
 }
 

@@ -288,7 +288,6 @@ TEST(Opening, WithSoundOnTheCardsClickThenTheSongPlaysInFull) {
   for (int r = 1; r <= 142; ++r) expected.push_back(Opening::ToneOf(r));
   EXPECT_EQ(o.Sounds(), expected);
   EXPECT_EQ(o.d.g->s.draw.FirstShow, 1);
-  EXPECT_EQ(o.d.g->s.draw.PauseMs, 0);
 }
 
 TEST(Opening, WithSoundOffTheCreditsComeSilentlyWithoutPromptOrSong) {

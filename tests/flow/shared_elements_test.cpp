@@ -140,13 +140,12 @@ TEST_F(Song, TheWinFanfarePlaysTheLastFourNotes) {
 TEST(DrawShadowedTitle, ShadowHighlightAndFaceAndTheBoxAsItWas) {
   Table t;
   GameState& s = t.g.s;
-  s.draw.Panel.left = 100, s.draw.Panel.top = 20, s.draw.OuterRight = 300, s.draw.OuterBottom = 45;
+  s.draw.SetOuter(Rect{100, 20, 300, 45});
   SetTextColor(t.g.screen, 6);
   DrawShadowedTitle(t.g, Text("H E L P"));
+  EXPECT_EQ(s.draw.Outer, (Rect{100, 20, 300, 45}));
   EXPECT_EQ(s.draw.Panel.left, 100);
   EXPECT_EQ(s.draw.Panel.top, 20);
-  EXPECT_EQ(s.draw.OuterRight, 300);
-  EXPECT_EQ(s.draw.OuterBottom, 45);
   EXPECT_EQ(t.screen.TextColor(), 0);
 
   // The same three drawings by hand: black one pixel right and down, white one pixel left and up,
@@ -178,11 +177,11 @@ TEST(CenterPanel, CentresOnTheScreenDroppingTheHalfPixel) {
   };
   for (const Case& c : cases) {
     Table t;
-    t.g.s.draw.Panel.left = c.left;
-    t.g.s.draw.OuterRight = c.right;
+    t.g.s.draw.SetOuter(Rect{c.left, 10, c.right, 210});
     CenterPanel(t.g);
-    EXPECT_EQ(t.g.s.draw.Panel.left, c.centred_left) << c.left << ".." << c.right;
-    EXPECT_EQ(t.g.s.draw.OuterRight, c.centred_right) << c.left << ".." << c.right;
+    EXPECT_EQ(t.g.s.draw.Outer, (Rect{c.centred_left, 10, c.centred_right, 210}))
+        << c.left << ".." << c.right;
+    EXPECT_EQ(t.g.s.draw.Panel.left, c.centred_left) << "the panel box's left goes along";
   }
 }
 
@@ -209,10 +208,9 @@ TEST(DrawGameFrame, TwoFramedPanelsAndTheDivider) {
   EXPECT_EQ(t.Pixel(448, 110), 3);
 
   // The upper panel is left for the caller, as it was before centring.
+  EXPECT_EQ(t.g.s.draw.Outer, (Rect{26, 10, 599, 210}));
   EXPECT_EQ(t.g.s.draw.Panel.left, 26);
   EXPECT_EQ(t.g.s.draw.Panel.top, 10);
-  EXPECT_EQ(t.g.s.draw.OuterRight, 599);
-  EXPECT_EQ(t.g.s.draw.OuterBottom, 210);
 }
 
 TEST(ClearTableArea, FillsTheTableLeftOfTheDivider) {
@@ -227,8 +225,7 @@ TEST(ClearTableArea, FillsTheTableLeftOfTheDivider) {
 
 TEST(PointAtPanel, PointerToTheMiddleRoundedDown) {
   Table t;
-  t.g.s.draw.Panel.left = 33, t.g.s.draw.Panel.top = 10, t.g.s.draw.OuterRight = 606,
-  t.g.s.draw.OuterBottom = 211;
+  t.g.s.draw.SetOuter(Rect{33, 10, 606, 211});
   PointAtPanel(t.g);
   EXPECT_EQ(t.screen.MouseX(), 319);
   EXPECT_EQ(t.screen.MouseY(), 110);
@@ -308,7 +305,6 @@ TEST(DrawCardRow, FaceDownOnTheTableWithAClickEach) {
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(boxes, Repeat("card_back", 4)));
   EXPECT_EQ(t.Events(), Repeat("tone 100 10", 4));
   EXPECT_EQ(s.draw.ClickPitch, 100);
-  EXPECT_EQ(s.draw.PictureCard, 52) << "the last card handed on";
   EXPECT_EQ(s.draw.Box.left, 129 + 4 * 105);
   EXPECT_EQ(s.draw.Box.right, 199 + 4 * 105);
 }
@@ -348,10 +344,9 @@ TEST(FrameCard, RingFourPixelsOutsideTheBox) {
   t.g.s.draw.Box.bottom = 195;
   FrameCard(t.g);
   ExpectFrame(t, {100, 100, 170, 195});
+  EXPECT_EQ(t.g.s.draw.Outer, (Rect{95, 95, 175, 200}));
   EXPECT_EQ(t.g.s.draw.Panel.left, 95);
   EXPECT_EQ(t.g.s.draw.Panel.top, 95);
-  EXPECT_EQ(t.g.s.draw.OuterRight, 175);
-  EXPECT_EQ(t.g.s.draw.OuterBottom, 200);
   // Only the ring (96,96)-(174,199): 2 x 79 + 2 x 104 pixels, corners counted once.
   EXPECT_EQ(CountColor(t.screen.Pixels(), kBackground),
             static_cast<size_t>(kScreenWidth * kScreenHeight - (2 * 79 + 2 * 104 - 4)));
@@ -369,7 +364,6 @@ TEST(RevealCardRow, EachCardASecondAfterTheLastAndASecondAtTheEnd) {
                                       "2010 tone 100 10", "2020 wait 1000", "3020 tone 100 10",
                                       "3030 wait 1000", "4030 tone 100 10", "4040 wait 1000"}));
   EXPECT_EQ(s.draw.CardsFaceDown, 0);
-  EXPECT_EQ(s.draw.PauseMs, 0);
   EXPECT_EQ(t.screen.Pixels(), ExpectedRow(RowBoxes({129, 228, 199, 323}, 105),
                                            {"card_1", "card_2", "card_3", "card_4"}));
 }

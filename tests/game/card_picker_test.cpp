@@ -142,22 +142,19 @@ class PickerTest : public ::testing::Test {
 // --- The grid -----------------------------------------------------------------------------------
 
 TEST_F(PickerTest, HitRectanglesCoverEachButtonAndItsCaption) {
-  ASSERT_EQ(s().picker.CardBtnLeft.Count(), 52);
+  ASSERT_EQ(s().picker.CardBtn.Count(), 52);
   for (int card = 1; card <= 52; ++card) {
     SCOPED_TRACE("card " + std::to_string(card));
     const int x = CardX(card), y = CardY(card);
-    EXPECT_EQ(s().picker.CardBtnLeft.Get(card), x);
-    EXPECT_EQ(s().picker.CardBtnTop.Get(card), y);
-    EXPECT_EQ(s().picker.CardBtnRight.Get(card), x + 20 + 6 * CaptionLength(card));
-    EXPECT_EQ(s().picker.CardBtnBottom.Get(card), y + 11);
+    EXPECT_EQ(s().picker.CardBtn.Get(card), (Rect{x, y, x + 20 + 6 * CaptionLength(card), y + 11}));
   }
   // The corners named for the grid: the 2 of hearts at the top left, the Ace of spades at the
   // bottom of the last column.
-  EXPECT_EQ(s().picker.CardBtnLeft.Get(1), 75);
-  EXPECT_EQ(s().picker.CardBtnTop.Get(1), 20);
-  EXPECT_EQ(s().picker.CardBtnTop.Get(13), 188);
-  EXPECT_EQ(s().picker.CardBtnLeft.Get(52), 318);
-  EXPECT_EQ(s().picker.CardBtnRight.Get(52), 374);
+  EXPECT_EQ(s().picker.CardBtn.Get(1).left, 75);
+  EXPECT_EQ(s().picker.CardBtn.Get(1).top, 20);
+  EXPECT_EQ(s().picker.CardBtn.Get(13).top, 188);
+  EXPECT_EQ(s().picker.CardBtn.Get(52).left, 318);
+  EXPECT_EQ(s().picker.CardBtn.Get(52).right, 374);
 }
 
 TEST_F(PickerTest, EveryButtonIsDrawnRaised) {
@@ -223,7 +220,7 @@ TEST_P(PickerSuitRules, OneCardPerSuitKeptAscending) {
   const bool complete = c.picks.size() == 4;
   EXPECT_EQ(s().picker.ButtonCount, complete ? 53 : 52);
   EXPECT_EQ(s().picker.FinishKey, complete ? 20 : -1);
-  EXPECT_EQ(s().picker.CardBtnLeft.Count(), complete ? 53 : 52) << "entry 53 only while complete";
+  EXPECT_EQ(s().picker.CardBtn.Count(), complete ? 53 : 52) << "entry 53 only while complete";
   ExpectMarks(c.picks);
 }
 
@@ -366,10 +363,7 @@ TEST_P(PickerCompletionPlace, LiesAcrossTheTicketsRow) {
   EXPECT_FALSE(RunPicker());
 
   EXPECT_TRUE(ToneLogged("tone 600 25")) << "the alert beep";
-  EXPECT_EQ(s().picker.CardBtnLeft.Get(53), 462);
-  EXPECT_EQ(s().picker.CardBtnTop.Get(53), r + 37);
-  EXPECT_EQ(s().picker.CardBtnRight.Get(53), 588);
-  EXPECT_EQ(s().picker.CardBtnBottom.Get(53), r + 57);
+  EXPECT_EQ(s().picker.CardBtn.Get(53), (Rect{462, r + 37, 588, r + 57}));
   EXPECT_EQ(t.screen.MouseX(), 525);
   EXPECT_EQ(t.screen.MouseY(), r + 43);
 
@@ -424,15 +418,15 @@ TEST_F(PickerTest, DroppingAPickTakesTheButtonAwayAndPickingAgainBringsItBack) {
   t.backend.PushMove(100, 300);
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(s().picker.ButtonCount, 52);
-  EXPECT_EQ(s().picker.CardBtnLeft.Count(), 52);
-  EXPECT_EQ(s().picker.CardBtnLeft.Get(53), 0);
+  EXPECT_EQ(s().picker.CardBtn.Count(), 52);
+  EXPECT_EQ(s().picker.CardBtn.Get(53), Rect{}) << "nothing left of its box";
   EXPECT_EQ(t.Pixel(585, r + 47), kTable) << "the button is painted over";
   EXPECT_EQ(t.screen.MouseX(), 100) << "the pointer stays where it was";
 
   Click(35);
   EXPECT_FALSE(RunPicker());
   EXPECT_EQ(s().picker.ButtonCount, 53);
-  EXPECT_EQ(s().picker.CardBtnTop.Get(53), r + 37);
+  EXPECT_EQ(s().picker.CardBtn.Get(53).top, r + 37);
   EXPECT_EQ(t.screen.MouseX(), 525);
   EXPECT_EQ(t.screen.MouseY(), r + 43);
   EXPECT_EQ(t.Pixel(585, r + 47), kButton);
@@ -559,8 +553,7 @@ TEST_F(PickerTest, AFinishedTicketReturnsItsPicksInSuitOrder) {
     // Unmark for the next round, as the game loop does after a ticket.
     for (int16_t card : order) {
       SelectCardButton(t.g, card);
-      s().picker.ButtonRaised = 1;
-      DrawCardButton(t.g);
+      DrawCardButton(t.g, true);
     }
     ++runs;
   } while (std::next_permutation(order.begin(), order.end()));

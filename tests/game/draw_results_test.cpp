@@ -108,7 +108,6 @@ TEST(DrawFourCards, DrawsOneCardOfEachSuitAndTurnsThemUp) {
       EXPECT_LE(card, 13 * suit + 13) << "suit " << suit;
     }
     EXPECT_EQ(s.draw.CardsFaceDown, 0);
-    EXPECT_EQ(s.draw.PauseMs, 0);
     // The table area cleared and "G O O D  L U C K" in its box; one second before every card and
     // one after the last.
     EXPECT_EQ(d.Pixel(61, 20), 3);
@@ -277,7 +276,6 @@ TEST(ShowResults, TheTableAndTheBannerForOneToFiveTickets) {
     EXPECT_EQ(s.core.Bankroll, 97.5 + c.winnings);
     EXPECT_EQ(s.menu.MenuChoice, 0);
     EXPECT_EQ(s.picker.Picks.Count(), 0);
-    EXPECT_EQ(s.draw.PictureCard, 0);
     EXPECT_EQ(s.draw.Captions.Get(1).view(), c.banner);
     EXPECT_EQ(s.draw.Captions.Get(2).view(), "Matched");
     EXPECT_EQ(s.draw.Captions.Get(3).view(), "Won");

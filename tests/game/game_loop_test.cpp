@@ -207,7 +207,7 @@ TEST(PlayGame, EveryTicketKeepsItsOwnPicks) {
         at_second_ticket.push_back(d.screen.Pixels());
         EXPECT_EQ(d.g->s.picker.Picks.Count(), 0) << "no picks carried over";
         EXPECT_EQ(d.g->s.picker.ButtonCount, 52);
-        EXPECT_EQ(d.g->s.picker.CardBtnLeft.Count(), 52) << "the completion button's entry removed";
+        EXPECT_EQ(d.g->s.picker.CardBtn.Count(), 52) << "the completion button's entry removed";
         EXPECT_EQ(d.g->s.picker.FinishKey, -1);
       }
     };

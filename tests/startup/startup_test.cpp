@@ -173,7 +173,7 @@ TEST_F(StartupTest, LoadsTheSettingsAndTheSchemeAndLeavesTheDisplayStandard) {
         (std::array<int16_t, 6>{43, 80, 640, 350, 16, 4}));
     EXPECT_EQ(s.picker.ButtonCount, 52);
     EXPECT_EQ(s.picker.FinishKey, -1);
-    EXPECT_EQ(s.picker.CardBtnLeft.Room(), 56);
+    EXPECT_EQ(s.picker.CardBtn.Room(), 56);
     EXPECT_EQ(s.help.TipShown.Room(), 8);
 
     // The scheme's palette, then the standard one at exit, and a black screen.

@@ -157,11 +157,8 @@ TEST(GameState, RecordOneGoesThroughTheStateAndBackIntoTheFile) {
 TEST(GameState, CreateListsGivesTheRoomsTheGameRelies) {
   GameState s;
   CreateLists(s);
-  for (const List<int16_t>* list : {&s.picker.CardBtnLeft, &s.picker.CardBtnTop,
-                                    &s.picker.CardBtnRight, &s.picker.CardBtnBottom}) {
-    EXPECT_EQ(list->Room(), 56);
-    EXPECT_EQ(list->Count(), 0);
-  }
+  EXPECT_EQ(s.picker.CardBtn.Room(), 56);
+  EXPECT_EQ(s.picker.CardBtn.Count(), 0);
   for (const List<int16_t>* list :
        {&s.picker.Picks, &s.picker.TicketPicks1, &s.picker.TicketPicks2, &s.picker.TicketPicks3,
         &s.picker.TicketPicks4, &s.picker.TicketPicks5, &s.draw.DrawnCards, &s.help.TipShown}) {
@@ -171,10 +168,10 @@ TEST(GameState, CreateListsGivesTheRoomsTheGameRelies) {
   EXPECT_EQ(s.draw.Captions.Room(), 52);
   EXPECT_EQ(s.results.TicketResult.Room(), 6);
 
-  // The completion button's box goes into entry 53 of each hit-rectangle list.
-  s.picker.CardBtnBottom.Put(53, 340);
-  EXPECT_EQ(s.picker.CardBtnBottom.Count(), 53);
-  EXPECT_EQ(s.picker.CardBtnBottom.Get(53), 340);
+  // The completion button's box goes into entry 53 of the hit boxes.
+  s.picker.CardBtn.Put(53, Rect{462, 100, 588, 120});
+  EXPECT_EQ(s.picker.CardBtn.Count(), 53);
+  EXPECT_EQ(s.picker.CardBtn.Get(53), (Rect{462, 100, 588, 120}));
 }
 
 // The colour editor and a deal's results both start from ClearWorkValues, and each clears what the
