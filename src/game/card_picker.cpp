@@ -298,8 +298,7 @@ void MoveCursorKey(Game& g, int16_t KeyScan) {
   PointAtButton(g, k);
   s.picker.CursorButton = k;
   // The button the keys have reached is marked, until the mouse moves.
-  g.screen.ShowFocus(Rect{s.picker.CardBtnLeft.Get(k), s.picker.CardBtnTop.Get(k),
-                          s.picker.CardBtnRight.Get(k), s.picker.CardBtnBottom.Get(k)});
+  g.screen.ShowFocus(s.picker.CardBtn.Get(k));
 }
 
 void DrawCardButton(Game& g, bool raised) {
