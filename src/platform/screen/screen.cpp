@@ -435,33 +435,40 @@ void Screen::DrawPicture(const Picture& picture, int left, int top, int right, i
 
 namespace {
 
+// A run of 1 to 32 pixels: true once it is copied, by two copies of a fixed size (the first from its
+// start, the last ending at its end, overlapping in between); false for a longer one.
+inline bool CopyShortRun(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n < 4) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+    return true;
+  }
+  if (n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+    return true;
+  }
+  if (n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+    return true;
+  }
+  if (n <= 32) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+    return true;
+  }
+  return false;
+}
+
 // Copies a run of n pixels (n >= 1) from a picture to the screen with a few wide loads and stores,
 // overlapping at the end (the two never overlap each other): a card's rows are some seventy pixels,
 // which a call to memcpy takes longer to start on than this takes to copy.
 inline void CopyRun(uint8_t* dst, const uint8_t* src, size_t n) {
   // Each length by a few copies of a fixed size, the first from the run's start and the last
   // ending at its end (overlapping in between): no loop for the runs the game's pictures have.
-  if (n < 4) {
-    dst[0] = src[0];
-    dst[n / 2] = src[n / 2];
-    dst[n - 1] = src[n - 1];
-    return;
-  }
-  if (n < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + n - 4, src + n - 4, 4);
-    return;
-  }
-  if (n <= 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + n - 8, src + n - 8, 8);
-    return;
-  }
-  if (n <= 32) {
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + n - 16, src + n - 16, 16);
-    return;
-  }
+  if (CopyShortRun(dst, src, n)) return;
   if (n <= 64) {
     std::memcpy(dst, src, 32);
     std::memcpy(dst + n - 32, src + n - 32, 32);
@@ -524,27 +531,7 @@ inline void CopyRows(uint8_t* dst, const uint8_t* src, size_t n, uint32_t rows, 
 #if defined(TALVO_SCREEN_AVX2)
 // CopyRun with the copies from 32 pixels on made 32 at a time.
 TALVO_AVX2 inline void CopyRunWide(uint8_t* dst, const uint8_t* src, size_t n) {
-  if (n < 4) {
-    dst[0] = src[0];
-    dst[n / 2] = src[n / 2];
-    dst[n - 1] = src[n - 1];
-    return;
-  }
-  if (n < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + n - 4, src + n - 4, 4);
-    return;
-  }
-  if (n <= 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + n - 8, src + n - 8, 8);
-    return;
-  }
-  if (n <= 32) {
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + n - 16, src + n - 16, 16);
-    return;
-  }
+  if (CopyShortRun(dst, src, n)) return;
   if (n <= 64) {
     Copy32(dst, src);
     Copy32(dst + n - 32, src + n - 32);

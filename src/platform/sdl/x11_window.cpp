@@ -21,15 +21,19 @@ extern "C" int OnXConnectionLost(Display* display) {
   return 0;  // never reached: the handler it calls does not return
 }
 
+// Whether the window is an X window (SDL's x11 driver); if so `info` tells its display and window.
+bool OnX(SDL_Window* window, SDL_SysWMinfo* info) {
+  SDL_VERSION(&info->version);
+  return SDL_GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+
 }  // namespace
 #endif
 
 bool X11WindowSize(SDL_Window* window, int* w, int* h) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
+  if (!OnX(window, &info)) return false;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
     return false;
@@ -47,9 +51,7 @@ bool X11WindowSize(SDL_Window* window, int* w, int* h) {
 bool X11SetTitle(SDL_Window* window, const char* utf8) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
+  if (!OnX(window, &info)) return false;
   Display* display = info.info.x11.display;
   const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
   const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -72,9 +74,7 @@ bool X11SetTitle(SDL_Window* window, const char* utf8) {
 bool X11BlackBackground(SDL_Window* window, bool black) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
+  if (!OnX(window, &info)) return false;
   Display* display = info.info.x11.display;
   const Window xwindow = info.info.x11.window;
   if (black) {
@@ -101,9 +101,7 @@ bool X11BlackBackground(SDL_Window* window, bool black) {
 bool X11OnConnectionLost(SDL_Window* window, void (*lost)(const char* display_name)) {
 #if defined(TALVO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
+  if (!OnX(window, &info)) return false;
   g_connection_lost = lost;
   XSetIOErrorHandler(OnXConnectionLost);
   return true;
