@@ -115,12 +115,7 @@ run_build() {
   click 547 300  # "Save Color": the name editor
   shot_and_measure editor
 
-  kill -TERM "$talvo_pid"
-  wait "$talvo_pid" || true
-  talvo_pid=""
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
+  stop_talvo_and_xvfb
   rm -rf "$work"
 }
 shot_and_measure() {
@@ -137,12 +132,7 @@ run_bare() {
   window_name=bare find_talvo_window
   sleep 3
   shot_and_measure window
-  kill -TERM "$talvo_pid"
-  wait "$talvo_pid" || true
-  talvo_pid=""
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
+  stop_talvo_and_xvfb
 }
 
 stop_left_on_exit

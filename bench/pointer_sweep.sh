@@ -60,15 +60,6 @@ sweep() {
   rows+=("$1 $((t1 - t0)) $((b - a)) $((xb - xa))")
 }
 
-stop() {
-  kill "$talvo_pid" 2>/dev/null || true
-  wait "$talvo_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  talvo_pid=""
-  xvfb_pid=""
-}
-
 stop_left_on_exit
 declare -a rows
 for _ in $(seq 1 "$rounds"); do
@@ -78,7 +69,7 @@ for _ in $(seq 1 "$rounds"); do
     start_game ${window:+--window "$window"}
     to_betting_menu
     sweep "$(build_name "$bin")"
-    stop
+    stop_talvo_and_xvfb
     rm -rf "$work"
   done
   start_xvfb
@@ -87,7 +78,7 @@ for _ in $(seq 1 "$rounds"); do
   window_name=bare find_talvo_window
   sleep 1
   sweep bare-window
-  stop
+  stop_talvo_and_xvfb
 done
 
 hz=$(getconf CLK_TCK)

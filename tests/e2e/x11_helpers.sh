@@ -307,6 +307,17 @@ copy_builds() {
   done
 }
 
+# stop_talvo_and_xvfb: the talvo ($talvo_pid) and the Xvfb ($xvfb_pid) a benchmark started for one
+# build are ended (SIGTERM) and waited for.
+stop_talvo_and_xvfb() {
+  kill "$talvo_pid" 2>/dev/null || true
+  wait "$talvo_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  talvo_pid=""
+  xvfb_pid=""
+}
+
 # stop_left_on_exit: when a benchmark that starts one build after another ends, whatever is left of
 # the talvo ($talvo_pid) and the Xvfb ($xvfb_pid) it started last is stopped.
 stop_left_on_exit() {

@@ -452,13 +452,18 @@ void DrawSome(Screen& screen, int dx) {
 
 class PreparedTest : public ScreenTest {
  protected:
-  // The screen as DrawSome leaves it over the pattern, drawn straight.
-  Framebuffer Straight(int dx = 0) {
+  // The screen as `draw` leaves it over the pattern, drawn straight on a screen of its own.
+  template <class Draw>
+  static Framebuffer StraightBy(Draw draw) {
     HeadlessBackend b;
     Screen other(b);
     Patterned(other);
-    DrawSome(other, dx);
+    draw(other);
     return other.Pixels();
+  }
+  // The screen as DrawSome leaves it over the pattern, drawn straight.
+  Framebuffer Straight(int dx = 0) {
+    return StraightBy([dx](Screen& other) { DrawSome(other, dx); });
   }
 };
 
@@ -511,11 +516,7 @@ TEST_F(PreparedTest, ShortAndLongRunsSideBySideComeOutAsDrawnAtEveryColumn) {
   ASSERT_FALSE(picture->masked.empty());
   Patterned(screen);
   ASSERT_TRUE(screen.DrawPrepared(*picture));
-  HeadlessBackend b;
-  Screen straight(b);
-  Patterned(straight);
-  draw(straight);
-  EXPECT_EQ(screen.Pixels(), straight.Pixels());
+  EXPECT_EQ(screen.Pixels(), StraightBy(draw));
 }
 
 TEST_F(PreparedTest, LongRunsOfEveryLengthComeOutAsDrawnEitherWay) {
@@ -540,11 +541,7 @@ TEST_F(PreparedTest, LongRunsOfEveryLengthComeOutAsDrawnEitherWay) {
     ASSERT_EQ(picture->spans.size(), 293u);
     Patterned(screen);
     ASSERT_TRUE(screen.DrawPrepared(*picture));
-    HeadlessBackend b;
-    Screen straight(b);
-    Patterned(straight);
-    draw(straight);
-    EXPECT_EQ(screen.Pixels(), straight.Pixels());
+    EXPECT_EQ(screen.Pixels(), StraightBy(draw));
   }
 }
 
